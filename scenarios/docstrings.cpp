@@ -1,0 +1,1 @@
+// Cases of this part land here.

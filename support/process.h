@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// What one run of a program left behind. The members are named after the streams
+// they hold; glibc defines stdout and stderr as macros that expand to themselves,
+// so the names are safe here.
+struct ToolOutput {
+  // Absent when the process was ended by a signal.
+  std::optional<std::int32_t> exit_code;
+  // Every byte the program wrote to standard output, unchanged.
+  std::string stdout;
+  // Every byte the program wrote to standard error, unchanged.
+  std::string stderr;
+};
+
+// Runs `executable` with exactly `arguments` (no shell) in `working_directory`, with
+// the inherited environment and standard input from /dev/null; collects both output
+// streams while it runs and waits for it without a time limit. A program that
+// cannot be started, read or waited for fails the case with "run binary: {error}".
+ToolOutput run_program(const std::string& executable, std::span<const std::string> arguments,
+                       const std::filesystem::path& working_directory);
+
+// Runs the tool at tool_path() in `workspace` with `arguments`.
+ToolOutput run_tool(const std::filesystem::path& workspace,
+                    std::initializer_list<std::string_view> arguments);
+
+}  // namespace support

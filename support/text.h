@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// The text form of an output stream: `bytes` as UTF-8, with every maximal invalid
+// subpart replaced by one U+FFFD. Valid input comes back unchanged.
+std::string text_form(std::string_view bytes);
+
+}  // namespace support
