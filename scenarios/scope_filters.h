@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+// How the type, group and id filters narrow a run, and how a scope the manifest
+// does not declare is refused.
+namespace scenarios {
+
+// The group project: three requirements that each need impl evidence; REQ-A-001
+// and REQ-B-001 have it and form the group "phase-1", REQ-C-001 has none.
+void write_group_fixture(const std::filesystem::path& workspace);
+
+void type_filter_scopes_check_to_selected_requirement_type();
+void group_filter_scopes_check_exit_and_findings();
+void ids_filter_unions_with_group_and_scopes_list();
+void unknown_group_or_id_is_operational_error();
+
+}  // namespace scenarios
