@@ -125,14 +125,15 @@ TEST(RunProgram, ChildrenHoldNoPipeOfAnyRun) {
   constexpr int kThreads = 8;
   constexpr int kRunsPerThread = 8;
   const std::vector<int> expected = inheritable_descriptors();
+  const fs::path workspace = make_workspace();
+  write_file(workspace, "fake_quillmark.json", R"([{"args": "*", "report_invocation": true}])");
   std::vector<std::vector<std::string>> reports(kThreads);
   {
     std::vector<std::jthread> threads;
     for (auto& outputs : reports) {
-      threads.emplace_back([&outputs] {
+      threads.emplace_back([&outputs, &workspace] {
         for (int i = 0; i < kRunsPerThread; ++i) {
-          outputs.push_back(
-              run_fake(make_workspace(), R"([{"args": "*", "report_invocation": true}])").stdout);
+          outputs.push_back(run_program(kFakeQuillmark, {}, workspace).stdout);
         }
       });
     }

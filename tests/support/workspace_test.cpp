@@ -43,7 +43,7 @@ TEST(Workspace, IsAFreshPrivateDirectoryNamedAfterProcessAndClock) {
   const std::uint64_t after = nanoseconds_now();
 
   EXPECT_TRUE(workspace.is_absolute());
-  EXPECT_EQ(workspace.parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(workspace, fs::absolute(fs::temp_directory_path() / workspace.filename()));
   const std::string prefix = fmt::format("qm-issues-{}-", ::getpid());
   const std::string name = workspace.filename().string();
   ASSERT_EQ(name.substr(0, prefix.size()), prefix);
