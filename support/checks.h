@@ -19,8 +19,7 @@ using harness::SourceLocation;
 // Exit status, in its four forms. An absent exit code equals no number.
 // Equal to `expected`; the message is "{lead}stdout={} stderr={}" with the text
 // forms of both streams, built only when the check fails.
-void check_exit_code_with_output(const ToolOutput& output, int expected,
-                                 std::string_view lead = "",
+void check_exit_code_with_output(const ToolOutput& output, int expected, std::string_view lead = "",
                                  SourceLocation where = SourceLocation::current());
 // Equal to `expected`, without a message of its own.
 void check_exit_code(const ToolOutput& output, int expected,
@@ -53,8 +52,7 @@ void check_equal(const std::vector<std::uint64_t>& actual,
 // shown as it is given.
 void check_contains(std::string_view text, std::string_view needle, std::string_view message,
                     SourceLocation where = SourceLocation::current());
-void check_not_contains(std::string_view text, std::string_view needle,
-                        std::string_view message,
+void check_not_contains(std::string_view text, std::string_view needle, std::string_view message,
                         SourceLocation where = SourceLocation::current());
 
 }  // namespace support

@@ -28,8 +28,11 @@ Json parse_stdout_json(std::string_view stdout_bytes,
 class Step {
  public:
   Step(const char* key) : step_(std::string_view(key)) {}
+
   Step(std::string_view key) : step_(key) {}
+
   Step(int position) : step_(static_cast<std::size_t>(position)) {}
+
   Step(std::size_t position) : step_(position) {}
 
   const std::variant<std::string_view, std::size_t>& value() const { return step_; }
@@ -74,15 +77,17 @@ bool equals_integer(const Json& value, std::int64_t number);
 // The projections over a taken array of evidence entries or strings; each keeps the
 // order and fails the case at the first entry that does not fit.
 // `path` of every entry, as text.
-std::vector<std::string> paths_of(const Json::array_t& evidence, std::string_view what,
-                                  harness::SourceLocation where = harness::SourceLocation::current());
+std::vector<std::string> paths_of(
+    const Json::array_t& evidence, std::string_view what,
+    harness::SourceLocation where = harness::SourceLocation::current());
 // `line` of every entry whose `path` equals `path`, as a non-negative integer.
 std::vector<std::uint64_t> lines_at_path(
     const Json::array_t& evidence, std::string_view path, std::string_view what,
     harness::SourceLocation where = harness::SourceLocation::current());
 // Every element, as text.
-std::vector<std::string> texts_of(const Json::array_t& strings, std::string_view what,
-                                  harness::SourceLocation where = harness::SourceLocation::current());
+std::vector<std::string> texts_of(
+    const Json::array_t& strings, std::string_view what,
+    harness::SourceLocation where = harness::SourceLocation::current());
 
 // A value as it appears in failure texts: compact JSON, null for what is missing.
 std::string show(const Json& value);

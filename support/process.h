@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "harness/source_location.h"
+
 namespace support {
 
 // What one run of a program left behind. The members are named after the streams
@@ -25,12 +27,17 @@ struct ToolOutput {
 // Runs `executable` with exactly `arguments` (no shell) in `working_directory`, with
 // the inherited environment and standard input from /dev/null; collects both output
 // streams while it runs and waits for it without a time limit. A program that
-// cannot be started, read or waited for fails the case with "run binary: {error}".
+// cannot be started, read or waited for fails the case with "run binary: {error}";
+// a missing executable or working directory is named there. A relative
+// `executable` is taken from the caller's working directory, not from
+// `working_directory`.
 ToolOutput run_program(const std::string& executable, std::span<const std::string> arguments,
-                       const std::filesystem::path& working_directory);
+                       const std::filesystem::path& working_directory,
+                       harness::SourceLocation where = harness::SourceLocation::current());
 
 // Runs the tool at tool_path() in `workspace` with `arguments`.
 ToolOutput run_tool(const std::filesystem::path& workspace,
-                    std::initializer_list<std::string_view> arguments);
+                    std::initializer_list<std::string_view> arguments,
+                    harness::SourceLocation where = harness::SourceLocation::current());
 
 }  // namespace support
