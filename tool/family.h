@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tool {
+
+// A comment syntax shared by several languages; it decides where tags count in a file.
+// The names are fixed: a manifest may map extensions to them, never define new ones.
+//   c_like    "//" line and "/* */" block comments, not inside string literals
+//   hash      "#" comments (and PowerShell's "<# #>" blocks), not inside quoted strings
+//   markdown  prose and HTML comments, not fenced code blocks or inline code
+//   python    "#" comments and docstrings (''' or """ strings that start a statement)
+//   tla       "\*" line comments; "(* *)" block comments are left out
+enum class Family { kCLike, kHash, kMarkdown, kPython, kTla };
+
+// "c_like", "hash", "markdown", "python" or "tla".
+std::string_view family_name(Family family);
+
+// The family named `name`, or nothing when the tool has no family of that name.
+std::optional<Family> parse_family(std::string_view name);
+
+// "c_like, hash, markdown, python, tla", for messages.
+std::string_view family_names();
+
+}  // namespace tool

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "tool/errors.h"
+#include "tool/options.h"
+#include "tool/scope.h"
+#include "tool/trace.h"
+
+namespace tool {
+
+// Everything a report shows about one run.
+struct Report {
+  const Options& options;
+  const Scope& scope;
+  const Trace& trace;
+};
+
+// The report as one JSON document: "requirements", "findings", "summary" and "filter".
+void write_json_report(std::ostream& out, const Report& report);
+
+// The report for people: a line per requirement with its stage coverage, the findings as
+// "path:line: message" the way compilers print them, and a summary line.
+void write_text_report(std::ostream& out, const Report& report);
+
+// The JSON document of a run that failed before it could report:
+// {"error": {"kind", "message", "path", "line", "column"}}, position members when known.
+// `kind` is "manifest_error" or "invalid_argument".
+void write_json_error(std::ostream& out, std::string_view kind, std::string_view message,
+                      const SourcePosition* where);
+
+}  // namespace tool

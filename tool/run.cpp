@@ -1,0 +1,46 @@
+#include "tool/run.h"
+
+#include "tool/manifest.h"
+#include "tool/report.h"
+#include "tool/roots.h"
+#include "tool/scan.h"
+#include "tool/scope.h"
+#include "tool/trace.h"
+
+namespace tool {
+
+std::string_view command_name(Command command) {
+  switch (command) {
+    case Command::kCheck:
+      return "check";
+    case Command::kTrace:
+      return "trace";
+    case Command::kList:
+      return "list";
+  }
+  return "unknown";
+}
+
+Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
+  // The manifest is checked whole, roots included, before the command line is checked
+  // against it: a broken manifest is the first thing to fix.
+  const Manifest manifest = read_manifest(project_root);
+  const auto roots = resolve_roots(project_root, manifest);
+  const Scope scope = resolve_scope(manifest, options.scope);
+  const ScanResult scan = scan_project(project_root, manifest, roots);
+  Trace trace = build_trace(manifest, scope, scan);
+  if (options.command == Command::kList && options.missing) {
+    keep_lacking(trace, *options.missing);
+  }
+
+  const Report report{options, scope, trace};
+  if (options.json) {
+    write_json_report(out, report);
+  } else {
+    write_text_report(out, report);
+  }
+  const bool judged = options.command != Command::kList;
+  return judged && !trace.findings.empty() ? Exit::findings : Exit::ok;
+}
+
+}  // namespace tool

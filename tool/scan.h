@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool/manifest.h"
+#include "tool/tags.h"
+#include "tool/walk.h"
+
+namespace tool {
+
+// What one file holds for tracing.
+struct FileScan {
+  // Project-relative with '/'.
+  std::string path;
+  std::vector<Tag> tags;
+  std::vector<MalformedTag> malformed;
+};
+
+struct ScanResult {
+  // Only the files with tags or malformed tags, sorted by path.
+  std::vector<FileScan> files;
+  // Sorted by path: directories that could not be listed and files that could not be read.
+  std::vector<UnreadablePath> unreadable;
+  // Text files of a known family that were read (binary files are skipped).
+  std::size_t files_scanned = 0;
+  std::uint64_t bytes_scanned = 0;
+};
+
+// Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
+// map assigns to a family, skipping excluded paths and binary files (a NUL byte in the first
+// block). Each file is read once; a file without a tag candidate is not lexed. Files are
+// scanned on all cores and the results merged in path order, so the outcome does not
+// depend on timing. Never throws for a file: what cannot be read lands in `unreadable`.
+ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
+                        const std::vector<std::string>& roots);
+
+// Scans one file's text with its family's comment rules.
+TagScan scan_text(Family family, std::string_view text);
+
+}  // namespace tool

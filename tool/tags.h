@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/comment_spans.h"
+#include "tool/stage.h"
+
+namespace tool {
+
+// A well-formed tag, "[impl->REQ-A-001]".
+struct Tag {
+  Stage stage;
+  std::string id;
+  // 1-based; "\n", "\r\n" and a lone "\r" each end a line.
+  std::size_t line = 0;
+
+  friend bool operator==(const Tag&, const Tag&) = default;
+};
+
+// Text that starts like a tag, "[" and a stage word before "->", but is not one:
+// "[impl -> add the tag here]".
+struct MalformedTag {
+  std::size_t line = 0;
+  // The text from "[" to the next "]" on its line (shortened when long).
+  std::string text;
+  // What is wrong, worded for the user.
+  std::string reason;
+};
+
+struct TagScan {
+  // In text order.
+  std::vector<Tag> tags;
+  // In text order.
+  std::vector<MalformedTag> malformed;
+};
+
+// Whether `text` holds anything that could be a tag: "->" right after "[" and a stage word,
+// blanks allowed between. Much cheaper than lexing; a file without a candidate has no tag
+// and no malformed tag.
+bool has_tag_candidate(std::string_view text);
+
+// The tags and malformed tags inside `spans` (ascending, as comment_spans gives them).
+// Text outside the spans, code and string literals, is never read for tags.
+TagScan find_tags(std::string_view text, std::span<const Span> spans);
+
+}  // namespace tool

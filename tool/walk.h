@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool/glob.h"
+
+namespace tool {
+
+// A file or directory that could not be read, with the system's reason.
+struct UnreadablePath {
+  // Project-relative with '/'; "." for the project root.
+  std::string path;
+  std::string reason;
+};
+
+// Every file under the scan roots.
+struct FileList {
+  // Project-relative with '/', sorted bytewise, each once.
+  std::vector<std::string> files;
+  // Sorted by path. Nothing that cannot be read is dropped in silence.
+  std::vector<UnreadablePath> unreadable;
+};
+
+// Walks `roots` (project-relative, as resolve_roots gives them) recursively. Excluded paths
+// are neither listed nor entered; version-control directories (.git, .hg, .svn) are never
+// entered; links are followed only when they lead to a place inside the project, and each
+// real directory is entered once, so link loops end. Sockets, pipes and devices are left out.
+FileList list_files(const std::filesystem::path& project_root,
+                    const std::vector<std::string>& roots, const ExcludeList& exclude);
+
+}  // namespace tool
