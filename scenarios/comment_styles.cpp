@@ -103,10 +103,10 @@ void tla_tags_are_scanned() {
   support::write_file(workspace, "specs/Handoff.tla", kTlaSpec);
 
   const support::Json report = run_for_clean_report(workspace, {"trace", "REQ-DEMO-03", "--json"});
-  const auto& impl_evidence =
-      support::array_at(report, {"requirements", 0, "stages", "impl", "evidence"});
+  const support::Steps impl_evidence = {"requirements", 0, "stages", "impl", "evidence"};
   const std::vector<std::uint64_t> lines =
-      support::lines_at_path(impl_evidence, "specs/Handoff.tla", "impl evidence");
+      support::lines_at_path(support::array_at(report, impl_evidence), "specs/Handoff.tla",
+                             support::describe(impl_evidence));
   support::check_equal(lines, {3, 4});
   support::check_length(report, {"findings"}, 0);
 }
@@ -120,9 +120,9 @@ void shell_and_powershell_tags_are_scanned() {
   support::write_file(workspace, "tests/install_e2e.bash", kBashTest);
 
   const support::Json report = run_for_clean_report(workspace, {"trace", "REQ-DEMO-02", "--json"});
-  const std::vector<std::string> impl_paths = support::paths_of(
-      support::array_at(report, {"requirements", 0, "stages", "impl", "evidence"}),
-      "impl evidence");
+  const support::Steps impl_evidence = {"requirements", 0, "stages", "impl", "evidence"};
+  const std::vector<std::string> impl_paths =
+      support::paths_of(support::array_at(report, impl_evidence), support::describe(impl_evidence));
   harness::check(contains(impl_paths, "installer/install.sh"),
                  R"(impl_paths.contains(&"installer/install.sh"))");
   harness::check(contains(impl_paths, "installer/install.ps1"),

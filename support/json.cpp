@@ -191,6 +191,10 @@ const Json::array_t& as_array(const Json& value, std::string_view what, SourceLo
   return value.get_ref<const Json::array_t&>();
 }
 
+const Json::array_t& array_at(const Json& root, Steps steps, SourceLocation where) {
+  return as_array(lookup(root, steps), describe(steps), where);
+}
+
 const Json& element_of(const Json::array_t& array, std::size_t position, std::string_view what,
                        SourceLocation where) {
   if (position >= array.size()) {

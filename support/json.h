@@ -62,6 +62,9 @@ std::string describe(Steps steps);
 // `what` names the value in the failure text (a chain from describe(), say).
 const Json::array_t& as_array(const Json& value, std::string_view what,
                               harness::SourceLocation where = harness::SourceLocation::current());
+// The value at `steps` from `root`, taken as an array; the failure names the chain.
+const Json::array_t& array_at(const Json& root, Steps steps,
+                              harness::SourceLocation where = harness::SourceLocation::current());
 const Json& element_of(const Json::array_t& array, std::size_t position, std::string_view what,
                        harness::SourceLocation where = harness::SourceLocation::current());
 const std::string& as_text(const Json& value, std::string_view what,
