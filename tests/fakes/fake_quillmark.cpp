@@ -9,6 +9,9 @@
 //
 //   {
 //     "args": ["check", "--json"],  // the exact argument list, or "*" for any
+//     "when_file": "src/code.py",   // and only when this file exists in the working
+//                                   // directory, so one script can tell projects apart
+//     "when_contains": "shell_like",  // and only when that file holds this text
 //     "stderr_first_bytes": 0,      // this many 'x' bytes on stderr before anything else
 //     "report_invocation": false,   // when true, first write one line of JSON on stdout:
 //                                   // {"args": [...], "cwd": "...", "stdin": "...",
@@ -21,6 +24,8 @@
 //     "stderr": "",                 // the same three for standard error, written after
 //     "stderr_hex": "",             // standard output
 //     "stderr_repeat": 1,
+//     "close_stdout": false,        // when true, close standard output before writing
+//                                   // standard error
 //     "exit": 0,                    // the exit code
 //     "signal": 9                   // instead of exiting, end by this signal
 //   }
@@ -41,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,10 +124,24 @@ Json read_script() {
   }
 }
 
+// True when `path` exists and holds `text` (any file holds the empty text).
+bool file_contains(const std::string& path, const std::string& text) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return false;
+  }
+  const std::string contents{std::istreambuf_iterator<char>(file), {}};
+  return contents.find(text) != std::string::npos;
+}
+
 const Json& matching_entry(const Json& script, const Json& arguments) {
   for (const Json& entry : script) {
     const Json args = entry.value("args", Json());
-    if (args == "*" || args == arguments) {
+    const std::string when_file = entry.value("when_file", std::string());
+    const bool project_fits =
+        when_file.empty() ||
+        file_contains(when_file, entry.value("when_contains", std::string()));
+    if ((args == "*" || args == arguments) && project_fits) {
       return entry;
     }
   }
@@ -189,6 +209,9 @@ int main(int argc, char** argv) {
     write_all(STDOUT_FILENO, report.dump() + "\n");
   }
   write_stream(STDOUT_FILENO, entry, "stdout");
+  if (entry.value("close_stdout", false)) {
+    ::close(STDOUT_FILENO);
+  }
   write_stream(STDERR_FILENO, entry, "stderr");
   if (entry.contains("signal")) {
     ::raise(entry["signal"].get<int>());

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/process.h"
+
+namespace suite::test {
+
+// Runs the suite with `arguments` against the scripted fake tool answering from
+// `script` (in the fake's own format), with output capture on.
+support::ToolOutput run_suite_against(const nlohmann::json& script,
+                                      const std::vector<std::string>& arguments = {});
+
+}  // namespace suite::test
