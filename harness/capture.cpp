@@ -70,8 +70,12 @@ OutputRedirect::~OutputRedirect() {
   }
 }
 
-CaptureScope::CaptureScope(std::string& buffer) : previous_(t_capture) { t_capture = &buffer; }
+CaptureScope::CaptureScope(std::string& buffer) : previous_(t_capture) {
+  t_capture = &buffer;
+}
 
-CaptureScope::~CaptureScope() { t_capture = previous_; }
+CaptureScope::~CaptureScope() {
+  t_capture = previous_;
+}
 
 }  // namespace harness

@@ -12,14 +12,16 @@ namespace harness {
 namespace {
 
 const OptionSpec* find_long(std::span<const OptionSpec> table, std::string_view name) {
-  const auto found = std::ranges::find_if(
-      table, [&](const OptionSpec& spec) { return !spec.long_name.empty() && spec.long_name == name; });
+  const auto found = std::ranges::find_if(table, [&](const OptionSpec& spec) {
+    return !spec.long_name.empty() && spec.long_name == name;
+  });
   return found == table.end() ? nullptr : &*found;
 }
 
 const OptionSpec* find_short(std::span<const OptionSpec> table, char letter) {
-  const auto found = std::ranges::find_if(
-      table, [&](const OptionSpec& spec) { return spec.short_name != '\0' && spec.short_name == letter; });
+  const auto found = std::ranges::find_if(table, [&](const OptionSpec& spec) {
+    return spec.short_name != '\0' && spec.short_name == letter;
+  });
   return found == table.end() ? nullptr : &*found;
 }
 

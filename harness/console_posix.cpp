@@ -58,8 +58,12 @@ void DescriptorWriter::write(std::string_view text) {
   }
 }
 
-bool stdout_is_terminal() { return isatty(kStdout) == 1; }
+bool stdout_is_terminal() {
+  return isatty(kStdout) == 1;
+}
 
-void write_stderr(std::string_view text) noexcept { write_all(STDERR_FILENO, text); }
+void write_stderr(std::string_view text) noexcept {
+  write_all(STDERR_FILENO, text);
+}
 
 }  // namespace harness

@@ -61,7 +61,9 @@ constexpr OptionSpec kOptions[] = {
     {.long_name = "ensure-time",
      .listing = Listing::kExperimental,
      .description = "Fail tests that run past their time limit"},
-    {.long_name = "shuffle", .listing = Listing::kExperimental, .description = "Run tests in random order"},
+    {.long_name = "shuffle",
+     .listing = Listing::kExperimental,
+     .description = "Run tests in random order"},
     {.long_name = "shuffle-seed",
      .value_name = "SEED",
      .listing = Listing::kExperimental,
@@ -75,7 +77,8 @@ constexpr OptionSpec kOptions[] = {
 // refused with a message that names the mode.
 void refuse_experimental(const ParsedCommandLine& parsed) {
   if (const std::string* mode = parsed.value("Z")) {
-    throw FatalError{fmt::format("the experimental mode `-Z {}` is not available in this harness", *mode)};
+    throw FatalError{
+        fmt::format("the experimental mode `-Z {}` is not available in this harness", *mode)};
   }
   for (const OptionSpec& spec : kOptions) {
     if (spec.listing == Listing::kExperimental && !spec.long_name.empty() &&
@@ -143,7 +146,9 @@ ReportFormat read_format(const ParsedCommandLine& parsed) {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() { return kOptions; }
+std::span<const OptionSpec> option_table() {
+  return kOptions;
+}
 
 Options read_options(std::span<const std::string> args) {
   const ParsedCommandLine parsed = parse_command_line(kOptions, args);

@@ -166,7 +166,8 @@ void write_listing(Writer& out, std::span<const Case> cases, ReportFormat format
     text += fmt::format("{}: test\n", entry.name);
   }
   if (format == ReportFormat::kPretty) {
-    text += fmt::format("\n{} {}, 0 benchmarks\n", cases.size(), noun(cases.size(), "test", "tests"));
+    text +=
+        fmt::format("\n{} {}, 0 benchmarks\n", cases.size(), noun(cases.size(), "test", "tests"));
   }
   out.write(text);
 }

@@ -84,18 +84,18 @@ void run_cases(std::span<const Case> cases, const RunPlan& plan, RunObserver& ob
   // Declared before the workers: they post into it until they are joined.
   Mailbox mailbox;
   Workers workers;
-  // Never reallocated while a worker is in it: a moved std::thread is fine, but a
-  // failed reallocation would destroy joinable threads.
+  // Room for every worker up front: push_back must not fail once a worker's thread
+  // has started, or the joinable thread would be destroyed.
   workers.all.reserve(std::min(plan.threads, cases.size()));
   std::size_t next = 0;
   while (next < cases.size() || !workers.all.empty()) {
     while (next < cases.size() && workers.all.size() < plan.threads) {
       const Case& entry = cases[next];
       observer.case_started(entry);
-      const bool capture = plan.capture;
-      workers.all.push_back({next, Clock::now(), false, std::thread([&mailbox, &entry, next, capture] {
-                               mailbox.post(next, execute(entry, capture));
-                             })});
+      std::thread worker([&mailbox, &entry, next, capture = plan.capture] {
+        mailbox.post(next, execute(entry, capture));
+      });
+      workers.all.push_back({next, Clock::now(), false, std::move(worker)});
       ++next;
     }
     if (auto finished = mailbox.wait_until(next_announcement(workers.all, plan.slow_after))) {

@@ -70,8 +70,8 @@ bool run_selection(const Selection& selection, const Options& options,
   return report.run_finished(selection.filtered_out, std::chrono::steady_clock::now() - started);
 }
 
-int run(std::span<const Case> registry, std::string_view program,
-        std::span<const std::string> args, const RunnerSettings& settings) {
+int run(std::span<const Case> registry, std::string_view program, std::span<const std::string> args,
+        const RunnerSettings& settings) {
   DescriptorWriter out(kStdout);
   try {
     const Options options = read_options(args);

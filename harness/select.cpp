@@ -12,7 +12,8 @@ bool matches(std::string_view name, std::string_view text, bool exact) {
 }
 
 bool matches_any(std::string_view name, const std::vector<std::string>& texts, bool exact) {
-  return std::ranges::any_of(texts, [&](const std::string& text) { return matches(name, text, exact); });
+  return std::ranges::any_of(texts,
+                             [&](const std::string& text) { return matches(name, text, exact); });
 }
 
 }  // namespace
@@ -20,7 +21,8 @@ bool matches_any(std::string_view name, const std::vector<std::string>& texts, b
 Selection select_cases(std::span<const Case> registry, const SelectionRules& rules) {
   Selection selection;
   for (const Case& entry : registry) {
-    const bool wanted = rules.filters.empty() || matches_any(entry.name, rules.filters, rules.exact);
+    const bool wanted =
+        rules.filters.empty() || matches_any(entry.name, rules.filters, rules.exact);
     if (wanted && !matches_any(entry.name, rules.skip, rules.exact)) {
       selection.cases.push_back(entry);
     } else {

@@ -130,7 +130,8 @@ ChildResult run_child(const std::string& program, const ChildRun& run) {
     out.close_read();
   }
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     throw_errno(spawned, "posix_spawn");

@@ -11,9 +11,13 @@
 
 namespace {
 
-void check_fails() { CHECK(1 + 1 == 3); }
+void check_fails() {
+  CHECK(1 + 1 == 3);
+}
 
-void check_passes() { CHECK(1 + 1 == 2); }
+void check_passes() {
+  CHECK(1 + 1 == 2);
+}
 
 void print_then_fail() {
   std::cout << "to stdout before failing\n";
@@ -28,11 +32,17 @@ void print_then_pass() {
 
 // Outlasts the demo's slow threshold of one second with room to spare on a busy
 // machine.
-void slow_case_passes() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
+void slow_case_passes() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+}
 
-void throw_int() { throw 42; }
+void throw_int() {
+  throw 42;
+}
 
-void throw_runtime_error() { throw std::runtime_error("the disk is on fire"); }
+void throw_runtime_error() {
+  throw std::runtime_error("the disk is on fire");
+}
 
 constexpr harness::Case kRegistry[] = {
     {"check_fails", check_fails},

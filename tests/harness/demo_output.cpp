@@ -4,7 +4,9 @@
 
 namespace harness_test {
 
-ChildResult run_demo(const ChildRun& run) { return run_child(HARNESS_DEMO_PATH, run); }
+ChildResult run_demo(const ChildRun& run) {
+  return run_child(HARNESS_DEMO_PATH, run);
+}
 
 std::string mask_duration(const std::string& text) {
   static const std::regex kDuration("finished in [0-9]+\\.[0-9][0-9]s");

@@ -88,13 +88,15 @@ const RunRow kRuns[] = {
     {{"Check"},
      {},
      0,
-     {"running 0 tests", "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
-                         "7 filtered out; finished in N.NNs"}},
+     {"running 0 tests",
+      "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
+      "7 filtered out; finished in N.NNs"}},
     {{"--skip", "throw", "--skip", "fail", "--skip", "slow"},
      {},
      0,
-     {"running 2 tests", "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
-                         "5 filtered out; finished in N.NNs"}},
+     {"running 2 tests",
+      "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; "
+      "5 filtered out; finished in N.NNs"}},
     {{"--exact", "--skip", "check_fails", "check_fails", "check_passes"},
      {},
      0,
@@ -103,8 +105,9 @@ const RunRow kRuns[] = {
     {{"--ignored"},
      {},
      0,
-     {"running 0 tests", "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
-                         "0 filtered out; finished in N.NNs"}},
+     {"running 0 tests",
+      "test result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
+      "0 filtered out; finished in N.NNs"}},
     {{"--include-ignored", "--exact", "check_passes"}, {}, 0, {"running 1 test"}},
     {{"--bench", "check"},
      {},
@@ -123,8 +126,9 @@ const RunRow kRuns[] = {
     {{"--format", "terse", "--exact", "check_passes"},
      {},
      0,
-     {"running 1 test", ".", "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
-                             "6 filtered out; finished in N.NNs"}},
+     {"running 1 test", ".",
+      "test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; "
+      "6 filtered out; finished in N.NNs"}},
     {{"--color", "always", "--test-threads=1", "--exact", "check_passes", "throw_int"},
      {},
      101,
@@ -141,19 +145,20 @@ const RunRow kRuns[] = {
      {},
      101,
      {"failures:", "", "---- print_then_fail stdout ----", "to stdout before failing",
-      "to stderr before failing", "the printed lines come first", "", "", "failures:",
-      "    print_then_fail", "", "test result: FAILED. 0 passed; 1 failed; 0 ignored; "
-                                "0 measured; 6 filtered out; finished in N.NNs"}},
+      "to stderr before failing", "the printed lines come first", "", "",
+      "failures:", "    print_then_fail", "",
+      "test result: FAILED. 0 passed; 1 failed; 0 ignored; "
+      "0 measured; 6 filtered out; finished in N.NNs"}},
     {{"--exact", "throw_runtime_error"},
      {},
      101,
-     {"---- throw_runtime_error stdout ----", "thread 'throw_runtime_error' failed:",
-      "the disk is on fire", ""}},
+     {"---- throw_runtime_error stdout ----",
+      "thread 'throw_runtime_error' failed:", "the disk is on fire", ""}},
     {{"--exact", "throw_int"},
      {},
      101,
-     {"---- throw_int stdout ----", "thread 'throw_int' failed:",
-      "an exception of type `int` escaped the case", ""}},
+     {"---- throw_int stdout ----",
+      "thread 'throw_int' failed:", "an exception of type `int` escaped the case", ""}},
     {{"--no-capture", "--exact", "print_then_fail"},
      {},
      101,
@@ -178,8 +183,9 @@ const RunRow kRuns[] = {
      0,
      {"", "successes:", "", "---- print_then_pass stdout ----", "to stdout while passing",
       "to stderr while passing", "", "", "successes:", "    check_passes", "    print_then_pass",
-      "", "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out; "
-          "finished in N.NNs"}},
+      "",
+      "test result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out; "
+      "finished in N.NNs"}},
     // The thread count: with one at a time a case's line opens before it starts, so
     // what an uncaptured case prints lands after "test {name} ... ".
     {{"--no-capture", "--exact", "print_then_pass"},
@@ -264,7 +270,9 @@ const ErrorRow kErrors[] = {
      {},
      "error: argument for --test-threads must be a number > 0 (error: invalid digit found in "
      "string)\n"},
-    {{"--color", "red"}, {}, "error: argument for --color must be auto, always, or never (was red)\n"},
+    {{"--color", "red"},
+     {},
+     "error: argument for --color must be auto, always, or never (was red)\n"},
     {{"--format", "xml"},
      {},
      "error: argument for --format must be pretty, terse, json or junit (was xml)\n"},
@@ -285,8 +293,12 @@ const ErrorRow kErrors[] = {
     {{"--logfile", "run.log", "--color", "red"},
      {},
      "error: argument for --color must be auto, always, or never (was red)\n"},
-    {{}, {{"ISSUES_TEST_THREADS", "0"}}, "error: ISSUES_TEST_THREADS is `0`, should be a positive integer\n"},
-    {{}, {{"ISSUES_TEST_THREADS", ""}}, "error: ISSUES_TEST_THREADS is ``, should be a positive integer\n"},
+    {{},
+     {{"ISSUES_TEST_THREADS", "0"}},
+     "error: ISSUES_TEST_THREADS is `0`, should be a positive integer\n"},
+    {{},
+     {{"ISSUES_TEST_THREADS", ""}},
+     "error: ISSUES_TEST_THREADS is ``, should be a positive integer\n"},
     {{"--no-capture"},
      {{"ISSUES_TEST_THREADS", "2x"}},
      "error: ISSUES_TEST_THREADS is `2x`, should be a positive integer\n"},
@@ -310,8 +322,9 @@ TEST(Demo, SlowCaseIsAnnouncedOnceAndKeepsRunning) {
     SCOPED_TRACE(describe(args, {}));
     const ChildResult result = run_demo({.args = args});
     EXPECT_EQ(0, result.status);
-    EXPECT_TRUE(has_lines_in_order(result.out, {"test slow_case_passes has been running for over 1 seconds",
-                                                "test slow_case_passes ... ok"}));
+    EXPECT_TRUE(
+        has_lines_in_order(result.out, {"test slow_case_passes has been running for over 1 seconds",
+                                        "test slow_case_passes ... ok"}));
     const std::vector<std::string> lines = lines_of(result.out);
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
                             "test slow_case_passes has been running for over 1 seconds"));
@@ -330,13 +343,29 @@ TEST(Demo, HelpShowsUsageOptionsEnvironmentAndTheProgramsNotes) {
     EXPECT_TRUE(result.out.ends_with("\nDEMO_NOTE: the demo's own note, printed last\n"));
   }
   const std::string help = run_demo({.args = {"--help"}}).out;
-  for (const char* shown :
-       {"--include-ignored", "--ignored", "--test ", "--bench", "--list", "-h, --help",
-        "--logfile PATH", "--no-capture", "--test-threads N", "--skip FILTER", "-q, --quiet",
-        "--exact", "--color auto|always|never", "--format pretty|terse|json|junit",
-        "--show-output", "-Z unstable-options", "--shuffle", "--shuffle-seed SEED",
-        "--fail-fast", "--report-time", "--ensure-time", "ISSUES_TEST_THREADS",
-        "ISSUES_TEST_NOCAPTURE"}) {
+  for (const char* shown : {"--include-ignored",
+                            "--ignored",
+                            "--test ",
+                            "--bench",
+                            "--list",
+                            "-h, --help",
+                            "--logfile PATH",
+                            "--no-capture",
+                            "--test-threads N",
+                            "--skip FILTER",
+                            "-q, --quiet",
+                            "--exact",
+                            "--color auto|always|never",
+                            "--format pretty|terse|json|junit",
+                            "--show-output",
+                            "-Z unstable-options",
+                            "--shuffle",
+                            "--shuffle-seed SEED",
+                            "--fail-fast",
+                            "--report-time",
+                            "--ensure-time",
+                            "ISSUES_TEST_THREADS",
+                            "ISSUES_TEST_NOCAPTURE"}) {
     EXPECT_NE(std::string::npos, help.find(shown)) << shown;
   }
   EXPECT_EQ(std::string::npos, help.find("--nocapture"));
@@ -348,12 +377,17 @@ TEST(Demo, UnwritableReportEndsTheRunBeforeAnyCase) {
     std::vector<std::string> args;
     std::string err;
   };
+
   const Row kRows[] = {
       {StdoutTo::kFullDevice,
        {"--no-capture", "--exact", "print_then_pass"},
        "error: io error when listing tests: No space left on device\n"},
-      {StdoutTo::kFullDevice, {"--list"}, "error: io error when listing tests: No space left on device\n"},
-      {StdoutTo::kFullDevice, {"--help"}, "error: io error when listing tests: No space left on device\n"},
+      {StdoutTo::kFullDevice,
+       {"--list"},
+       "error: io error when listing tests: No space left on device\n"},
+      {StdoutTo::kFullDevice,
+       {"--help"},
+       "error: io error when listing tests: No space left on device\n"},
       {StdoutTo::kClosedPipe,
        {"--no-capture", "--exact", "print_then_pass"},
        "error: io error when listing tests: Broken pipe\n"},

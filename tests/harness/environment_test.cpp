@@ -16,6 +16,7 @@ TEST(Number, ReadsDecimalCountsAndNamesWhatIsWrong) {
     std::optional<std::size_t> value;
     std::string_view error;
   };
+
   const Row kRows[] = {
       {"0", 0, ""},
       {"7", 7, ""},
@@ -56,6 +57,7 @@ TEST(Environment, ThreadCountComesFromOptionThenVariableThenMachine) {
     unsigned processors;
     std::string count;
   };
+
   const Row kRows[] = {
       {3, "5", 8, "3"},
       {3, "bad", 8, "3"},

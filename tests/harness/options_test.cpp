@@ -86,10 +86,21 @@ TEST(Options, HelpSkipsTheValueChecks) {
 }
 
 TEST(Options, ReadsEveryContractOption) {
-  const std::vector<std::string> args{"b",         "--exact",      "--skip",         "x",
-                                      "--skip=y",  "a",            "--no-capture",   "--list",
-                                      "--test-threads=4", "--color", "never", "--show-output",
-                                      "--logfile", "run.log",      "--include-ignored"};
+  const std::vector<std::string> args{"b",
+                                      "--exact",
+                                      "--skip",
+                                      "x",
+                                      "--skip=y",
+                                      "a",
+                                      "--no-capture",
+                                      "--list",
+                                      "--test-threads=4",
+                                      "--color",
+                                      "never",
+                                      "--show-output",
+                                      "--logfile",
+                                      "run.log",
+                                      "--include-ignored"};
   const Options options = read_options(args);
   EXPECT_FALSE(options.help);
   EXPECT_TRUE(options.list);
@@ -123,6 +134,7 @@ TEST(Options, ExplicitFormatWinsOverQuiet) {
     std::vector<std::string> args;
     ReportFormat format;
   };
+
   const Row kRows[] = {
       {{"-q"}, ReportFormat::kTerse},
       {{"--quiet"}, ReportFormat::kTerse},

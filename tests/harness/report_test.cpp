@@ -18,6 +18,7 @@ void nothing() {}
 
 struct Event {
   enum Kind { kStart, kSlow, kEnd } kind;
+
   std::string_view name;
   Outcome outcome = Outcome::kOk;
 };
@@ -93,6 +94,7 @@ TEST(Report, SlowCaseGetsALineOfItsOwn) {
     ReportStyle style;
     std::string lines;
   };
+
   const Row kRows[] = {
       {"serial", kSerial,
        "test a ... \ntest a has been running for over 60 seconds\ntest a ... ok\n"},
@@ -107,8 +109,8 @@ TEST(Report, SlowCaseGetsALineOfItsOwn) {
                   "finished in 1.23s\n\n",
               text);
   }
-  const std::string terse = report_of(
-      kTerse, {{Event::kEnd, "a"}, {Event::kSlow, "b"}, {Event::kEnd, "b"}}, 2);
+  const std::string terse =
+      report_of(kTerse, {{Event::kEnd, "a"}, {Event::kSlow, "b"}, {Event::kEnd, "b"}}, 2);
   EXPECT_TRUE(terse.starts_with(
       "\nrunning 2 tests\n. 1/2\ntest b has been running for over 60 seconds\n.\ntest result"))
       << terse;
@@ -116,8 +118,11 @@ TEST(Report, SlowCaseGetsALineOfItsOwn) {
 
 TEST(Report, ColoursOnlyTheResultWords) {
   const ReportStyle style{.format = ReportFormat::kPretty, .color = true, .serial = false};
-  const std::string text = report_of(
-      style, {{Event::kEnd, "a"}, {Event::kEnd, "b", Outcome::kIgnored}, {Event::kEnd, "c", Outcome::kFailed}}, 3);
+  const std::string text = report_of(style,
+                                     {{Event::kEnd, "a"},
+                                      {Event::kEnd, "b", Outcome::kIgnored},
+                                      {Event::kEnd, "c", Outcome::kFailed}},
+                                     3);
   EXPECT_NE(std::string::npos, text.find("test a ... \x1b[32mok\x1b[0m\n"));
   EXPECT_NE(std::string::npos, text.find("test b ... \x1b[33mignored\x1b[0m\n"));
   EXPECT_NE(std::string::npos, text.find("test c ... \x1b[31mFAILED\x1b[0m\n"));
@@ -131,6 +136,7 @@ TEST(Report, ListingFooterOnlyInThePrettyForm) {
     ReportFormat format;
     std::string listing;
   };
+
   const Case kCases[] = {{"a", nothing}, {"b", nothing}};
   const Row kRows[] = {
       {2, ReportFormat::kPretty, "a: test\nb: test\n\n2 tests, 0 benchmarks\n"},

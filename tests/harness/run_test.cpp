@@ -89,11 +89,17 @@ TEST(Run, KeepsAtMostNCasesRunningAndStartsTheNextWhenOneEnds) {
 
 const SourceLocation kCheckPosition = SourceLocation::current();
 
-void fails_a_check() { throw Failure{"expected 1, found 2", kCheckPosition}; }
+void fails_a_check() {
+  throw Failure{"expected 1, found 2", kCheckPosition};
+}
 
-void throws_runtime_error() { throw std::runtime_error("no such file"); }
+void throws_runtime_error() {
+  throw std::runtime_error("no such file");
+}
 
-void throws_text() { throw "a bare text"; }
+void throws_text() {
+  throw "a bare text";
+}
 
 void passes() {}
 

@@ -33,6 +33,7 @@ TEST(Select, FiltersSkipTextsAndOrder) {
     SelectionRules rules;
     std::string selected;
   };
+
   const Row kRows[] = {
       {{},
        "excluded_paths_are_not_scanned group_referencing_undeclared_id_is_manifest_error "
@@ -43,7 +44,8 @@ TEST(Select, FiltersSkipTextsAndOrder) {
        "unknown_extension_family_is_manifest_error / 3 filtered out"},
       {{.filters = {"tla", "excluded"}},
        "excluded_paths_are_not_scanned tla_tags_are_scanned / 3 filtered out"},
-      {{.filters = {"tla_tags_are_scanned"}, .exact = true}, "tla_tags_are_scanned / 4 filtered out"},
+      {{.filters = {"tla_tags_are_scanned"}, .exact = true},
+       "tla_tags_are_scanned / 4 filtered out"},
       {{.filters = {"tla"}, .exact = true}, " / 5 filtered out"},
       {{.filters = {"TLA"}}, " / 5 filtered out"},
       {{.filters = {"nothing matches"}}, " / 5 filtered out"},
