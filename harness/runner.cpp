@@ -1,8 +1,121 @@
 #include "harness/runner.h"
 
-// Placeholder until the runner lands.
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "harness/capture.h"
+#include "harness/console.h"
+#include "harness/environment.h"
+#include "harness/fatal_error.h"
+#include "harness/options.h"
+#include "harness/report.h"
+#include "harness/run.h"
+#include "harness/select.h"
+#include "harness/usage.h"
+
 namespace harness {
 
-void run_main(std::span<const Case>, int, const char* const*) {}
+namespace {
+
+constexpr int kFailedStatus = 101;
+
+bool use_color(ColorChoice choice, std::size_t threads) {
+  switch (choice) {
+    case ColorChoice::kAlways:
+      return true;
+    case ColorChoice::kNever:
+      return false;
+    case ColorChoice::kAuto:
+      break;
+  }
+  // Lines of parallel cases come in any order; colour helps only a serial run.
+  return threads == 1 && stdout_is_terminal();
+}
+
+void report_ignored(std::span<const Case> cases, Report& report) {
+  for (const Case& entry : cases) {
+    report.case_started(entry);
+    report.case_finished({.name = entry.name, .outcome = Outcome::kIgnored});
+  }
+}
+
+// Runs the selected cases and writes the report; true when no case failed.
+bool run_selection(const Selection& selection, const Options& options,
+                   const RunnerSettings& settings, Writer& out) {
+  // The thread-count variable matters only to a run, and only without --test-threads.
+  const std::size_t threads = thread_count(
+      options.test_threads, options.test_threads ? nullptr : environment_value(kThreadsVariable),
+      std::thread::hardware_concurrency());
+  const bool capture =
+      !options.no_capture && capture_allowed_by(environment_value(kNoCaptureVariable));
+  Report report(out, {.format = options.format,
+                      .color = use_color(options.color, threads),
+                      .serial = threads == 1,
+                      .show_output = options.show_output});
+  const auto started = std::chrono::steady_clock::now();
+  // Written before any case starts, so an unwritable report stops the run first.
+  report.run_started(selection.cases.size());
+  if (options.run_cases) {
+    const OutputRedirect redirect;
+    run_cases(selection.cases,
+              {.threads = threads, .capture = capture, .slow_after = settings.slow_after}, report);
+  } else {
+    report_ignored(selection.cases, report);
+  }
+  return report.run_finished(selection.filtered_out, std::chrono::steady_clock::now() - started);
+}
+
+int run(std::span<const Case> registry, std::string_view program, std::span<const std::string> args,
+        const RunnerSettings& settings) {
+  DescriptorWriter out(kStdout);
+  try {
+    const Options options = read_options(args);
+    if (options.help) {
+      out.write(usage_text(program, settings.help_notes));
+      return 0;
+    }
+    if (options.logfile) {
+      write_stderr("warning: `--logfile` is deprecated\n");
+    }
+    const Selection selection = select_cases(registry, options.selection);
+    if (options.list) {
+      write_listing(out, selection.cases, options.format);
+      return 0;
+    }
+    return run_selection(selection, options, settings, out) ? 0 : kFailedStatus;
+  } catch (const FatalError& error) {
+    write_stderr(fmt::format("error: {}\n", error.message));
+  } catch (const std::exception& error) {
+    // The runner's own trouble, such as a worker thread that could not start.
+    write_stderr(fmt::format("error: {}\n", error.what()));
+  }
+  return kFailedStatus;
+}
+
+}  // namespace
+
+void run_main(std::span<const Case> registry, int argc, const char* const* argv,
+              const RunnerSettings& settings) {
+  const bool named = argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0';
+  const std::string_view program = named ? std::string_view(argv[0]) : "...";
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    args.emplace_back(argv[i]);
+  }
+  const int status = run(registry, program, args, settings);
+  if (status != 0) {
+    // Every case has ended by now, so the process can end here safely.
+    std::exit(status);
+  }
+}
+
+void run_main(std::span<const Case> registry, int argc, const char* const* argv) {
+  run_main(registry, argc, argv, RunnerSettings{});
+}
 
 }  // namespace harness

@@ -1,15 +1,33 @@
 #pragma once
 
+#include <chrono>
 #include <span>
+#include <string_view>
 
 #include "harness/case.h"
 
 namespace harness {
 
-// Runs the registry under the command line `argv` (argv[0] is the program's name)
-// and prints the report on standard output. Returns when the run passed, or after
-// --list or --help; every other ending (a failed case, a bad command line, a report
-// that cannot be written) exits the process with status 101.
+// What a program tells the runner beyond its registry.
+struct RunnerSettings {
+  // The program's own notes (its environment variables, say), printed at the end of
+  // the --help text; may be empty.
+  std::string_view help_notes;
+  // A case still running this long after its start is announced once with "test {}
+  // has been running for over {} seconds"; it keeps running.
+  std::chrono::seconds slow_after{60};
+};
+
+// Runs the registry under the command line `argv` (argv[0] is the program's name as
+// invoked, shown in the usage line; "..." when there is none) and prints the report
+// on standard output. Returns when the run passed, or after --list or --help; every
+// other ending (a failed case, a bad command line or environment setting, a report
+// that cannot be written) ends the process with status 101 after the error line on
+// standard error, once every started case has ended.
+void run_main(std::span<const Case> registry, int argc, const char* const* argv,
+              const RunnerSettings& settings);
+
+// The same with the default settings: no help notes, slow after 60 seconds.
 void run_main(std::span<const Case> registry, int argc, const char* const* argv);
 
 }  // namespace harness

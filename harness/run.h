@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <span>
+
+#include "harness/case.h"
+#include "harness/result.h"
+
+namespace harness {
+
+// What the run loop reports, always on the thread that called run_cases.
+class RunObserver {
+ public:
+  // Just before the case starts.
+  virtual void case_started(const Case& entry) = 0;
+  // Once per case still running `running_for` after it started.
+  virtual void case_slow(const Case& entry, std::chrono::seconds running_for) = 0;
+  // When the case has ended, in the order the cases end.
+  virtual void case_finished(CaseResult result) = 0;
+
+ protected:
+  ~RunObserver() = default;
+};
+
+// How to run the selected cases.
+struct RunPlan {
+  // At most this many cases run at the same time; at least 1.
+  std::size_t threads = 1;
+  // Whether each case's output goes into its result (see execute()).
+  bool capture = true;
+  // A case still running this long after its start is reported as slow.
+  std::chrono::seconds slow_after{60};
+};
+
+// Runs every case of `cases`, in that order, each on a worker thread of its own,
+// keeping at most plan.threads running and starting the next whenever one ends.
+// A case's failure never stops the others. When the observer throws, no further
+// case starts; the running ones are waited for and the exception goes on.
+void run_cases(std::span<const Case> cases, const RunPlan& plan, RunObserver& observer);
+
+}  // namespace harness

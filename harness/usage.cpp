@@ -1,0 +1,93 @@
+#include "harness/usage.h"
+
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "harness/environment.h"
+#include "harness/options.h"
+
+namespace harness {
+
+namespace {
+
+// Descriptions start in this column; an option spelled wider gets a line of its own.
+constexpr std::size_t kDescriptionColumn = 24;
+
+constexpr std::string_view kNotes = R"(
+The FILTER texts are matched against the name of every test: a test runs when
+its name contains at least one of them, or equals one of them with --exact.
+Without filters every test runs. Matching is case-sensitive.
+
+By default the tests run in parallel, as many at the same time as the machine
+has logical processors. --test-threads or {threads} sets another
+number; with 1 the tests run one after another.
+
+The tests start in ascending order of their names.
+
+What a test prints to std::cout and std::cerr is captured and shown only in the
+report, together with the failure of a failed test; --show-output shows it for
+passing tests as well. --no-capture, or {nocapture} set to any value
+but 0, turns capture off.
+)";
+
+void append_option(std::string& text, const OptionSpec& spec) {
+  std::string left = spec.short_name == '\0' ? "        " : fmt::format("    -{}", spec.short_name);
+  if (!spec.long_name.empty()) {
+    left += spec.short_name == '\0' ? "" : ", ";
+    left += fmt::format("--{}", spec.long_name);
+  }
+  if (spec.takes_value()) {
+    left += fmt::format(" {}", spec.value_name);
+  }
+  const std::string indent(kDescriptionColumn, ' ');
+  text += left;
+  if (left.size() + 2 > kDescriptionColumn) {
+    text += "\n" + indent;
+  } else {
+    text += std::string(kDescriptionColumn - left.size(), ' ');
+  }
+  std::string_view rest = spec.description;
+  for (bool first = true; !rest.empty(); first = false) {
+    const std::size_t end = rest.find('\n');
+    text += fmt::format("{}{}\n", first ? "" : indent, rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+}
+
+void append_options(std::string& text, Listing listing) {
+  for (const OptionSpec& spec : option_table()) {
+    if (spec.listing == listing) {
+      append_option(text, spec);
+    }
+  }
+}
+
+}  // namespace
+
+std::string usage_text(std::string_view program, std::string_view notes) {
+  std::string text = fmt::format("Usage: {} [OPTIONS] [FILTERS...]\n\nOptions:\n", program);
+  append_options(text, Listing::kShown);
+  text +=
+      "\nExperimental options (refused: they need the experimental mode\n"
+      "`-Z unstable-options`, which this harness does not provide):\n";
+  append_options(text, Listing::kExperimental);
+  fmt::format_to(std::back_inserter(text),
+                 "\nEnvironment:\n"
+                 "    {:<22} Number of tests run at the same time, a positive\n"
+                 "    {:<22} integer; --test-threads takes precedence\n"
+                 "    {:<22} Any value but 0 turns output capture off, as\n"
+                 "    {:<22} --no-capture does\n",
+                 kThreadsVariable, "", kNoCaptureVariable, "");
+  fmt::format_to(std::back_inserter(text), fmt::runtime(kNotes),
+                 fmt::arg("threads", kThreadsVariable), fmt::arg("nocapture", kNoCaptureVariable));
+  if (!notes.empty()) {
+    text += fmt::format("\n{}\n", notes);
+    if (notes.ends_with('\n')) {
+      text.pop_back();
+    }
+  }
+  return text;
+}
+
+}  // namespace harness

@@ -1,0 +1,168 @@
+#include "harness/options.h"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "harness/fatal_error.h"
+
+namespace harness {
+namespace {
+
+std::string error_of(const std::vector<std::string>& args) {
+  try {
+    read_options(args);
+    return "";
+  } catch (const FatalError& error) {
+    return error.message;
+  }
+}
+
+struct ErrorRow {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+const std::string kNeedsMode =
+    "is only accepted with the experimental mode `-Z unstable-options`, which this harness does "
+    "not provide";
+
+const ErrorRow kErrors[] = {
+    {{"--frobnicate"}, "Unrecognized option: 'frobnicate'"},
+    {{"--nocapture=1"}, "Option 'nocapture' does not take an argument"},
+    {{"--logfile"}, "Argument to option 'logfile' missing"},
+    {{"--skip"}, "Argument to option 'skip' missing"},
+    {{"--color"}, "Argument to option 'color' missing"},
+    {{"-q", "--quiet"}, "Option 'quiet' given more than once"},
+    {{"--help", "-h"}, "Option 'help' given more than once"},
+    {{"--test-threads", "1", "--test-threads", "2"}, "Option 'test-threads' given more than once"},
+    {{"--exact", "--exact", "--frobnicate"}, "Unrecognized option: 'frobnicate'"},
+    {{"--help", "--list=1"}, "Option 'list' does not take an argument"},
+    {{"--help", "--help"}, "Option 'help' given more than once"},
+    // The value checks, in their order.
+    {{"--report-time"}, "the option `--report-time` " + kNeedsMode},
+    {{"--ensure-time"}, "the option `--ensure-time` " + kNeedsMode},
+    {{"--shuffle-seed", "7"}, "the option `--shuffle-seed` " + kNeedsMode},
+    {{"--fail-fast"}, "the option `--fail-fast` " + kNeedsMode},
+    {{"--format=junit"}, "the format `junit` " + kNeedsMode},
+    {{"-Zunstable-options", "--shuffle"},
+     "the experimental mode `-Z unstable-options` is not available in this harness"},
+    {{"-Z", "other"}, "the experimental mode `-Z other` is not available in this harness"},
+    {{"--include-ignored", "--ignored", "--shuffle"}, "the option `--shuffle` " + kNeedsMode},
+    {{"--test-threads", "0", "--include-ignored", "--ignored"},
+     "the options --include-ignored and --ignored are mutually exclusive"},
+    {{"--color", "red", "--test-threads", "0"}, "argument for --test-threads must not be 0"},
+    {{"--format", "xml", "--color", "red"},
+     "argument for --color must be auto, always, or never (was red)"},
+    {{"--format", "xml"}, "argument for --format must be pretty, terse, json or junit (was xml)"},
+    {{"--format", "Pretty"},
+     "argument for --format must be pretty, terse, json or junit (was Pretty)"},
+    {{"--color", ""}, "argument for --color must be auto, always, or never (was )"},
+    {{"--test-threads", ""},
+     "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty "
+     "string)"},
+    {{"--test-threads", "-1"},
+     "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
+    {{"--test-threads", "1.5"},
+     "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
+    {{"--test-threads", "18446744073709551616"},
+     "argument for --test-threads must be a number > 0 (error: number too large to fit in target "
+     "type)"},
+    {{"--test-threads=+0"}, "argument for --test-threads must not be 0"},
+};
+
+TEST(Options, FirstProblemWinsInTheDocumentedOrder) {
+  for (const ErrorRow& row : kErrors) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
+    EXPECT_EQ(row.message, error_of(row.args));
+  }
+}
+
+TEST(Options, HelpSkipsTheValueChecks) {
+  const std::vector<std::string> args{"--test-threads", "0", "--shuffle", "--color=red", "-h"};
+  EXPECT_TRUE(read_options(args).help);
+}
+
+TEST(Options, ReadsEveryContractOption) {
+  const std::vector<std::string> args{"b",
+                                      "--exact",
+                                      "--skip",
+                                      "x",
+                                      "--skip=y",
+                                      "a",
+                                      "--no-capture",
+                                      "--list",
+                                      "--test-threads=4",
+                                      "--color",
+                                      "never",
+                                      "--show-output",
+                                      "--logfile",
+                                      "run.log",
+                                      "--include-ignored"};
+  const Options options = read_options(args);
+  EXPECT_FALSE(options.help);
+  EXPECT_TRUE(options.list);
+  EXPECT_EQ((std::vector<std::string>{"b", "a"}), options.selection.filters);
+  EXPECT_EQ((std::vector<std::string>{"x", "y"}), options.selection.skip);
+  EXPECT_TRUE(options.selection.exact);
+  EXPECT_FALSE(options.selection.only_ignored);
+  EXPECT_TRUE(options.no_capture);
+  EXPECT_TRUE(options.show_output);
+  EXPECT_EQ(4u, options.test_threads);
+  EXPECT_EQ(ColorChoice::kNever, options.color);
+  EXPECT_EQ(ReportFormat::kPretty, options.format);
+  EXPECT_TRUE(options.logfile);
+  EXPECT_TRUE(options.run_cases);
+}
+
+TEST(Options, DefaultsWithoutArguments) {
+  const Options options = read_options({});
+  EXPECT_FALSE(options.list);
+  EXPECT_TRUE(options.selection.filters.empty());
+  EXPECT_FALSE(options.no_capture);
+  EXPECT_EQ(std::nullopt, options.test_threads);
+  EXPECT_EQ(ColorChoice::kAuto, options.color);
+  EXPECT_EQ(ReportFormat::kPretty, options.format);
+  EXPECT_TRUE(options.run_cases);
+  EXPECT_FALSE(options.logfile);
+}
+
+TEST(Options, ExplicitFormatWinsOverQuiet) {
+  struct Row {
+    std::vector<std::string> args;
+    ReportFormat format;
+  };
+
+  const Row kRows[] = {
+      {{"-q"}, ReportFormat::kTerse},
+      {{"--quiet"}, ReportFormat::kTerse},
+      {{"--format", "terse"}, ReportFormat::kTerse},
+      {{"-q", "--format", "pretty"}, ReportFormat::kPretty},
+      {{"--format=pretty", "-q"}, ReportFormat::kPretty},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
+    EXPECT_EQ(row.format, read_options(row.args).format);
+  }
+}
+
+TEST(Options, BenchAloneReportsCasesAsIgnored) {
+  EXPECT_FALSE(read_options(std::vector<std::string>{"--bench"}).run_cases);
+  EXPECT_TRUE(read_options(std::vector<std::string>{"--bench", "--test"}).run_cases);
+  EXPECT_TRUE(read_options(std::vector<std::string>{"--test"}).run_cases);
+}
+
+TEST(Options, OlderNoCaptureSpellingIsHiddenButAccepted) {
+  EXPECT_TRUE(read_options(std::vector<std::string>{"--nocapture"}).no_capture);
+  EXPECT_TRUE(read_options(std::vector<std::string>{"--nocapture", "--no-capture"}).no_capture);
+  for (const OptionSpec& spec : option_table()) {
+    SCOPED_TRACE(spec.name());
+    EXPECT_EQ(spec.long_name == "nocapture", spec.listing == Listing::kHidden);
+    EXPECT_EQ(spec.listing == Listing::kHidden, spec.description.empty());
+  }
+}
+
+}  // namespace
+}  // namespace harness
