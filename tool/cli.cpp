@@ -87,7 +87,8 @@ std::string reword(std::string_view message) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '.')) {
     text.pop_back();
   }
-  if (!text.empty()) {
+  // "The following ..." becomes "the following ...", but "ID is required" keeps its ID.
+  if (text.size() > 1 && std::islower(static_cast<unsigned char>(text[1])) != 0) {
     text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
   }
   return fmt::format("{}; {}", text, kUsageHint);
