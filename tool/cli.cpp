@@ -153,6 +153,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.set_version_flag("--version", std::string(version_text()), "print the version and exit");
   app.require_subcommand(1);
   app.footer(std::string(kFooter));
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
 
   CLI::App* check = app.add_subcommand(
       "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
@@ -169,6 +170,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
       ->type_name("STAGE");
   add_json_flag(*list, values);
+
+  for (CLI::App* command : {check, trace, list}) {
+    command->group("Commands");
+  }
 
   try {
     app.parse(argc, argv);
