@@ -87,7 +87,8 @@ std::string reword(std::string_view message) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '.')) {
     text.pop_back();
   }
-  if (!text.empty()) {
+  // "The following ..." becomes "the following ...", but "ID is required" keeps its ID.
+  if (text.size() > 1 && std::islower(static_cast<unsigned char>(text[1])) != 0) {
     text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
   }
   return fmt::format("{}; {}", text, kUsageHint);
@@ -152,6 +153,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.set_version_flag("--version", std::string(version_text()), "print the version and exit");
   app.require_subcommand(1);
   app.footer(std::string(kFooter));
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
 
   CLI::App* check = app.add_subcommand(
       "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
@@ -168,6 +170,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
       ->type_name("STAGE");
   add_json_flag(*list, values);
+
+  for (CLI::App* command : {check, trace, list}) {
+    command->group("Commands");
+  }
 
   try {
     app.parse(argc, argv);

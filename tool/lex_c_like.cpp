@@ -16,7 +16,9 @@ bool is_identifier_char(char c) {
 // The position after an apostrophe at `quote`. The apostrophe is shared: C's char
 // literals ('x', '\n'), JavaScript's strings ('foo'), Rust's lifetimes and labels ('a,
 // 'outer:) and C++'s digit separators (1'000). Only a quote closed on its own line opens a
-// literal, and a word after it that the line does not close right away is a lifetime.
+// literal, and a word after it that the line does not close right away is a lifetime. So a
+// JavaScript string such as 'see http://x' reads as code; a comment marker found in it can
+// only add a span, and a tag there still needs "[stage->" to count.
 std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
   const std::size_t body = quote + 1;
   if (body < text.size() && is_identifier_char(text[body])) {

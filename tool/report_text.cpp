@@ -88,6 +88,10 @@ std::string summary_line(const Report& report) {
                        counted(report.scope.effective_ids.size(), "requirement"),
                        stage_name(*report.options.missing), tail);
   }
+  if (report.options.command == Command::kTrace && trace.requirements.size() == 1) {
+    return fmt::format("{}: {}, {}", trace.requirements[0].requirement->id,
+                       covered == 1 ? "covered" : "missing", tail);
+  }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
   return fmt::format("{}{}, {} covered, {}", counted(trace.requirements.size(), "requirement"),
                      in_scope, covered, tail);

@@ -42,19 +42,21 @@ std::optional<TagStart> tag_start(std::string_view text, std::size_t floor, std:
 }
 
 // Calls `found(arrow)` for each "->" in [begin, end), in order, until it returns true.
+// Looks for the '>' with memchr, which the C library runs many bytes at a time: '>' is rarer
+// than '-' in most text, and most files hold no arrow after a stage word at all.
 template <class Found>
 bool for_each_arrow(std::string_view text, std::size_t begin, std::size_t end, Found found) {
-  std::size_t pos = begin;
-  while (end - pos >= kArrow.size()) {
-    const void* hit = ::memmem(text.data() + pos, end - pos, kArrow.data(), kArrow.size());
+  std::size_t pos = begin + 1;
+  while (pos < end) {
+    const void* hit = std::memchr(text.data() + pos, '>', end - pos);
     if (hit == nullptr) {
       return false;
     }
-    const auto arrow = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (found(arrow)) {
+    const auto head = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text[head - 1] == '-' && found(head - 1)) {
       return true;
     }
-    pos = arrow + 1;
+    pos = head + 1;
   }
   return false;
 }
