@@ -70,7 +70,7 @@ const std::vector<Row>& faults() {
          a["exit"] = 1;
          a["stderr"] = "said on stderr\n";
        },
-       {"actual: 1\nexpected: 0", "stdout={\"requirements\"", "stderr=said on stderr"}},
+       {"actual: 1\nexpected: 0", "stdout={\"findings\":[]", "stderr=said on stderr"}},
       {"ended by a signal", "python_docstring_tags_are_scanned",
        [](Json& s) { answer_to(s, marker::kDocstring, kCheckJson)["signal"] = 9; },
        {"actual: none (ended by a signal)\nexpected: 0"}},
