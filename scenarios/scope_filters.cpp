@@ -144,7 +144,8 @@ void unknown_group_or_id_is_operational_error() {
       group_error, "manifest_error",
       fmt::format("unknown group is operational, not manifest_error: {}", group_error));
 
-  const support::ToolOutput unknown_id = support::run_tool(workspace, {"list", "--ids", "REQ-NOPE-1"});
+  const support::ToolOutput unknown_id =
+      support::run_tool(workspace, {"list", "--ids", "REQ-NOPE-1"});
   support::check_exit_code_not_zero(unknown_id);
   const std::string id_error = support::text_form(unknown_id.stderr);
   support::check_contains(id_error, "invalid argument", fmt::format("stderr={}", id_error));

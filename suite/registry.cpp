@@ -46,6 +46,8 @@ static_assert(std::ranges::is_sorted(kCases, {}, &harness::Case::name),
 
 }  // namespace
 
-std::span<const harness::Case> registry() { return kCases; }
+std::span<const harness::Case> registry() {
+  return kCases;
+}
 
 }  // namespace suite

@@ -139,8 +139,7 @@ const Json& matching_entry(const Json& script, const Json& arguments) {
     const Json args = entry.value("args", Json());
     const std::string when_file = entry.value("when_file", std::string());
     const bool project_fits =
-        when_file.empty() ||
-        file_contains(when_file, entry.value("when_contains", std::string()));
+        when_file.empty() || file_contains(when_file, entry.value("when_contains", std::string()));
     if ((args == "*" || args == arguments) && project_fits) {
       return entry;
     }

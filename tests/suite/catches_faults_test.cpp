@@ -33,13 +33,14 @@ Json& report_of(Json& script, std::string_view project, const Json& args) {
 }
 
 Json& docstring_evidence(Json& script) {
-  return report_of(script, marker::kDocstring, kCheckJson)["requirements"][0]["stages"]["impl"]
-                  ["evidence"];
+  return report_of(script, marker::kDocstring,
+                   kCheckJson)["requirements"][0]["stages"]["impl"]["evidence"];
 }
 
 Json& tla_evidence(Json& script) {
-  return report_of(script, marker::kTla, {"trace", "REQ-DEMO-03", "--json"})["requirements"][0]
-                  ["stages"]["impl"]["evidence"];
+  return report_of(
+      script, marker::kTla,
+      {"trace", "REQ-DEMO-03", "--json"})["requirements"][0]["stages"]["impl"]["evidence"];
 }
 
 void set_tla_lines(Json& script, const std::vector<int>& lines) {
@@ -54,7 +55,9 @@ Json& grouped_report(Json& script) {
   return report_of(script, marker::kGroup, {"check", "--group", "phase-1", "--json"});
 }
 
-Json& unknown_family_answer(Json& script) { return answer_to(script, "shell_like", {"check"}); }
+Json& unknown_family_answer(Json& script) {
+  return answer_to(script, "shell_like", {"check"});
+}
 
 Json& unknown_group_answer(Json& script) {
   return answer_to(script, marker::kGroup, {"check", "--group", "does-not-exist"});
@@ -64,150 +67,197 @@ const Json kMissingDocFinding = {{"code", "missing_stage"}, {"requirementId", "R
 
 const std::vector<Row>& faults() {
   static const std::vector<Row> rows = {
-      {"exit status 1 on a clean project", "python_docstring_tags_are_scanned",
+      {"exit status 1 on a clean project",
+       "python_docstring_tags_are_scanned",
        [](Json& s) {
          Json& a = answer_to(s, marker::kDocstring, kCheckJson);
          a["exit"] = 1;
          a["stderr"] = "said on stderr\n";
        },
        {"actual: 1\nexpected: 0", "stdout={\"findings\":[]", "stderr=said on stderr"}},
-      {"ended by a signal", "python_docstring_tags_are_scanned",
+      {"ended by a signal",
+       "python_docstring_tags_are_scanned",
        [](Json& s) { answer_to(s, marker::kDocstring, kCheckJson)["signal"] = 9; },
        {"actual: none (ended by a signal)\nexpected: 0"}},
-      {"invalid UTF-8 on stderr", "python_docstring_tags_are_scanned",
+      {"invalid UTF-8 on stderr",
+       "python_docstring_tags_are_scanned",
        [](Json& s) {
          Json& a = answer_to(s, marker::kDocstring, kCheckJson);
          a["exit"] = 2;
          a["stderr_hex"] = "ff41";
        },
-       {"stderr=\xEF\xBF\xBD" "A"}},
-      {"lines counted from 0", "python_docstring_tags_are_scanned",
+       {"stderr=\xEF\xBF\xBD"
+        "A"}},
+      {"lines counted from 0",
+       "python_docstring_tags_are_scanned",
        [](Json& s) { docstring_evidence(s)[0]["line"] = 3; },
        {"at requirements → 0 → stages → impl → evidence → 0 → line\n  actual: 3\nexpected: 4"}},
-      {"line of the closing quotes", "python_docstring_tags_are_scanned",
-       [](Json& s) { docstring_evidence(s)[0]["line"] = 5; }, {"actual: 5\nexpected: 4"}},
-      {"line as a floating-point number", "python_docstring_tags_are_scanned",
-       [](Json& s) { docstring_evidence(s)[0]["line"] = 4.0; }, {"actual: 4.0\nexpected: 4"}},
-      {"path with a backslash", "python_docstring_tags_are_scanned",
+      {"line of the closing quotes",
+       "python_docstring_tags_are_scanned",
+       [](Json& s) { docstring_evidence(s)[0]["line"] = 5; },
+       {"actual: 5\nexpected: 4"}},
+      {"line as a floating-point number",
+       "python_docstring_tags_are_scanned",
+       [](Json& s) { docstring_evidence(s)[0]["line"] = 4.0; },
+       {"actual: 4.0\nexpected: 4"}},
+      {"path with a backslash",
+       "python_docstring_tags_are_scanned",
        [](Json& s) { docstring_evidence(s)[0]["path"] = "src\\code.py"; },
        {R"(actual: "src\\code.py")", R"(expected: "src/code.py")"}},
-      {"absolute path", "python_docstring_tags_are_scanned",
+      {"absolute path",
+       "python_docstring_tags_are_scanned",
        [](Json& s) { docstring_evidence(s)[0]["path"] = "/tmp/project/src/code.py"; },
        {R"(actual: "/tmp/project/src/code.py")"}},
-      {"no evidence", "python_docstring_tags_are_scanned",
+      {"no evidence",
+       "python_docstring_tags_are_scanned",
        [](Json& s) { docstring_evidence(s) = Json::array(); },
        {"evidence → 0 → path\n  actual: null\nexpected: \"src/code.py\""}},
-      {"a finding for the diagram", "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
+      {"a finding for the diagram",
+       "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
        [](Json& s) {
          report_of(s, marker::kDiagram, kCheckJson)["findings"] = {
              {{"code", "malformed_tag"}, {"path", "docs/pipeline.md"}, {"line", 5}}};
        },
        {"length of findings\n  actual: 1\nexpected: 0", "malformed_tag"}},
-      {"findings missing", "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
+      {"findings missing",
+       "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
        [](Json& s) { report_of(s, marker::kDiagram, kCheckJson).erase("findings"); },
        {"expected an array at findings, found null"}},
-      {"findings null", "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
+      {"findings null",
+       "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
        [](Json& s) { report_of(s, marker::kDiagram, kCheckJson)["findings"] = nullptr; },
        {"expected an array at findings, found null"}},
-      {"the block-comment tag taken", "tla_tags_are_scanned",
-       [](Json& s) { set_tla_lines(s, {2, 3, 4}); }, {"actual: [2, 3, 4]\nexpected: [3, 4]"}},
-      {"lines out of order", "tla_tags_are_scanned", [](Json& s) { set_tla_lines(s, {4, 3}); },
+      {"the block-comment tag taken",
+       "tla_tags_are_scanned",
+       [](Json& s) {
+         set_tla_lines(s, {2, 3, 4});
+       },
+       {"actual: [2, 3, 4]\nexpected: [3, 4]"}},
+      {"lines out of order",
+       "tla_tags_are_scanned",
+       [](Json& s) {
+         set_tla_lines(s, {4, 3});
+       },
        {"actual: [4, 3]\nexpected: [3, 4]"}},
-      {"TLA+ lines counted from 0", "tla_tags_are_scanned",
-       [](Json& s) { set_tla_lines(s, {2, 3}); }, {"actual: [2, 3]\nexpected: [3, 4]"}},
-      {"a line that is not an integer", "tla_tags_are_scanned",
+      {"TLA+ lines counted from 0",
+       "tla_tags_are_scanned",
+       [](Json& s) {
+         set_tla_lines(s, {2, 3});
+       },
+       {"actual: [2, 3]\nexpected: [3, 4]"}},
+      {"a line that is not an integer",
+       "tla_tags_are_scanned",
        [](Json& s) { tla_evidence(s)[1]["line"] = "4"; },
        {"evidence → 1 → line", "\"4\""}},
-      {"the PowerShell tag missed", "shell_and_powershell_tags_are_scanned",
+      {"the PowerShell tag missed",
+       "shell_and_powershell_tags_are_scanned",
        [](Json& s) {
-         report_of(s, marker::kShell, {"trace", "REQ-DEMO-02", "--json"})["requirements"][0]
-                  ["stages"]["impl"]["evidence"]
-                      .erase(0);
+         report_of(
+             s, marker::kShell,
+             {"trace", "REQ-DEMO-02", "--json"})["requirements"][0]["stages"]["impl"]["evidence"]
+             .erase(0);
        },
        {R"(assertion failed: impl_paths.contains(&"installer/install.ps1"))"}},
-      {"only the first roots scanned", "typescript_tags_under_later_scan_roots_are_scanned",
+      {"only the first roots scanned",
+       "typescript_tags_under_later_scan_roots_are_scanned",
        [](Json& s) {
-         Json& stages = report_of(s, marker::kTypeScript, {"trace", "REQ-DEMO-01", "--json"})
-             ["requirements"][0]["stages"];
+         Json& stages = report_of(s, marker::kTypeScript,
+                                  {"trace", "REQ-DEMO-01", "--json"})["requirements"][0]["stages"];
          for (const char* name : {"impl", "unit", "int"}) {
            stages[name]["evidence"] = Json::array();
          }
        },
        {"actual: null\nexpected: \"apps/server/src/foo.ts\""}},
-      {"the Kotlin block comment missed", "mapped_extensions_are_scanned_via_their_family",
+      {"the Kotlin block comment missed",
+       "mapped_extensions_are_scanned_via_their_family",
        [](Json& s) {
          Json& r = report_of(s, marker::kMapped, kCheckJson);
          r["requirements"][0]["stages"]["unit"]["evidence"] = Json::array();
          r["findings"] = {{{"code", "missing_stage"}, {"requirementId", "REQ-DEMO-05"}}};
        },
        {"length of findings\n  actual: 1\nexpected: 0"}},
-      {"the excluded file scanned", "excluded_paths_are_not_scanned",
+      {"the excluded file scanned",
+       "excluded_paths_are_not_scanned",
        [](Json& s) {
-         report_of(s, marker::kExcluded, kCheckJson)["requirements"][0]["stages"]["doc"]
-                  ["evidence"]
-                      .push_back(evidence("docs/plans/OLD-PLAN.md", 1));
+         report_of(s, marker::kExcluded, kCheckJson)["requirements"][0]["stages"]["doc"]["evidence"]
+             .push_back(evidence("docs/plans/OLD-PLAN.md", 1));
        },
        {"actual: 2\nexpected: 1", "docs/plans/OLD-PLAN.md"}},
-      {"the manifest error on stdout", "unknown_extension_family_is_manifest_error",
+      {"the manifest error on stdout",
+       "unknown_extension_family_is_manifest_error",
        [](Json& s) {
          Json& a = unknown_family_answer(s);
          a["stdout"] = a["stderr"];
          a["stderr"] = "";
        },
        {"failed: stderr=\n  needle: \"manifest_error\""}},
-      {"the bad family accepted", "unknown_extension_family_is_manifest_error",
+      {"the bad family accepted",
+       "unknown_extension_family_is_manifest_error",
        [](Json& s) {
          Json& a = unknown_family_answer(s);
          a["exit"] = 0;
          a["stderr"] = "";
        },
        {"assertion `actual != expected` failed\n  actual: 0\nexpected: 0"}},
-      {"only the group named", "group_referencing_undeclared_id_is_manifest_error",
+      {"only the group named",
+       "group_referencing_undeclared_id_is_manifest_error",
        [](Json& s) {
          answer_to(s, "REQ-MISSING", {"check"})["stderr"] =
              "error: manifest_error: group \"x\" is broken\n";
        },
        {"needle: \"REQ-MISSING\"", "stderr=error: manifest_error: group \"x\" is broken"}},
-      {"the FR run fails on NFR", "type_filter_scopes_check_to_selected_requirement_type",
-       [](Json& s) { answer_to(s, marker::kType, {"check", "--type", "FR", "--json"})["exit"] = 1; },
+      {"the FR run fails on NFR",
+       "type_filter_scopes_check_to_selected_requirement_type",
+       [](Json& s) {
+         answer_to(s, marker::kType, {"check", "--type", "FR", "--json"})["exit"] = 1;
+       },
        {"FR scope should ignore NFR missing impl: stdout={"}},
-      {"effective ids reversed", "group_filter_scopes_check_exit_and_findings",
+      {"effective ids reversed",
+       "group_filter_scopes_check_exit_and_findings",
        [](Json& s) {
          grouped_report(s)["filter"]["effectiveIds"] = {"REQ-B-001", "REQ-A-001"};
        },
        {R"(actual: ["REQ-B-001", "REQ-A-001"])", R"(expected: ["REQ-A-001", "REQ-B-001"])"}},
-      {"an extra effective id", "group_filter_scopes_check_exit_and_findings",
+      {"an extra effective id",
+       "group_filter_scopes_check_exit_and_findings",
        [](Json& s) { grouped_report(s)["filter"]["effectiveIds"].push_back("REQ-C-001"); },
        {R"(actual: ["REQ-A-001", "REQ-B-001", "REQ-C-001"])"}},
-      {"requirement count as text", "group_filter_scopes_check_exit_and_findings",
+      {"requirement count as text",
+       "group_filter_scopes_check_exit_and_findings",
        [](Json& s) { grouped_report(s)["summary"]["requirementCount"] = "2"; },
        {"summary → requirementCount\n  actual: \"2\"\nexpected: 2"}},
-      {"requirement count with a fraction", "group_filter_scopes_check_exit_and_findings",
+      {"requirement count with a fraction",
+       "group_filter_scopes_check_exit_and_findings",
        [](Json& s) { grouped_report(s)["summary"]["requirementCount"] = 2.0; },
        {"actual: 2.0\nexpected: 2"}},
-      {"the unscoped run passes", "group_filter_scopes_check_exit_and_findings",
+      {"the unscoped run passes",
+       "group_filter_scopes_check_exit_and_findings",
        [](Json& s) { answer_to(s, marker::kGroup, {"check"})["exit"] = 0; },
        {"actual: 0\nexpected: 1"}},
-      {"REQ-C-001 in scope passes", "ids_filter_unions_with_group_and_scopes_list",
+      {"REQ-C-001 in scope passes",
+       "ids_filter_unions_with_group_and_scopes_list",
        [](Json& s) {
          answer_to(s, marker::kGroup, {"check", "--ids", "REQ-A-001,REQ-C-001", "--json"})["exit"] =
              0;
        },
        {"failed: REQ-C in scope must fail\n  actual: 0\nexpected: 1"}},
-      {"the list scope without the ids", "ids_filter_unions_with_group_and_scopes_list",
+      {"the list scope without the ids",
+       "ids_filter_unions_with_group_and_scopes_list",
        [](Json& s) {
          report_of(s, marker::kGroup,
                    {"list", "--group", "phase-1", "--ids", "REQ-C-001", "--missing", "impl",
                     "--json"})["filter"]["effectiveIds"] = {"REQ-A-001", "REQ-B-001"};
        },
        {"length of filter → effectiveIds\n  actual: 2\nexpected: 3"}},
-      {"manifest_error in the unknown-group error", "unknown_group_or_id_is_operational_error",
+      {"manifest_error in the unknown-group error",
+       "unknown_group_or_id_is_operational_error",
        [](Json& s) {
          unknown_group_answer(s)["stderr"] =
              "error: invalid argument: unknown group (not a manifest_error)\n";
        },
        {"failed: unknown group is operational, not manifest_error: error: invalid argument"}},
-      {"the unknown id accepted", "unknown_group_or_id_is_operational_error",
+      {"the unknown id accepted",
+       "unknown_group_or_id_is_operational_error",
        [](Json& s) {
          Json& a = answer_to(s, marker::kGroup, {"list", "--ids", "REQ-NOPE-1"});
          a["exit"] = 0;
@@ -220,45 +270,134 @@ const std::vector<Row>& faults() {
 
 const std::vector<Row>& tolerances() {
   static const std::vector<Row> rows = {
-      {"any non-zero status for a manifest error", "unknown_extension_family_is_manifest_error",
-       [](Json& s) { unknown_family_answer(s)["exit"] = 101; }, {}},
-      {"no status for a manifest error", "group_referencing_undeclared_id_is_manifest_error",
-       [](Json& s) { answer_to(s, "REQ-MISSING", {"check"})["signal"] = 6; }, {}},
-      {"any non-zero status for an invalid argument", "unknown_group_or_id_is_operational_error",
-       [](Json& s) { unknown_group_answer(s)["exit"] = 1; }, {}},
-      {"no status for an invalid argument", "unknown_group_or_id_is_operational_error",
-       [](Json& s) { unknown_group_answer(s)["signal"] = 9; }, {}},
-      {"manifest_error beside the unknown id", "unknown_group_or_id_is_operational_error",
+      {"any non-zero status for a manifest error",
+       "unknown_extension_family_is_manifest_error",
+       [](Json& s) { unknown_family_answer(s)["exit"] = 101; },
+       {}},
+      {"no status for a manifest error",
+       "group_referencing_undeclared_id_is_manifest_error",
+       [](Json& s) { answer_to(s, "REQ-MISSING", {"check"})["signal"] = 6; },
+       {}},
+      {"any non-zero status for an invalid argument",
+       "unknown_group_or_id_is_operational_error",
+       [](Json& s) { unknown_group_answer(s)["exit"] = 1; },
+       {}},
+      {"no status for an invalid argument",
+       "unknown_group_or_id_is_operational_error",
+       [](Json& s) { unknown_group_answer(s)["signal"] = 9; },
+       {}},
+      {"manifest_error beside the unknown id",
+       "unknown_group_or_id_is_operational_error",
        [](Json& s) {
          answer_to(s, marker::kGroup, {"list", "--ids", "REQ-NOPE-1"})["stderr"] =
              "error: invalid argument: unknown id (no manifest_error)\n";
        },
        {}},
-      {"findings after the first", "type_filter_scopes_check_to_selected_requirement_type",
+      {"findings after the first",
+       "type_filter_scopes_check_to_selected_requirement_type",
        [](Json& s) {
          report_of(s, marker::kType, {"check", "--type", "NFR", "--json"})["findings"].push_back(
              kMissingDocFinding);
        },
        {}},
-      {"evidence after the first", "python_docstring_tags_are_scanned",
-       [](Json& s) { docstring_evidence(s).push_back(evidence("src/other.py", 1)); }, {}},
-      {"impl paths in another order, with more", "shell_and_powershell_tags_are_scanned",
+      {"evidence after the first",
+       "python_docstring_tags_are_scanned",
+       [](Json& s) { docstring_evidence(s).push_back(evidence("src/other.py", 1)); },
+       {}},
+      {"impl paths in another order, with more",
+       "shell_and_powershell_tags_are_scanned",
        [](Json& s) {
-         Json& entries = report_of(s, marker::kShell, {"trace", "REQ-DEMO-02", "--json"})
-             ["requirements"][0]["stages"]["impl"]["evidence"];
+         Json& entries = report_of(
+             s, marker::kShell,
+             {"trace", "REQ-DEMO-02", "--json"})["requirements"][0]["stages"]["impl"]["evidence"];
          entries.push_back(evidence("installer/extra.sh", 7));
          std::swap(entries[0], entries[2]);
        },
        {}},
-      {"impl evidence of other files", "tla_tags_are_scanned",
-       [](Json& s) { tla_evidence(s).insert(tla_evidence(s).begin(), evidence("specs/Other.tla", 9)); },
+      {"impl evidence of other files",
+       "tla_tags_are_scanned",
+       [](Json& s) {
+         tla_evidence(s).insert(tla_evidence(s).begin(), evidence("specs/Other.tla", 9));
+       },
        {}},
-      {"members beyond the contract", "group_filter_scopes_check_exit_and_findings",
+      {"members beyond the contract",
+       "group_filter_scopes_check_exit_and_findings",
        [](Json& s) {
          grouped_report(s)["summary"]["findingCount"] = 0;
          grouped_report(s)["filter"]["type"] = nullptr;
        },
        {}},
+  };
+  return rows;
+}
+
+// Tools that misbehave at the level of the process: each fails only its case with
+// a readable text, and never crashes or stalls the suite.
+const std::vector<Row>& hostile_tools() {
+  static const std::vector<Row> rows = {
+      {"64 MiB on stdout",
+       "python_docstring_tags_are_scanned",
+       [](Json& s) {
+         Json& a = answer_to(s, marker::kDocstring, kCheckJson);
+         a.erase("report");
+         a["stdout"] = std::string(1 << 20, 'x');
+         a["stdout_repeat"] = 64;
+       },
+       {"parse stdout as JSON: line 1, column 1", "xxx... (67104768 more bytes)"}},
+      {"stdout closed early, stderr goes on",
+       "markdown_mermaid_arrow_labels_do_not_emit_parse_error",
+       [](Json& s) {
+         Json& a = answer_to(s, marker::kDiagram, kCheckJson);
+         a.erase("report");
+         a["stdout"] = "{\"findings\": [";
+         a["close_stdout"] = true;
+         a["stderr"] = std::string(1 << 16, 'e');
+         a["stderr_repeat"] = 16;
+       },
+       {"parse stdout as JSON", "stdout={\"findings\": ["}},
+      {"exits at once with nothing",
+       "tla_tags_are_scanned",
+       [](Json& s) {
+         answer_to(s, marker::kTla, {"trace", "REQ-DEMO-03", "--json"}).erase("report");
+       },
+       {"parse stdout as JSON: line 1, column 1"}},
+      {"killed by SIGKILL",
+       "shell_and_powershell_tags_are_scanned",
+       [](Json& s) {
+         answer_to(s, marker::kShell, {"trace", "REQ-DEMO-02", "--json"})["signal"] = 9;
+       },
+       {"actual: none (ended by a signal)\nexpected: 0"}},
+      {"killed by SIGSEGV",
+       "excluded_paths_are_not_scanned",
+       [](Json& s) { answer_to(s, marker::kExcluded, kCheckJson)["signal"] = 11; },
+       {"actual: none (ended by a signal)\nexpected: 0"}},
+      {"killed by SIGABRT",
+       "ids_filter_unions_with_group_and_scopes_list",
+       [](Json& s) {
+         answer_to(s, marker::kGroup,
+                   {"check", "--ids", "REQ-A-001,REQ-C-001", "--json"})["signal"] = 6;
+       },
+       {"REQ-C in scope must fail\n  actual: none (ended by a signal)\nexpected: 1"}},
+      {"a 10,000-deep array",
+       "mapped_extensions_are_scanned_via_their_family",
+       [](Json& s) {
+         Json& a = answer_to(s, marker::kMapped, kCheckJson);
+         a.erase("report");
+         a["stdout"] = std::string(10000, '[') + std::string(10000, ']');
+       },
+       {"arrays and objects nest deeper than 128 levels"}},
+      {"NUL and invalid UTF-8 bytes",
+       "typescript_tags_under_later_scan_roots_are_scanned",
+       [](Json& s) {
+         Json& a = answer_to(s, marker::kTypeScript, {"trace", "REQ-DEMO-01", "--json"});
+         a.erase("report");
+         a["stdout_hex"] = "00ff7b";
+         a["stderr_hex"] = "c0af41";
+         a["exit"] = 4;
+       },
+       {"actual: 4\nexpected: 0",
+        "stderr=\xEF\xBF\xBD\xEF\xBF\xBD"
+        "A"}},
   };
   return rows;
 }
@@ -276,12 +415,12 @@ void expect_only_case_fails(const Row& row) {
   EXPECT_NE(run.stdout.find(case_line(row.case_name, "FAILED")), std::string::npos) << run.stdout;
   EXPECT_NE(run.stdout.find("test result: FAILED. 12 passed; 1 failed;"), std::string::npos)
       << run.stdout;
-  EXPECT_NE(run.stdout.find(fmt::format("\nfailures:\n    {}\n", row.case_name)),
-            std::string::npos)
+  EXPECT_NE(run.stdout.find(fmt::format("\nfailures:\n    {}\n", row.case_name)), std::string::npos)
       << run.stdout;
   for (const std::string_view shown : row.shown) {
     EXPECT_NE(run.stdout.find(shown), std::string::npos)
-        << "the failure text does not show: " << shown << "\n" << run.stdout;
+        << "the failure text does not show: " << shown << "\n"
+        << run.stdout;
   }
 }
 
@@ -296,6 +435,13 @@ TEST(CatchesFaults, FaithfulToolPassesEveryCase) {
 
 TEST(CatchesFaults, EachFaultFailsExactlyItsCase) {
   for (const Row& row : faults()) {
+    SCOPED_TRACE(row.behaviour);
+    expect_only_case_fails(row);
+  }
+}
+
+TEST(CatchesFaults, HostileToolsFailOnlyTheirCase) {
+  for (const Row& row : hostile_tools()) {
     SCOPED_TRACE(row.behaviour);
     expect_only_case_fails(row);
   }
