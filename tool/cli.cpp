@@ -48,8 +48,7 @@ struct Values {
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
-  command.add_flag("--json", values.json,
-                   "print the report as one JSON document (also on error)");
+  command.add_flag("--json", values.json, "print the report as one JSON document (also on error)");
 }
 
 void add_scope_options(CLI::App& command, Values& values) {
@@ -103,8 +102,8 @@ void check_command_word(int argc, const char* const* argv) {
   const bool is_command =
       std::find(kCommandWords.begin(), kCommandWords.end(), word) != kCommandWords.end();
   if (!word.starts_with('-') && !is_command) {
-    throw InvalidArgument(fmt::format("unknown command \"{}\" (commands: check, trace ID, list); {}",
-                                      word, kUsageHint));
+    throw InvalidArgument(fmt::format(
+        "unknown command \"{}\" (commands: check, trace ID, list); {}", word, kUsageHint));
   }
 }
 
@@ -133,7 +132,9 @@ Options to_options(const Values& values, Command command) {
 
 }  // namespace
 
-std::string_view version_text() { return "quillmark 0.1.0"; }
+std::string_view version_text() {
+  return "quillmark 0.1.0";
+}
 
 bool asks_for_json(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -146,9 +147,10 @@ bool asks_for_json(int argc, const char* const* argv) {
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
   Values values;
-  CLI::App app("Traces the requirements declared in quillmark.toml to [stage->ID] tags in the "
-               "project's docs, code, scripts and tests.",
-               "quillmark");
+  CLI::App app(
+      "Traces the requirements declared in quillmark.toml to [stage->ID] tags in the "
+      "project's docs, code, scripts and tests.",
+      "quillmark");
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", std::string(version_text()), "print the version and exit");
   app.require_subcommand(1);
@@ -160,8 +162,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   add_scope_options(*check, values);
   add_json_flag(*check, values);
 
-  CLI::App* trace =
-      app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
+  CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
   trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
   add_json_flag(*trace, values);
 
