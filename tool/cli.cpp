@@ -107,17 +107,26 @@ void check_command_word(int argc, const char* const* argv) {
   }
 }
 
-Options to_options(const Values& values, Command command) {
+bool given(const CLI::App& command, const std::string& option) {
+  const CLI::Option* found = command.get_option_no_throw(option);
+  return found != nullptr && found->count() > 0;
+}
+
+Options to_options(const Values& values, const CLI::App& used, Command command) {
   Options options;
   options.command = command;
   options.json = values.json;
   options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
   options.scope.ids = split_ids(values.ids);
-  if (!values.type.empty()) {
+  if (given(used, "--ids") && options.scope.ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "--ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; {}", kUsageHint));
+  }
+  if (given(used, "--type")) {
     options.scope.type = values.type;
   }
-  if (!values.missing.empty()) {
+  if (given(used, "--missing")) {
     options.missing = parse_stage(values.missing);
     if (!options.missing) {
       throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing (stages: {})",
@@ -191,7 +200,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   const Command command = check->parsed()   ? Command::kCheck
                           : trace->parsed() ? Command::kTrace
                                             : Command::kList;
-  return to_options(values, command);
+  const CLI::App& used = check->parsed() ? *check : trace->parsed() ? *trace : *list;
+  return to_options(values, used, command);
 }
 
 }  // namespace tool

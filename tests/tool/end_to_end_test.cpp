@@ -335,6 +335,11 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
        "error: invalid argument: the following argument was not expected: --frobnicate; run "
        "\"quillmark --help\" for usage\n"},
       {{"trace"}, "error: invalid argument: ID is required; run \"quillmark --help\" for usage\n"},
+      {{"check", "--ids", " , "},
+       "error: invalid argument: --ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; "
+       "run \"quillmark --help\" for usage\n"},
+      {{"check", "--type", ""},
+       "error: invalid argument: unknown type \"\" (declared types: none)\n"},
       {{"check", "--group"},
        "error: invalid argument: --group: 1 required NAME missing; run \"quillmark --help\" for "
        "usage\n"},

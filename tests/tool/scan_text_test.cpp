@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +131,39 @@ TEST(ScanText, InvalidUtf8IsReadAsBytes) {
                  {"// \xc3(\n// [impl->REQ-2]\xff", "impl->REQ-2@2"},
              });
   check_rows(Family::kMarkdown, {{"\xed\xa0\x80 [doc->REQ-1]\n", "doc->REQ-1@1"}});
+}
+
+// Every lexer meets unclosed comments, stray quotes and cut-off tags in real files: none may
+// read past the text or report a line the text does not have.
+TEST(ScanText, AnyBytesAreSafe) {
+  constexpr std::string_view kPieces[] = {
+      "/",      "*",    "\"",  "'",    "`",   "#",   "<",    "!",
+      "-",      ">",    "[",   "]",    "(",   ")",   "\\",   "\r",
+      "\n",     "~",    " ",   "impl", "doc", "R-1", "```",  "'''",
+      "\"\"\"", "<!--", "-->", "\\*",  "(*",  "*)",  "\xff", std::string_view("\0", 1)};
+  constexpr Family kFamilies[] = {Family::kCLike, Family::kHash, Family::kMarkdown, Family::kPython,
+                                  Family::kTla};
+  std::mt19937 random(1);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 60);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) {
+      text += kPieces[piece(random)];
+    }
+    const auto lines = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), '\n') +
+                                                std::count(text.begin(), text.end(), '\r'));
+    for (Family family : kFamilies) {
+      const TagScan scan = scan_text(family, text);
+      for (const auto& tag : scan.tags) {
+        ASSERT_GE(tag.line, 1U) << text;
+        ASSERT_LE(tag.line, lines) << text;
+      }
+      for (const auto& malformed : scan.malformed) {
+        ASSERT_LE(malformed.line, lines) << text;
+      }
+    }
+  }
 }
 
 }  // namespace
