@@ -86,19 +86,19 @@ TEST_F(EndToEnd, MermaidArrowsAndLabelsGiveNoFinding) {
 
 TEST_F(EndToEnd, TlaLineCommentsCountBlockCommentsDoNot) {
   project_.write("quillmark.toml",
-                 "[scan]\nroots = [\"docs\", \"specs\"]\n[[requirements]]\n"
+                 "[scan]\nroots = [\"docs\", \"models\"]\n[[requirements]]\n"
                  "id = \"REQ-DEMO-03\"\ntitle = \"Demo protocol invariant\"\n"
                  "required_stages = [\"doc\", \"impl\"]\n");
   project_.write("docs/protocol.md", "<!-- [doc->REQ-DEMO-03] -->\n# Protocol\n");
-  project_.write("specs/Handoff.tla",
+  project_.write("models/Handoff.tla",
                  "---- MODULE Handoff ----\n"
                  "(* [impl->REQ-DEMO-03] not scanned in block comment *)\n"
                  "\\* [impl->REQ-DEMO-03]\n"
                  "Promote == ready = gen  \\* [impl->REQ-DEMO-03]\n"
                  "====\n");
   const json report = run_json({"trace", "REQ-DEMO-03", "--json"}, 0);
-  EXPECT_EQ(json::parse(R"([{"path": "specs/Handoff.tla", "line": 3},
-                            {"path": "specs/Handoff.tla", "line": 4}])"),
+  EXPECT_EQ(json::parse(R"([{"path": "models/Handoff.tla", "line": 3},
+                            {"path": "models/Handoff.tla", "line": 4}])"),
             report["requirements"][0]["stages"]["impl"]["evidence"]);
   EXPECT_EQ(json::array(), report["findings"]);
 }
