@@ -62,6 +62,34 @@ void add_scope_options(CLI::App& command, Values& values) {
       ->type_name("TYPE");
 }
 
+struct Commands {
+  CLI::App* check;
+  CLI::App* trace;
+  CLI::App* list;
+};
+
+Commands add_commands(CLI::App& app, Values& values) {
+  CLI::App* check = app.add_subcommand(
+      "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
+  add_scope_options(*check, values);
+  add_json_flag(*check, values);
+
+  CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
+  trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
+  add_json_flag(*trace, values);
+
+  CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
+  add_scope_options(*list, values);
+  list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
+      ->type_name("STAGE");
+  add_json_flag(*list, values);
+
+  for (CLI::App* command : {check, trace, list}) {
+    command->group("Commands");
+  }
+  return {check, trace, list};
+}
+
 std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
   std::vector<std::string> ids;
   for (const auto& argument : arguments) {
@@ -163,27 +191,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", std::string(version_text()), "print the version and exit");
   app.require_subcommand(1);
+  // Also before the command ("quillmark --json check"), where scripts tend to put it.
+  add_json_flag(app, values);
   app.footer(std::string(kFooter));
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-
-  CLI::App* check = app.add_subcommand(
-      "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
-  add_scope_options(*check, values);
-  add_json_flag(*check, values);
-
-  CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
-  trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
-  add_json_flag(*trace, values);
-
-  CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
-  add_scope_options(*list, values);
-  list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
-      ->type_name("STAGE");
-  add_json_flag(*list, values);
-
-  for (CLI::App* command : {check, trace, list}) {
-    command->group("Commands");
-  }
+  const Commands commands = add_commands(app, values);
 
   try {
     app.parse(argc, argv);
@@ -197,11 +209,13 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     check_command_word(argc, argv);
     throw InvalidArgument(reword(error.what()));
   }
-  const Command command = check->parsed()   ? Command::kCheck
-                          : trace->parsed() ? Command::kTrace
-                                            : Command::kList;
-  const CLI::App& used = check->parsed() ? *check : trace->parsed() ? *trace : *list;
-  return to_options(values, used, command);
+  if (commands.check->parsed()) {
+    return to_options(values, *commands.check, Command::kCheck);
+  }
+  if (commands.trace->parsed()) {
+    return to_options(values, *commands.trace, Command::kTrace);
+  }
+  return to_options(values, *commands.list, Command::kList);
 }
 
 }  // namespace tool

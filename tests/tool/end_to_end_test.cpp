@@ -264,6 +264,7 @@ TEST_F(EndToEnd, GroupFilterReportsItsScope) {
                             "effectiveIds": ["REQ-A-001", "REQ-B-001"]})"),
             report["filter"]);
   EXPECT_EQ(1, run({"check"}).exit_code);
+  EXPECT_EQ(report, run_json({"--json", "check", "--group", "phase-1"}, 0));
 }
 
 TEST_F(EndToEnd, IdsFilterAndItsUnionWithAGroupOnList) {
