@@ -48,8 +48,7 @@ struct Values {
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
-  command.add_flag("--json", values.json,
-                   "print the report as one JSON document (also on error)");
+  command.add_flag("--json", values.json, "print the report as one JSON document (also on error)");
 }
 
 void add_scope_options(CLI::App& command, Values& values) {
@@ -61,6 +60,34 @@ void add_scope_options(CLI::App& command, Values& values) {
       ->allow_extra_args(false);
   command.add_option("--type", values.type, "judge only requirements of this type")
       ->type_name("TYPE");
+}
+
+struct Commands {
+  CLI::App* check;
+  CLI::App* trace;
+  CLI::App* list;
+};
+
+Commands add_commands(CLI::App& app, Values& values) {
+  CLI::App* check = app.add_subcommand(
+      "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
+  add_scope_options(*check, values);
+  add_json_flag(*check, values);
+
+  CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
+  trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
+  add_json_flag(*trace, values);
+
+  CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
+  add_scope_options(*list, values);
+  list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
+      ->type_name("STAGE");
+  add_json_flag(*list, values);
+
+  for (CLI::App* command : {check, trace, list}) {
+    command->group("Commands");
+  }
+  return {check, trace, list};
 }
 
 std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
@@ -103,22 +130,31 @@ void check_command_word(int argc, const char* const* argv) {
   const bool is_command =
       std::find(kCommandWords.begin(), kCommandWords.end(), word) != kCommandWords.end();
   if (!word.starts_with('-') && !is_command) {
-    throw InvalidArgument(fmt::format("unknown command \"{}\" (commands: check, trace ID, list); {}",
-                                      word, kUsageHint));
+    throw InvalidArgument(fmt::format(
+        "unknown command \"{}\" (commands: check, trace ID, list); {}", word, kUsageHint));
   }
 }
 
-Options to_options(const Values& values, Command command) {
+bool given(const CLI::App& command, const std::string& option) {
+  const CLI::Option* found = command.get_option_no_throw(option);
+  return found != nullptr && found->count() > 0;
+}
+
+Options to_options(const Values& values, const CLI::App& used, Command command) {
   Options options;
   options.command = command;
   options.json = values.json;
   options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
   options.scope.ids = split_ids(values.ids);
-  if (!values.type.empty()) {
+  if (given(used, "--ids") && options.scope.ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "--ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; {}", kUsageHint));
+  }
+  if (given(used, "--type")) {
     options.scope.type = values.type;
   }
-  if (!values.missing.empty()) {
+  if (given(used, "--missing")) {
     options.missing = parse_stage(values.missing);
     if (!options.missing) {
       throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing (stages: {})",
@@ -133,7 +169,9 @@ Options to_options(const Values& values, Command command) {
 
 }  // namespace
 
-std::string_view version_text() { return "quillmark 0.1.0"; }
+std::string_view version_text() {
+  return "quillmark 0.1.0";
+}
 
 bool asks_for_json(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -146,34 +184,18 @@ bool asks_for_json(int argc, const char* const* argv) {
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
   Values values;
-  CLI::App app("Traces the requirements declared in quillmark.toml to [stage->ID] tags in the "
-               "project's docs, code, scripts and tests.",
-               "quillmark");
+  CLI::App app(
+      "Traces the requirements declared in quillmark.toml to [stage->ID] tags in the "
+      "project's docs, code, scripts and tests.",
+      "quillmark");
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", std::string(version_text()), "print the version and exit");
   app.require_subcommand(1);
+  // Also before the command ("quillmark --json check"), where scripts tend to put it.
+  add_json_flag(app, values);
   app.footer(std::string(kFooter));
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-
-  CLI::App* check = app.add_subcommand(
-      "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
-  add_scope_options(*check, values);
-  add_json_flag(*check, values);
-
-  CLI::App* trace =
-      app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
-  trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
-  add_json_flag(*trace, values);
-
-  CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
-  add_scope_options(*list, values);
-  list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
-      ->type_name("STAGE");
-  add_json_flag(*list, values);
-
-  for (CLI::App* command : {check, trace, list}) {
-    command->group("Commands");
-  }
+  const Commands commands = add_commands(app, values);
 
   try {
     app.parse(argc, argv);
@@ -187,10 +209,13 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     check_command_word(argc, argv);
     throw InvalidArgument(reword(error.what()));
   }
-  const Command command = check->parsed()   ? Command::kCheck
-                          : trace->parsed() ? Command::kTrace
-                                            : Command::kList;
-  return to_options(values, command);
+  if (commands.check->parsed()) {
+    return to_options(values, *commands.check, Command::kCheck);
+  }
+  if (commands.trace->parsed()) {
+    return to_options(values, *commands.trace, Command::kTrace);
+  }
+  return to_options(values, *commands.list, Command::kList);
 }
 
 }  // namespace tool

@@ -40,8 +40,8 @@ std::size_t skip_line_end(std::string_view text, std::size_t pos) {
   return pos < text.size() && text[pos] == '\n' ? pos + 1 : pos;
 }
 
-Literal read_literal(std::string_view text, std::size_t body, std::string_view close,
-                     bool one_line, char escape) {
+Literal read_literal(std::string_view text, std::size_t body, std::string_view close, bool one_line,
+                     char escape) {
   std::size_t pos = body;
   while (pos < text.size()) {
     const char c = text[pos];

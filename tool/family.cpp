@@ -39,6 +39,8 @@ std::optional<Family> parse_family(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view family_names() { return "c_like, hash, markdown, python, tla"; }
+std::string_view family_names() {
+  return "c_like, hash, markdown, python, tla";
+}
 
 }  // namespace tool

@@ -12,7 +12,9 @@
 
 namespace {
 
-int status(tool::Exit exit) { return static_cast<int>(exit); }
+int status(tool::Exit exit) {
+  return static_cast<int>(exit);
+}
 
 // With --json, scripts get a JSON document on standard output even when the run fails;
 // people read the message on standard error either way.
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
     return fail(json, tool::Exit::invalid_argument, "invalid_argument", "invalid argument",
                 error.what(), nullptr);
   } catch (const std::exception& error) {
-    return fail(json, tool::Exit::internal_error, "internal_error", "internal error",
-                error.what(), nullptr);
+    return fail(json, tool::Exit::internal_error, "internal_error", "internal error", error.what(),
+                nullptr);
   }
 }

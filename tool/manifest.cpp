@@ -212,8 +212,8 @@ class ManifestReader {
     requirement.id = string_at(*id, "\"id\"");
     requirement.line = id->source().begin.line;
     if (!is_requirement_id(requirement.id)) {
-      fail(id->source(), fmt::format("requirement id \"{}\" {}", requirement.id,
-                                     kRequirementIdRule));
+      fail(id->source(),
+           fmt::format("requirement id \"{}\" {}", requirement.id, kRequirementIdRule));
     }
     if (const toml::node* title = table.get("title")) {
       requirement.title = string_at(*title, "\"title\"");

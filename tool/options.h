@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "tool/scope.h"
 #include "tool/stage.h"
@@ -10,9 +9,6 @@
 namespace tool {
 
 enum class Command { kCheck, kTrace, kList };
-
-// "check", "trace" or "list".
-std::string_view command_name(Command command);
 
 // One run of the tool, as the command line asks for it.
 struct Options {

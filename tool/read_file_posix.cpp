@@ -1,11 +1,11 @@
-#include "tool/read_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "tool/read_file.h"
 
 namespace tool {
 
@@ -15,20 +15,25 @@ namespace {
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
+
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+
   ~FileDescriptor() {
     if (fd_ >= 0) {
       ::close(fd_);
     }
   }
+
   int get() const { return fd_; }
 
  private:
   int fd_;
 };
 
-std::string system_reason() { return std::strerror(errno); }
+std::string system_reason() {
+  return std::strerror(errno);
+}
 
 }  // namespace
 
@@ -38,7 +43,9 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string&
   if (file.get() < 0) {
     return system_reason();
   }
+
   struct stat info {};
+
   if (::fstat(file.get(), &info) != 0) {
     return system_reason();
   }

@@ -1,8 +1,8 @@
-#include "tool/report.h"
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
+
+#include "tool/report.h"
 
 namespace tool {
 

@@ -1,8 +1,8 @@
-#include "tool/report.h"
-
 #include <algorithm>
 
 #include <fmt/format.h>
+
+#include "tool/report.h"
 
 namespace tool {
 
@@ -21,8 +21,8 @@ std::string stage_summary(const RequirementTrace& requirement) {
     if (coverage.required) {
       parts.push_back(fmt::format("{}:{}", stage_name(stage), coverage.evidence.size()));
     } else if (!coverage.evidence.empty()) {
-      parts.push_back(fmt::format("{}:{} (not required)", stage_name(stage),
-                                  coverage.evidence.size()));
+      parts.push_back(
+          fmt::format("{}:{} (not required)", stage_name(stage), coverage.evidence.size()));
     }
   }
   return parts.empty() ? std::string("no stages required")

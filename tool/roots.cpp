@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool is_within(const fs::path& path, const fs::path& directory) {
-  const auto [end, unused] = std::mismatch(directory.begin(), directory.end(), path.begin(),
-                                           path.end());
+  const auto [end, unused] =
+      std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
   return end == directory.end();
 }
 

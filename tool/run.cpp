@@ -9,18 +9,6 @@
 
 namespace tool {
 
-std::string_view command_name(Command command) {
-  switch (command) {
-    case Command::kCheck:
-      return "check";
-    case Command::kTrace:
-      return "trace";
-    case Command::kList:
-      return "list";
-  }
-  return "unknown";
-}
-
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
   // The manifest is checked whole, roots included, before the command line is checked
   // against it: a broken manifest is the first thing to fix.

@@ -89,8 +89,9 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
                               std::move(outcome.tags.malformed)});
     }
   }
-  std::stable_sort(result.unreadable.begin(), result.unreadable.end(),
-                   [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+  std::stable_sort(
+      result.unreadable.begin(), result.unreadable.end(),
+      [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
   return result;
 }
 

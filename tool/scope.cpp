@@ -62,8 +62,8 @@ Scope resolve_scope(const Manifest& manifest, const ScopeRequest& request) {
       for (const auto& declared : manifest.groups) {
         names.push_back(declared.name);
       }
-      throw InvalidArgument(fmt::format("unknown group \"{}\" (declared groups: {})", name,
-                                        shown_names(names)));
+      throw InvalidArgument(
+          fmt::format("unknown group \"{}\" (declared groups: {})", name, shown_names(names)));
     }
     std::for_each(group->requirements.begin(), group->requirements.end(), choose);
   }

@@ -8,7 +8,9 @@ constexpr std::array<std::string_view, kStageCount> kStageNames = {"doc", "impl"
 
 }  // namespace
 
-std::string_view stage_name(Stage stage) { return kStageNames[stage_index(stage)]; }
+std::string_view stage_name(Stage stage) {
+  return kStageNames[stage_index(stage)];
+}
 
 std::optional<Stage> parse_stage(std::string_view name) {
   for (Stage stage : kStages) {
@@ -19,6 +21,8 @@ std::optional<Stage> parse_stage(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view stage_names() { return "doc, impl, unit, int"; }
+std::string_view stage_names() {
+  return "doc, impl, unit, int";
+}
 
 }  // namespace tool

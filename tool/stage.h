@@ -23,6 +23,8 @@ std::optional<Stage> parse_stage(std::string_view name);
 // "doc, impl, unit, int", for messages.
 std::string_view stage_names();
 
-inline std::size_t stage_index(Stage stage) { return static_cast<std::size_t>(stage); }
+inline std::size_t stage_index(Stage stage) {
+  return static_cast<std::size_t>(stage);
+}
 
 }  // namespace tool

@@ -15,7 +15,9 @@ namespace {
 constexpr std::string_view kArrow = "->";
 constexpr std::size_t kMaxShownText = 60;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 struct TagStart {
   std::size_t bracket;
@@ -95,8 +97,8 @@ std::string shown_text(std::string_view text, std::size_t bracket, std::size_t e
 
 // Parses the tag-like text at `start` within [.., end): a Tag when it is well-formed,
 // otherwise the reason it is not.
-std::optional<std::string> parse_tag(std::string_view text, std::size_t end,
-                                     const TagStart& start, std::string& id) {
+std::optional<std::string> parse_tag(std::string_view text, std::size_t end, const TagStart& start,
+                                     std::string& id) {
   const std::size_t arrow = start.bracket + 1 + stage_name(start.stage).size();
   if (text.compare(arrow, kArrow.size(), kArrow) != 0) {
     return std::string("no blanks are allowed around \"->\"");
@@ -125,9 +127,8 @@ std::optional<std::string> parse_tag(std::string_view text, std::size_t end,
 }  // namespace
 
 bool has_tag_candidate(std::string_view text) {
-  return for_each_arrow(text, 0, text.size(), [&](std::size_t arrow) {
-    return tag_start(text, 0, arrow).has_value();
-  });
+  return for_each_arrow(text, 0, text.size(),
+                        [&](std::size_t arrow) { return tag_start(text, 0, arrow).has_value(); });
 }
 
 TagScan find_tags(std::string_view text, std::span<const Span> spans) {

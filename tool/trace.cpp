@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -27,6 +28,42 @@ void add_evidence(StageCoverage& coverage, const std::string& path, std::size_t 
   }
 }
 
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean "REQ-LOGOUT"?)" when a declared id is a typo away, else "".
+std::string suggestion(const Manifest& manifest, std::string_view id) {
+  constexpr std::size_t kMaxTypos = 2;
+  const Requirement* best = nullptr;
+  std::size_t best_distance = kMaxTypos + 1;
+  for (const auto& requirement : manifest.requirements) {
+    const std::size_t longer = std::max(id.size(), requirement.id.size());
+    if (longer - std::min(id.size(), requirement.id.size()) > kMaxTypos) {
+      continue;
+    }
+    const std::size_t distance = edit_distance(id, requirement.id);
+    if (distance < best_distance) {
+      best = &requirement;
+      best_distance = distance;
+    }
+  }
+  return best == nullptr ? std::string() : fmt::format(" (did you mean \"{}\"?)", best->id);
+}
+
 void add_file_findings(const Manifest& manifest, bool whole_project, const FileScan& file,
                        const TraceIndex& index, std::vector<Finding>& findings) {
   for (const Tag& tag : file.tags) {
@@ -34,11 +71,10 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
     if (found != index.end()) {
       add_evidence(found->second->stages[stage_index(tag.stage)], file.path, tag.line);
     } else if (whole_project && manifest.find_requirement(tag.id) == nullptr) {
-      findings.push_back({FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path,
-                          tag.line, std::nullopt,
-                          fmt::format("tag [{}->{}] names an undeclared requirement "
-                                      "(declare it in quillmark.toml or fix the id)",
-                                      stage_name(tag.stage), tag.id)});
+      findings.push_back(
+          {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, std::nullopt,
+           fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(tag.stage),
+                       tag.id, suggestion(manifest, tag.id))});
     }
   }
   for (const MalformedTag& malformed : file.malformed) {
@@ -90,10 +126,10 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
     add_file_findings(manifest, whole_project, file, index, file_findings);
   }
   for (const UnreadablePath& path : scan.unreadable) {
-    file_findings.push_back({FindingCode::kUnreadablePath, std::nullopt, std::nullopt, path.path,
-                             std::nullopt, std::nullopt,
-                             fmt::format("cannot read: {} (its tags, if any, are not counted)",
-                                         path.reason)});
+    file_findings.push_back(
+        {FindingCode::kUnreadablePath, std::nullopt, std::nullopt, path.path, std::nullopt,
+         std::nullopt,
+         fmt::format("cannot read: {} (its tags, if any, are not counted)", path.reason)});
   }
   // Files come in path order already; this settles ties between the kinds of finding.
   std::stable_sort(file_findings.begin(), file_findings.end(),

@@ -37,6 +37,7 @@ struct RequirementTrace {
   std::array<StageCoverage, kStageCount> stages;
 
   const StageCoverage& stage(Stage s) const { return stages[stage_index(s)]; }
+
   // Every required stage has evidence.
   bool covered() const;
 };

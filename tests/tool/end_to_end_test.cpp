@@ -75,27 +75,30 @@ TEST_F(EndToEnd, DocstringTagIsImplEvidenceAtItsLine) {
 }
 
 TEST_F(EndToEnd, MermaidArrowsAndLabelsGiveNoFinding) {
-  project_.write("quillmark.toml", "[scan]\nroots = [\"docs\"]\n[[requirements]]\n"
-                                   "id = \"REQ-DIAGRAM\"\nrequired_stages = []\n");
-  project_.write("docs/pipeline.md", "# Pipeline\n\n```mermaid\ngraph LR\n"
-                                     "  A[\"rgb24 -> yuv420p -> H.264\"] --> B\n```\n");
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\"]\n[[requirements]]\n"
+                 "id = \"REQ-DIAGRAM\"\nrequired_stages = []\n");
+  project_.write("docs/pipeline.md",
+                 "# Pipeline\n\n```mermaid\ngraph LR\n"
+                 "  A[\"rgb24 -> yuv420p -> H.264\"] --> B\n```\n");
   EXPECT_EQ(json::array(), run_json({"check", "--json"}, 0)["findings"]);
 }
 
 TEST_F(EndToEnd, TlaLineCommentsCountBlockCommentsDoNot) {
-  project_.write("quillmark.toml", "[scan]\nroots = [\"docs\", \"specs\"]\n[[requirements]]\n"
-                                   "id = \"REQ-DEMO-03\"\ntitle = \"Demo protocol invariant\"\n"
-                                   "required_stages = [\"doc\", \"impl\"]\n");
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\", \"models\"]\n[[requirements]]\n"
+                 "id = \"REQ-DEMO-03\"\ntitle = \"Demo protocol invariant\"\n"
+                 "required_stages = [\"doc\", \"impl\"]\n");
   project_.write("docs/protocol.md", "<!-- [doc->REQ-DEMO-03] -->\n# Protocol\n");
-  project_.write("specs/Handoff.tla",
+  project_.write("models/Handoff.tla",
                  "---- MODULE Handoff ----\n"
                  "(* [impl->REQ-DEMO-03] not scanned in block comment *)\n"
                  "\\* [impl->REQ-DEMO-03]\n"
                  "Promote == ready = gen  \\* [impl->REQ-DEMO-03]\n"
                  "====\n");
   const json report = run_json({"trace", "REQ-DEMO-03", "--json"}, 0);
-  EXPECT_EQ(json::parse(R"([{"path": "specs/Handoff.tla", "line": 3},
-                            {"path": "specs/Handoff.tla", "line": 4}])"),
+  EXPECT_EQ(json::parse(R"([{"path": "models/Handoff.tla", "line": 3},
+                            {"path": "models/Handoff.tla", "line": 4}])"),
             report["requirements"][0]["stages"]["impl"]["evidence"]);
   EXPECT_EQ(json::array(), report["findings"]);
 }
@@ -113,7 +116,8 @@ TEST_F(EndToEnd, ShellPowerShellAndBashCommentsCountForTheirStage) {
   const json& stages = report["requirements"][0]["stages"];
   EXPECT_EQ((std::vector<std::string>{"installer/install.ps1", "installer/install.sh"}),
             paths_of(stages["impl"]["evidence"]));
-  EXPECT_EQ(std::vector<std::string>{"tests/install_e2e.bash"}, paths_of(stages["int"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"tests/install_e2e.bash"},
+            paths_of(stages["int"]["evidence"]));
   EXPECT_EQ(json::array(), report["findings"]);
 }
 
@@ -132,7 +136,8 @@ TEST_F(EndToEnd, TypeScriptUnderTheLastOfSixRootsIsScanned) {
   }
   const json report = run_json({"trace", "REQ-DEMO-01", "--json"}, 0);
   const json& stages = report["requirements"][0]["stages"];
-  EXPECT_EQ(std::vector<std::string>{"apps/server/src/foo.ts"}, paths_of(stages["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"apps/server/src/foo.ts"},
+            paths_of(stages["impl"]["evidence"]));
   EXPECT_EQ(std::vector<std::string>{"apps/server/test/foo.test.ts"},
             paths_of(stages["unit"]["evidence"]));
   EXPECT_EQ(std::vector<std::string>{"apps/server/test/foo.integ.test.ts"},
@@ -174,6 +179,7 @@ TEST_F(EndToEnd, ManifestErrorsNameTheFaultOnStandardError) {
   struct Row {
     std::string_view manifest, message;
   };
+
   constexpr Row kRows[] = {
       {"[scan.extensions]\n\".lua\" = \"shell_like\"\n[[requirements]]\nid = \"REQ-DEMO-06\"\n"
        "required_stages = []\n",
@@ -201,14 +207,14 @@ TEST_F(EndToEnd, ManifestErrorWithJsonAlsoPrintsAnErrorDocument) {
   project_.write("quillmark.toml", "[scan.extensions]\n\".lua\" = \"shell_like\"\n");
   const auto output = run({"check", "--json"});
   EXPECT_EQ(3, output.exit_code);
-  const json expected = {
-      {"error",
-       {{"kind", "manifest_error"},
-        {"message", "unknown family \"shell_like\" for extension \".lua\" (known families: "
-                    "c_like, hash, markdown, python, tla)"},
-        {"path", "quillmark.toml"},
-        {"line", 2},
-        {"column", 10}}}};
+  const json expected = {{"error",
+                          {{"kind", "manifest_error"},
+                           {"message",
+                            "unknown family \"shell_like\" for extension \".lua\" (known families: "
+                            "c_like, hash, markdown, python, tla)"},
+                           {"path", "quillmark.toml"},
+                           {"line", 2},
+                           {"column", 10}}}};
   EXPECT_EQ(expected, json::parse(output.out));
   EXPECT_NE(std::string::npos, output.err.find("manifest_error"));
 }
@@ -217,9 +223,10 @@ TEST_F(EndToEnd, MissingManifestIsAManifestError) {
   const auto output = run({"check", "--json"});
   EXPECT_EQ(3, output.exit_code);
   EXPECT_EQ("manifest_error", json::parse(output.out)["error"]["kind"]);
-  EXPECT_EQ("error: manifest_error: quillmark.toml: no manifest in this directory; run "
-            "quillmark in the project root, next to its quillmark.toml\n",
-            output.err);
+  EXPECT_EQ(
+      "error: manifest_error: quillmark.toml: no manifest in this directory; run "
+      "quillmark in the project root, next to its quillmark.toml\n",
+      output.err);
 }
 
 TEST_F(EndToEnd, TypeFilterJudgesOnlyThatType) {
@@ -257,6 +264,7 @@ TEST_F(EndToEnd, GroupFilterReportsItsScope) {
                             "effectiveIds": ["REQ-A-001", "REQ-B-001"]})"),
             report["filter"]);
   EXPECT_EQ(1, run({"check"}).exit_code);
+  EXPECT_EQ(report, run_json({"--json", "check", "--group", "phase-1"}, 0));
 }
 
 TEST_F(EndToEnd, IdsFilterAndItsUnionWithAGroupOnList) {
@@ -276,10 +284,12 @@ TEST_F(EndToEnd, IdsFilterAndItsUnionWithAGroupOnList) {
 
 TEST_F(EndToEnd, UndeclaredGroupOrIdIsAnInvalidArgument) {
   write_group_project();
+
   struct Row {
     std::vector<std::string> arguments;
     std::string_view message;
   };
+
   const Row kRows[] = {
       {{"check", "--group", "does-not-exist"},
        "error: invalid argument: unknown group \"does-not-exist\" (declared groups: phase-1)\n"},
@@ -309,19 +319,28 @@ TEST_F(EndToEnd, UndeclaredGroupOrIdIsAnInvalidArgument) {
 
 TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
   write_group_project();
+
   struct Row {
     std::vector<std::string> arguments;
     std::string_view message;
   };
+
   const Row kRows[] = {
-      {{}, "error: invalid argument: no command given (commands: check, trace ID, list); run "
-           "\"quillmark --help\" for usage\n"},
-      {{"chek"}, "error: invalid argument: unknown command \"chek\" (commands: check, trace ID, "
-                 "list); run \"quillmark --help\" for usage\n"},
+      {{},
+       "error: invalid argument: no command given (commands: check, trace ID, list); run "
+       "\"quillmark --help\" for usage\n"},
+      {{"chek"},
+       "error: invalid argument: unknown command \"chek\" (commands: check, trace ID, "
+       "list); run \"quillmark --help\" for usage\n"},
       {{"check", "--frobnicate"},
        "error: invalid argument: the following argument was not expected: --frobnicate; run "
        "\"quillmark --help\" for usage\n"},
       {{"trace"}, "error: invalid argument: ID is required; run \"quillmark --help\" for usage\n"},
+      {{"check", "--ids", " , "},
+       "error: invalid argument: --ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; "
+       "run \"quillmark --help\" for usage\n"},
+      {{"check", "--type", ""},
+       "error: invalid argument: unknown type \"\" (declared types: none)\n"},
       {{"check", "--group"},
        "error: invalid argument: --group: 1 required NAME missing; run \"quillmark --help\" for "
        "usage\n"},
@@ -336,7 +355,7 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
 
 TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
   write_group_project();
-  project_.write("src/extra.rs", "// [impl->REQ-Z-9] [unit -> later]\n");
+  project_.write("src/extra.rs", "// [impl->REQ-Z-9] [unit -> later]\n// [int->REQ-C-01]\n");
   const auto output = run({"check"});
   EXPECT_EQ(1, output.exit_code);
   EXPECT_EQ(
@@ -344,11 +363,12 @@ TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
       "REQ-B-001  covered  impl:1\n"
       "REQ-C-001  missing  impl:0\n"
       "quillmark.toml:10: REQ-C-001: missing impl evidence\n"
-      "src/extra.rs:1: tag [impl->REQ-Z-9] names an undeclared requirement (declare it in "
-      "quillmark.toml or fix the id)\n"
+      "src/extra.rs:1: tag [impl->REQ-Z-9] names an undeclared requirement\n"
       "src/extra.rs:1: malformed tag \"[unit -> later]\": no blanks are allowed around \"->\" "
       "(write tags as [stage->ID], stage one of doc, impl, unit, int)\n"
-      "3 requirements, 2 covered, 3 findings, 2 files scanned\n",
+      "src/extra.rs:2: tag [int->REQ-C-01] names an undeclared requirement (did you mean "
+      "\"REQ-C-001\"?)\n"
+      "3 requirements, 2 covered, 4 findings, 2 files scanned\n",
       output.out);
   EXPECT_EQ("", output.err);
 }
@@ -381,17 +401,16 @@ TEST_F(EndToEnd, FileFindingsInJsonCarryPathAndLine) {
       {"code", "unreadable_path"},
       {"requirementId", nullptr},
       {"path", "src/dangling.rs"},
-      {"message", "cannot read: broken link: No such file or directory (its tags, if any, are not "
-                  "counted)"}};
+      {"message",
+       "cannot read: broken link: No such file or directory (its tags, if any, are not "
+       "counted)"}};
   EXPECT_EQ(unreadable, findings[1]);
-  const json unknown = {
-      {"code", "unknown_requirement"},
-      {"requirementId", "REQ-Z-9"},
-      {"stage", "impl"},
-      {"path", "src/extra.rs"},
-      {"line", 2},
-      {"message", "tag [impl->REQ-Z-9] names an undeclared requirement (declare it in "
-                  "quillmark.toml or fix the id)"}};
+  const json unknown = {{"code", "unknown_requirement"},
+                        {"requirementId", "REQ-Z-9"},
+                        {"stage", "impl"},
+                        {"path", "src/extra.rs"},
+                        {"line", 2},
+                        {"message", "tag [impl->REQ-Z-9] names an undeclared requirement"}};
   EXPECT_EQ(unknown, findings[2]);
   EXPECT_EQ("malformed_tag", findings[3]["code"]);
   EXPECT_EQ(3, findings[3]["line"]);

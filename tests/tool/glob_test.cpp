@@ -1,8 +1,8 @@
+#include "tool/glob.h"
+
 #include <string_view>
 
 #include <gtest/gtest.h>
-
-#include "tool/glob.h"
 
 namespace tool {
 namespace {
@@ -12,6 +12,7 @@ TEST(Glob, StarStaysInOneNameAndDoubleStarSpansNames) {
     std::string_view pattern, path;
     bool matches;
   };
+
   constexpr Row kRows[] = {
       {"docs/plans/*", "docs/plans/OLD-PLAN.md", true},
       {"docs/plans/*", "docs/plans/a/b.md", false},

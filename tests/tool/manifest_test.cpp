@@ -1,9 +1,10 @@
+#include "tool/manifest.h"
+
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "scratch.h"
-#include "tool/manifest.h"
 #include "tool/roots.h"
 
 namespace tool {
@@ -60,9 +61,11 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
   struct Row {
     std::string_view text, message;
   };
+
   const Row kRows[] = {
-      {"[scan\n", "quillmark.toml:1:6: invalid TOML: Error while parsing table header: "
-                  "expected ']', saw '\\n'"},
+      {"[scan\n",
+       "quillmark.toml:1:6: invalid TOML: Error while parsing table header: "
+       "expected ']', saw '\\n'"},
       {"[scan]\nroots = \"src\"\n",
        "quillmark.toml:2:9: \"roots\" in [scan] must be an array, not a string"},
       {"[scan]\nroots = [1]\n",
@@ -115,9 +118,10 @@ TEST(Manifest, MissingManifestSaysWhereToRun) {
     read_manifest(project.path());
     FAIL() << "no error";
   } catch (const ManifestError& error) {
-    EXPECT_STREQ("quillmark.toml: no manifest in this directory; run quillmark in the project "
-                 "root, next to its quillmark.toml",
-                 error.what());
+    EXPECT_STREQ(
+        "quillmark.toml: no manifest in this directory; run quillmark in the project "
+        "root, next to its quillmark.toml",
+        error.what());
   }
 }
 
@@ -125,9 +129,11 @@ TEST(Manifest, RootsMustExistInsideTheProject) {
   const tool_test::ScratchDir project;
   project.make_dir("src");
   std::filesystem::create_directory_symlink("/", project.path() / "escape");
+
   struct Row {
     std::string_view roots, message;
   };
+
   constexpr Row kRows[] = {
       {"[\"src\", \"missing\"]",
        "quillmark.toml:2:17: scan root \"missing\" does not exist (create it or remove it from "
@@ -138,12 +144,13 @@ TEST(Manifest, RootsMustExistInsideTheProject) {
       {"[\"/etc\"]",
        "quillmark.toml:2:10: scan root \"/etc\" leaves the project (roots are relative to the "
        "project root)"},
-      {"[\"escape\"]", "quillmark.toml:2:10: scan root \"escape\" leaves the project (it links to /)"},
+      {"[\"escape\"]",
+       "quillmark.toml:2:10: scan root \"escape\" leaves the project (it links to /)"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.roots);
-    const Manifest manifest = parse_manifest(std::string("[scan]\nroots = ") +
-                                             std::string(row.roots) + "\n");
+    const Manifest manifest =
+        parse_manifest(std::string("[scan]\nroots = ") + std::string(row.roots) + "\n");
     try {
       resolve_roots(project.path(), manifest);
       ADD_FAILURE() << "no error";

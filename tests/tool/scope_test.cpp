@@ -1,9 +1,10 @@
+#include "tool/scope.h"
+
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "tool/manifest.h"
-#include "tool/scope.h"
 
 namespace tool {
 namespace {
@@ -22,6 +23,7 @@ TEST(Scope, UnionOfGroupsAndIdsThenTypeIntersects) {
     ScopeRequest request;
     std::vector<std::string> effective;
   };
+
   const Row kRows[] = {
       {{}, {"A", "B", "C"}},
       {{{"g"}, {}, {}}, {"C", "B"}},
@@ -32,8 +34,8 @@ TEST(Scope, UnionOfGroupsAndIdsThenTypeIntersects) {
       {{{}, {"B"}, "FR"}, {}},
   };
   for (const auto& row : kRows) {
-    SCOPED_TRACE(testing::Message() << "groups " << row.request.groups.size() << " ids "
-                                    << row.request.ids.size());
+    SCOPED_TRACE(testing::Message()
+                 << "groups " << row.request.groups.size() << " ids " << row.request.ids.size());
     EXPECT_EQ(row.effective, resolve_scope(sample(), row.request).effective_ids);
   }
 }
@@ -43,6 +45,7 @@ TEST(Scope, UndeclaredNamesAreInvalidArguments) {
     ScopeRequest request;
     std::string_view message;
   };
+
   const Row kRows[] = {
       {{{"does-not-exist"}, {}, {}}, "unknown group \"does-not-exist\" (declared groups: g)"},
       {{{}, {"REQ-NOPE-1"}, {}},

@@ -1,5 +1,3 @@
-#include "spawn.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "spawn.h"
 
 extern char** environ;
 
@@ -23,13 +23,16 @@ namespace {
 
 struct Pipe {
   std::array<int, 2> fds{-1, -1};
+
   Pipe() {
     if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
       fail("pipe", errno);
     }
   }
+
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
+
   ~Pipe() {
     for (int fd : fds) {
       if (fd >= 0) {
@@ -37,6 +40,7 @@ struct Pipe {
       }
     }
   }
+
   void close_write() {
     ::close(fds[1]);
     fds[1] = -1;

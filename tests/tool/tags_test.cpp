@@ -1,9 +1,9 @@
+#include "tool/tags.h"
+
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "tool/tags.h"
 
 namespace tool {
 namespace {
@@ -25,6 +25,7 @@ TEST(Tags, MalformedTagSaysWhatIsWrong) {
   struct Row {
     std::string_view text, shown, reason;
   };
+
   constexpr Row kRows[] = {
       {"[impl -> add the tag here]", "[impl -> add the tag here]",
        "no blanks are allowed around \"->\""},
@@ -46,9 +47,13 @@ TEST(Tags, MalformedTagSaysWhatIsWrong) {
 }
 
 TEST(Tags, ArrowsWithoutAStageWordAreNotTagLike) {
-  constexpr std::string_view kTexts[] = {
-      "a -> b", "[x -> y]", "[implementation->REQ-1]", "[ impl->REQ-1]", "[Impl->REQ-1]",
-      "p->impl->next", "A[\"rgb24 -> yuv420p -> H.264\"] --> B"};
+  constexpr std::string_view kTexts[] = {"a -> b",
+                                         "[x -> y]",
+                                         "[implementation->REQ-1]",
+                                         "[ impl->REQ-1]",
+                                         "[Impl->REQ-1]",
+                                         "p->impl->next",
+                                         "A[\"rgb24 -> yuv420p -> H.264\"] --> B"};
   for (const auto text : kTexts) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(has_tag_candidate(text));

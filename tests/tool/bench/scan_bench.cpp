@@ -110,15 +110,15 @@ Tree generate_tree() {
   std::mt19937 random(42);
   const auto& all = languages();
   for (std::size_t d = 0; d < kDirectories; ++d) {
-    const fs::path directory = tree.root / fmt::format("part{:02}", d % 8) / fmt::format("m{:02}", d);
+    const fs::path directory =
+        tree.root / fmt::format("part{:02}", d % 8) / fmt::format("m{:02}", d);
     fs::create_directories(directory);
     for (std::size_t f = 0; f < kFilesPerDirectory; ++f) {
       const std::size_t n = d * kFilesPerDirectory + f;
       const Language& language = all[n % all.size()];
       const std::size_t tag = n % kTagEvery == 0 ? n / kTagEvery + 1 : 0;
       const std::string text = file_text(language, random, tag);
-      std::ofstream(directory / fmt::format("file{:03}{}", f, language.extension),
-                    std::ios::binary)
+      std::ofstream(directory / fmt::format("file{:03}{}", f, language.extension), std::ios::binary)
           .write(text.data(), static_cast<std::streamsize>(text.size()));
       ++tree.files;
       tree.bytes += text.size();
@@ -149,10 +149,11 @@ void BM_ScanProject(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["files/s"] = benchmark::Counter(static_cast<double>(files),
-                                                 benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["files/s"] =
+      benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
+
 BENCHMARK(BM_ScanProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // One core on text already in memory. Without tags only the candidate check runs; with a
@@ -179,6 +180,7 @@ void BM_ScanText(benchmark::State& state) {
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
+
 BENCHMARK(BM_ScanText)->ArgName("tagged")->Arg(0)->Arg(1);
 
 }  // namespace
