@@ -213,7 +213,10 @@ int main(int argc, char** argv) {
   }
   write_stream(STDERR_FILENO, entry, "stderr");
   if (entry.contains("signal")) {
-    ::raise(entry["signal"].get<int>());
+    // The default action, not a handler a sanitizer runtime may have installed.
+    const int signal_number = entry["signal"].get<int>();
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
     give_up("signal " + entry["signal"].dump() + " did not end the fake");
   }
   return entry.value("exit", 0);
