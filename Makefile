@@ -7,7 +7,7 @@ ifneq ($(PRESET),dev)
   BUILD_DIR := build-$(PRESET)
 endif
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test fuzz-build fuzz fuzz-smoke clean
 
 all: build
 
@@ -28,5 +28,20 @@ run: build
 test: build
 	ctest --preset $(PRESET) -j $$(nproc)
 
+# The fuzz targets (tests/fuzz), built with clang and the sanitizers in build-fuzz.
+FUZZ_SECONDS ?= 60
+
+fuzz-build: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+# Runs each fuzz target for FUZZ_SECONDS; what they learn stays in build-fuzz/fuzz-work.
+fuzz: fuzz-build
+	tests/fuzz/run.sh $(FUZZ_SECONDS) build-fuzz/fuzz-work
+
+# A few seconds per target over its seed corpus, for CI.
+fuzz-smoke: deps
+	tests/fuzz/smoke.sh
+
 clean:
-	rm -rf build build-release build-asan build-tsan
+	rm -rf build build-release build-asan build-tsan build-fuzz

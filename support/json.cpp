@@ -1,5 +1,7 @@
 #include "support/json.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -41,10 +43,10 @@ Position position_of(std::string_view text, std::size_t offset) {
   return position;
 }
 
-// The offset of the bracket that opens level kMaxDepth + 1, outside strings.
-// Only used once the parser has stopped there, so the text before it is valid.
-std::optional<std::size_t> too_deep_offset(std::string_view text) {
-  int depth = 0;
+// Calls `stop` with the offset of each byte outside strings, in order, and gives the
+// first offset for which it returns true.
+template <class Stop>
+std::optional<std::size_t> first_outside_strings(std::string_view text, Stop stop) {
   bool in_string = false;
   bool escaped = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -59,15 +61,46 @@ std::optional<std::size_t> too_deep_offset(std::string_view text) {
       }
     } else if (c == '"') {
       in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) {
-        return i;
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
+    } else if (stop(i)) {
+      return i;
     }
   }
   return std::nullopt;
+}
+
+// The offset of the bracket that opens level kMaxDepth + 1, outside strings.
+// Only used once the parser has stopped there, so the text before it is valid.
+std::optional<std::size_t> too_deep_offset(std::string_view text) {
+  int depth = 0;
+  return first_outside_strings(text, [&](std::size_t i) {
+    if (text[i] == '[' || text[i] == '{') {
+      return ++depth > kMaxDepth;
+    }
+    if (text[i] == ']' || text[i] == '}') {
+      --depth;
+    }
+    return false;
+  });
+}
+
+bool is_number_char(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The offset of the first number outside strings that a double cannot hold, such as
+// 1e400. Only used once the parser has stopped there, so the text before it is valid.
+std::optional<std::size_t> overflowing_number_offset(std::string_view text) {
+  return first_outside_strings(text, [&](std::size_t i) {
+    if (!is_number_char(text[i]) || (i > 0 && is_number_char(text[i - 1]))) {
+      return false;
+    }
+    std::size_t end = i;
+    while (end < text.size() && is_number_char(text[end])) {
+      ++end;
+    }
+    const std::string number(text.substr(i, end - i));
+    return std::isinf(std::strtod(number.c_str(), nullptr));
+  });
 }
 
 // The reader's own words without its "[json.exception...] parse error at ...:"
@@ -123,16 +156,28 @@ Json parse_stdout_json(std::string_view stdout_bytes, SourceLocation where) {
     }
     return true;
   };
+  Json value;
   try {
-    return Json::parse(stdout_bytes.begin(), stdout_bytes.end(), limit_depth);
+    value = Json::parse(stdout_bytes.begin(), stdout_bytes.end(), limit_depth);
   } catch (const Json::parse_error& error) {
     // `byte` counts from 1 and points at the last character read.
     const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
     fail_parse(stdout_bytes, offset, reader_description(error), where);
+  } catch (const Json::out_of_range& error) {
+    // A number too large for a double; the reader's words name it but not its place.
+    const std::string_view what = error.what();
+    fail_parse(stdout_bytes, overflowing_number_offset(stdout_bytes).value_or(0),
+               text_form(what.substr(what.find("] ") + 2)), where);
   } catch (const TooDeep&) {
     fail_parse(stdout_bytes, too_deep_offset(stdout_bytes).value_or(0),
                fmt::format("arrays and objects nest deeper than {} levels", kMaxDepth), where);
   }
+  // The reader takes a NUL byte for the end of its input. A NUL is never valid JSON, so
+  // one that the reader let pass stands after a complete value.
+  if (const auto nul = stdout_bytes.find('\0'); nul != std::string_view::npos) {
+    fail_parse(stdout_bytes, nul, "unexpected NUL byte; expected end of input", where);
+  }
+  return value;
 }
 
 const Json& null_value() {

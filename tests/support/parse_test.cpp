@@ -72,6 +72,8 @@ TEST(ParseStdoutJson, RejectsAnythingButOneValueWithLineAndColumn) {
       {"129 objects", nested_objects(129), "line 1, column 641"},
       {"10000 arrays", nested_arrays(10000), "line 1, column 129"},
       {"129 levels after a string of brackets", deep_after_string, "line 1, column 136"},
+      {"number past a double's range", "[\"1e400\", 1,\n -1E+999]", "line 2, column 2"},
+      {"NUL after the value", std::string("{} \0{}", 6), "line 1, column 4"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -99,6 +101,19 @@ TEST(ParseStdoutJson, FailureGivesTheReadersDescriptionAndTheOutput) {
             "parse stdout as JSON: line 1, column 129: arrays and objects nest deeper than "
             "128 levels\nstdout=" +
                 nested_arrays(129));
+
+  const auto overflow = failure_of([] { parse_stdout_json("[1, 1e400]"); });
+  ASSERT_TRUE(overflow);
+  EXPECT_EQ(overflow->message,
+            "parse stdout as JSON: line 1, column 5: number overflow parsing '1e400'\n"
+            "stdout=[1, 1e400]");
+
+  const auto nul = failure_of([] { parse_stdout_json(std::string("[1]\0", 4)); });
+  ASSERT_TRUE(nul);
+  EXPECT_EQ(nul->message,
+            "parse stdout as JSON: line 1, column 4: unexpected NUL byte; expected end of "
+            "input\nstdout=[1]" +
+                std::string(1, '\0'));
 }
 
 TEST(ParseStdoutJson, LongOutputIsShownCut) {
