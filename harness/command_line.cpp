@@ -11,16 +11,16 @@ namespace harness {
 
 namespace {
 
-const OptionSpec* find_long(std::span<const OptionSpec> table, std::string_view name) {
-  const auto found = std::ranges::find_if(table, [&](const OptionSpec& spec) {
-    return !spec.long_name.empty() && spec.long_name == name;
+const OptionRule* find_long(std::span<const OptionRule> table, std::string_view name) {
+  const auto found = std::ranges::find_if(table, [&](const OptionRule& rule) {
+    return !rule.long_name.empty() && rule.long_name == name;
   });
   return found == table.end() ? nullptr : &*found;
 }
 
-const OptionSpec* find_short(std::span<const OptionSpec> table, char letter) {
-  const auto found = std::ranges::find_if(table, [&](const OptionSpec& spec) {
-    return spec.short_name != '\0' && spec.short_name == letter;
+const OptionRule* find_short(std::span<const OptionRule> table, char letter) {
+  const auto found = std::ranges::find_if(table, [&](const OptionRule& rule) {
+    return rule.short_name != '\0' && rule.short_name == letter;
   });
   return found == table.end() ? nullptr : &*found;
 }
@@ -29,7 +29,7 @@ const OptionSpec* find_short(std::span<const OptionSpec> table, char letter) {
 // the next argument.
 class Reader {
  public:
-  Reader(std::span<const OptionSpec> table, std::span<const std::string> args)
+  Reader(std::span<const OptionRule> table, std::span<const std::string> args)
       : table_(table), args_(args) {}
 
   std::map<std::string, std::vector<std::string>, std::less<>> given;
@@ -60,32 +60,32 @@ class Reader {
     if (equals != std::string_view::npos) {
       attached = std::string(body.substr(equals + 1));
     }
-    const OptionSpec* spec = find_long(table_, name);
-    if (spec == nullptr) {
+    const OptionRule* rule = find_long(table_, name);
+    if (rule == nullptr) {
       throw FatalError{fmt::format("Unrecognized option: '{}'", name)};
     }
-    take(*spec, name, std::move(attached));
+    take(*rule, name, std::move(attached));
   }
 
   void read_shorts(std::string_view letters) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
       const std::string_view letter = letters.substr(i, 1);
-      const OptionSpec* spec = find_short(table_, letters[i]);
-      if (spec == nullptr) {
+      const OptionRule* rule = find_short(table_, letters[i]);
+      if (rule == nullptr) {
         throw FatalError{fmt::format("Unrecognized option: '{}'", letter)};
       }
-      if (spec->takes_value() && i + 1 < letters.size()) {
-        take(*spec, letter, std::string(letters.substr(i + 1)));
+      if (rule->takes_value() && i + 1 < letters.size()) {
+        take(*rule, letter, std::string(letters.substr(i + 1)));
         return;
       }
-      take(*spec, letter, std::nullopt);
+      take(*rule, letter, std::nullopt);
     }
   }
 
   // `spelled` is the name as the user wrote it, which the errors repeat.
-  void take(const OptionSpec& spec, std::string_view spelled, std::optional<std::string> attached) {
-    std::vector<std::string>& values = given[spec.name()];
-    if (!spec.takes_value()) {
+  void take(const OptionRule& rule, std::string_view spelled, std::optional<std::string> attached) {
+    std::vector<std::string>& values = given[rule.name()];
+    if (!rule.takes_value()) {
       if (attached) {
         throw FatalError{fmt::format("Option '{}' does not take an argument", spelled)};
       }
@@ -99,7 +99,7 @@ class Reader {
     }
   }
 
-  std::span<const OptionSpec> table_;
+  std::span<const OptionRule> table_;
   std::span<const std::string> args_;
   std::size_t next_ = 0;
 };
@@ -117,14 +117,14 @@ const std::string* ParsedCommandLine::value(std::string_view name) const {
   return all.empty() ? nullptr : &all.back();
 }
 
-ParsedCommandLine parse_command_line(std::span<const OptionSpec> table,
+ParsedCommandLine parse_command_line(std::span<const OptionRule> table,
                                      std::span<const std::string> args) {
   Reader reader(table, args);
   reader.read_all();
-  for (const OptionSpec& spec : table) {
-    const auto found = reader.given.find(spec.name());
-    if (!spec.repeatable && found != reader.given.end() && found->second.size() > 1) {
-      throw FatalError{fmt::format("Option '{}' given more than once", spec.name())};
+  for (const OptionRule& rule : table) {
+    const auto found = reader.given.find(rule.name());
+    if (!rule.repeatable && found != reader.given.end() && found->second.size() > 1) {
+      throw FatalError{fmt::format("Option '{}' given more than once", rule.name())};
     }
   }
   ParsedCommandLine parsed;

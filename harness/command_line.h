@@ -18,7 +18,7 @@ enum class Listing {
 };
 
 // One row of an option table.
-struct OptionSpec {
+struct OptionRule {
   // "test-threads" for --test-threads; empty for an option with a short name only.
   std::string_view long_name = {};
   // 'q' for -q; '\0' when the option has no short name.
@@ -42,7 +42,7 @@ struct OptionSpec {
 // What a command line gave, read against a table.
 class ParsedCommandLine {
  public:
-  // Whether the option (by OptionSpec::name()) was given.
+  // Whether the option (by OptionRule::name()) was given.
   bool has(std::string_view name) const { return given_.contains(name); }
 
   // Every value given to the option, in order; a flag has one empty value per use.
@@ -55,7 +55,7 @@ class ParsedCommandLine {
   const std::vector<std::string>& free() const { return free_; }
 
  private:
-  friend ParsedCommandLine parse_command_line(std::span<const OptionSpec>,
+  friend ParsedCommandLine parse_command_line(std::span<const OptionRule>,
                                               std::span<const std::string>);
 
   std::map<std::string, std::vector<std::string>, std::less<>> given_;
@@ -71,7 +71,7 @@ class ParsedCommandLine {
 // option: 'x'", "Argument to option 'x' missing", "Option 'x' does not take an
 // argument"); then for the first option, in table order, given more than once
 // without being repeatable ("Option 'x' given more than once").
-ParsedCommandLine parse_command_line(std::span<const OptionSpec> table,
+ParsedCommandLine parse_command_line(std::span<const OptionRule> table,
                                      std::span<const std::string> args);
 
 }  // namespace harness

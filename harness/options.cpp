@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kExperimentalMode = "-Z unstable-options";
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {.long_name = "include-ignored", .description = "Run ignored and not ignored tests"},
     {.long_name = "ignored", .description = "Run only ignored tests"},
     {.long_name = "test", .description = "Run tests and not benchmarks (the default)"},
@@ -80,13 +80,13 @@ void refuse_experimental(const ParsedCommandLine& parsed) {
     throw FatalError{
         fmt::format("the experimental mode `-Z {}` is not available in this harness", *mode)};
   }
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.listing == Listing::kExperimental && !spec.long_name.empty() &&
-        parsed.has(spec.name())) {
+  for (const OptionRule& rule : kOptions) {
+    if (rule.listing == Listing::kExperimental && !rule.long_name.empty() &&
+        parsed.has(rule.name())) {
       throw FatalError{fmt::format(
           "the option `--{}` is only accepted with the experimental mode `{}`, which this harness "
           "does not provide",
-          spec.long_name, kExperimentalMode)};
+          rule.long_name, kExperimentalMode)};
     }
   }
 }
@@ -146,7 +146,7 @@ ReportFormat read_format(const ParsedCommandLine& parsed) {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() {
+std::span<const OptionRule> option_table() {
   return kOptions;
 }
 

@@ -45,7 +45,7 @@ struct Options {
 };
 
 // Every option the runner knows, in the order the usage text lists them.
-std::span<const OptionSpec> option_table();
+std::span<const OptionRule> option_table();
 
 // Reads the arguments that follow the program's name. Throws FatalError with the
 // message of the first problem: a parse error in argument order, then an option

@@ -31,14 +31,14 @@ passing tests as well. --no-capture, or {nocapture} set to any value
 but 0, turns capture off.
 )";
 
-void append_option(std::string& text, const OptionSpec& spec) {
-  std::string left = spec.short_name == '\0' ? "        " : fmt::format("    -{}", spec.short_name);
-  if (!spec.long_name.empty()) {
-    left += spec.short_name == '\0' ? "" : ", ";
-    left += fmt::format("--{}", spec.long_name);
+void append_option(std::string& text, const OptionRule& rule) {
+  std::string left = rule.short_name == '\0' ? "        " : fmt::format("    -{}", rule.short_name);
+  if (!rule.long_name.empty()) {
+    left += rule.short_name == '\0' ? "" : ", ";
+    left += fmt::format("--{}", rule.long_name);
   }
-  if (spec.takes_value()) {
-    left += fmt::format(" {}", spec.value_name);
+  if (rule.takes_value()) {
+    left += fmt::format(" {}", rule.value_name);
   }
   const std::string indent(kDescriptionColumn, ' ');
   text += left;
@@ -47,7 +47,7 @@ void append_option(std::string& text, const OptionSpec& spec) {
   } else {
     text += std::string(kDescriptionColumn - left.size(), ' ');
   }
-  std::string_view rest = spec.description;
+  std::string_view rest = rule.description;
   for (bool first = true; !rest.empty(); first = false) {
     const std::size_t end = rest.find('\n');
     text += fmt::format("{}{}\n", first ? "" : indent, rest.substr(0, end));
@@ -56,9 +56,9 @@ void append_option(std::string& text, const OptionSpec& spec) {
 }
 
 void append_options(std::string& text, Listing listing) {
-  for (const OptionSpec& spec : option_table()) {
-    if (spec.listing == listing) {
-      append_option(text, spec);
+  for (const OptionRule& rule : option_table()) {
+    if (rule.listing == listing) {
+      append_option(text, rule);
     }
   }
 }

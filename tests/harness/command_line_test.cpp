@@ -11,7 +11,7 @@
 namespace harness {
 namespace {
 
-constexpr OptionSpec kTable[] = {
+constexpr OptionRule kTable[] = {
     {.long_name = "alpha", .short_name = 'a'},
     {.long_name = "beta", .short_name = 'b', .value_name = "B"},
     {.long_name = "gamma", .value_name = "G", .repeatable = true},

@@ -157,10 +157,10 @@ TEST(Options, BenchAloneReportsCasesAsIgnored) {
 TEST(Options, OlderNoCaptureSpellingIsHiddenButAccepted) {
   EXPECT_TRUE(read_options(std::vector<std::string>{"--nocapture"}).no_capture);
   EXPECT_TRUE(read_options(std::vector<std::string>{"--nocapture", "--no-capture"}).no_capture);
-  for (const OptionSpec& spec : option_table()) {
-    SCOPED_TRACE(spec.name());
-    EXPECT_EQ(spec.long_name == "nocapture", spec.listing == Listing::kHidden);
-    EXPECT_EQ(spec.listing == Listing::kHidden, spec.description.empty());
+  for (const OptionRule& rule : option_table()) {
+    SCOPED_TRACE(rule.name());
+    EXPECT_EQ(rule.long_name == "nocapture", rule.listing == Listing::kHidden);
+    EXPECT_EQ(rule.listing == Listing::kHidden, rule.description.empty());
   }
 }
 
