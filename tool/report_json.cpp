@@ -51,6 +51,10 @@ Json finding_json(const Finding& finding) {
   return json;
 }
 
+Json skipped_json(const SkippedPath& skipped) {
+  return {{"path", skipped.path}, {"reason", skipped.reason}};
+}
+
 Json summary_json(const Trace& trace) {
   const auto covered = std::count_if(trace.requirements.begin(), trace.requirements.end(),
                                      [](const RequirementTrace& r) { return r.covered(); });
@@ -121,6 +125,7 @@ void write_json_report(std::ostream& out, const Report& report) {
   out << "{\n";
   write_array_member(out, "requirements", report.trace.requirements, requirement_json);
   write_array_member(out, "findings", report.trace.findings, finding_json);
+  write_array_member(out, "skipped", report.trace.skipped, skipped_json);
   out << "  \"summary\": ";
   write_nested(out, summary_json(report.trace), 1);
   out << ",\n  \"filter\": ";

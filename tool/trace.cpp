@@ -111,6 +111,7 @@ std::string_view finding_code_name(FindingCode code) {
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
   Trace trace;
   trace.files_scanned = scan.files_scanned;
+  trace.skipped = scan.skipped;
   trace.requirements.reserve(scope.effective_ids.size());
   TraceIndex index;
   for (const auto& id : scope.effective_ids) {

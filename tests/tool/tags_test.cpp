@@ -70,6 +70,30 @@ TEST(Tags, CandidateCheckFindsEveryTagLikeText) {
   EXPECT_FALSE(has_tag_candidate("->"));
 }
 
+// A large file is searched a block at a time: wherever a block ends, the carry and the next
+// block together must find what the whole text holds, and find nothing it does not.
+TEST(Tags, CandidateSearchBlockByBlockAgreesWithTheWholeText) {
+  const std::string long_blanks = "x [impl" + std::string(300, ' ') + "->A] y";
+  const std::string_view kTexts[] = {"x [impl->REQ-1] y",
+                                     "[int  -> oops]",
+                                     "a -> b [doc\t->",
+                                     "p->impl->next [unit - > x] [uni->t]",
+                                     "[[impl-->",
+                                     long_blanks,
+                                     "[Impl->X] [implementation->Y]"};
+  for (const std::string_view text : kTexts) {
+    const bool whole = has_tag_candidate(text);
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      SCOPED_TRACE(testing::Message() << text << " split at " << split);
+      const auto head = text.substr(0, split);
+      const std::string carry = candidate_carry(head);
+      EXPECT_LE(carry.size(), 7U);
+      const std::string next = carry + std::string(text.substr(split));
+      EXPECT_EQ(whole, has_tag_candidate(head) || has_tag_candidate(next));
+    }
+  }
+}
+
 TEST(Tags, OnlySpansAreRead) {
   constexpr std::string_view kText = "[impl->A] // [impl->B]";
   const std::vector<Span> comment = {{13, kText.size()}};
