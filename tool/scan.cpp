@@ -139,7 +139,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
     result.bytes_scanned += outcome.bytes;
     if (!outcome.tags.tags.empty() || !outcome.tags.malformed.empty()) {
       result.files.push_back({std::move(candidates[i].path), std::move(outcome.tags.tags),
-                              std::move(outcome.tags.malformed)});
+                              std::move(outcome.tags.malformed), outcome.tags.malformed_unlisted});
     }
   }
   std::stable_sort(

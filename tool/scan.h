@@ -18,6 +18,7 @@ struct FileScan {
   std::string path;
   std::vector<Tag> tags;
   std::vector<MalformedTag> malformed;
+  Unlisted malformed_unlisted;
 };
 
 struct ScanResult {

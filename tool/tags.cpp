@@ -167,10 +167,17 @@ TagScan find_tags(std::string_view text, std::span<const Span> spans) {
       const std::size_t line = lines.line_at(start->bracket);
       std::string id;
       if (auto reason = parse_tag(text, span.end, *start, id)) {
-        scan.malformed.push_back(
-            {line, shown_text(text, start->bracket, span.end), std::move(*reason)});
-      } else {
-        scan.tags.push_back({start->stage, std::move(id), line});
+        if (scan.malformed.size() < kListedPerFile) {
+          scan.malformed.push_back(
+              {line, shown_text(text, start->bracket, span.end), std::move(*reason)});
+        } else {
+          scan.malformed_unlisted.add(line);
+        }
+        return false;
+      }
+      Tag tag{start->stage, std::move(id), line};
+      if (scan.tags.empty() || scan.tags.back() != tag) {
+        scan.tags.push_back(std::move(tag));
       }
       return false;
     });

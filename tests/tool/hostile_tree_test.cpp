@@ -128,6 +128,20 @@ void build_huge_line(const Tree& tree) {
   }
 }
 
+void build_tag_floods(const Tree& tree) {
+  tree.project.write("quillmark.toml", kManifest);
+  std::string malformed = "// ";
+  for (int i = 0; i < 1'000'000; ++i) {
+    malformed += "[impl -> x] ";
+  }
+  tree.project.write("malformed.rs", malformed + "[impl->R-1]\n");
+  std::string undeclared;
+  for (int i = 0; i < 150; ++i) {
+    undeclared += fmt::format("// [impl->UNDECLARED-{}]\n", i);
+  }
+  tree.project.write("undeclared.rs", undeclared);
+}
+
 void build_nul_bytes(const Tree& tree) {
   tree.project.write("quillmark.toml", kManifest);
   tree.project.write("binary.rs", std::string("// [impl->R-1]\n\0\n", 17));
@@ -238,6 +252,11 @@ const Row kRows[] = {
        "requirements": [{"stages": {"impl": {"evidence": [{"path": "huge.js", "line": 1}]}}}],
        "findings": [],
        "summary": {"filesScanned": 2}})json"},
+    // A hundred findings of a kind per file, then one that counts the rest.
+    {"TagFloodsAreCountedNotListed", build_tag_floods, "check --json", false, 1,
+     R"json({
+       "requirements": [{"stages": {"impl": {"evidence": [{"path": "malformed.rs", "line": 1}]}}}],
+       "summary": {"findingCount": 202}})json"},
     {"NulBytesMakeAFileBinaryOnlyNearItsStart", build_nul_bytes, "check --json", false, 0,
      R"json({
        "requirements": [{"stages": {"impl": {"evidence": [{"path": "late.rs", "line": 902}]}}}],

@@ -1,5 +1,6 @@
 #include "tool/tags.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,20 @@ TEST(Tags, CandidateSearchBlockByBlockAgreesWithTheWholeText) {
       EXPECT_EQ(whole, has_tag_candidate(head) || has_tag_candidate(next));
     }
   }
+}
+
+TEST(Tags, MalformedTagsPastTheLimitAreCountedFromTheirFirstLine) {
+  std::string text;
+  for (std::size_t line = 1; line <= kListedPerFile + 3; ++line) {
+    text += "[impl -> x] [impl->A] [impl->A]\n";
+  }
+  const auto scan = scan_all(text);
+  ASSERT_EQ(kListedPerFile, scan.malformed.size());
+  EXPECT_EQ(kListedPerFile, scan.malformed.back().line);
+  EXPECT_EQ(3U, scan.malformed_unlisted.count);
+  EXPECT_EQ(kListedPerFile + 1, scan.malformed_unlisted.first_line);
+  // A tag repeated on its line is one piece of evidence.
+  EXPECT_EQ(kListedPerFile + 3, scan.tags.size());
 }
 
 TEST(Tags, OnlySpansAreRead) {
