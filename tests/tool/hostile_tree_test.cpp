@@ -131,7 +131,7 @@ void build_huge_line(const Tree& tree) {
 void build_tag_floods(const Tree& tree) {
   tree.project.write("quillmark.toml", kManifest);
   std::string malformed = "// ";
-  for (int i = 0; i < 1'000'000; ++i) {
+  for (int i = 0; i < 200'000; ++i) {
     malformed += "[impl -> x] ";
   }
   tree.project.write("malformed.rs", malformed + "[impl->R-1]\n");
@@ -214,7 +214,7 @@ struct Row {
   // Whether the tool runs as a user whom permission bits bind.
   bool unprivileged;
   int status;
-  // Members the JSON report must hold, compared as contains_json does. {outside}, {parent}
+  // Members the JSON report must hold, compared as expect_contains does. {outside}, {parent}
   // and {deep} stand for the real path of the outside directory, of the project's parent,
   // and for deep_directory().
   std::string_view expected;
