@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
@@ -188,16 +189,16 @@ class ManifestReader {
   }
 
   void read_requirements(const toml::array& entries, Manifest& manifest) const {
-    std::map<std::string, std::size_t, std::less<>> first_lines;
     for (const toml::node& entry : entries) {
       const auto& table = table_at(entry, "each entry of \"requirements\"");
       check_keys(table, {"id", "title", "type", "required_stages"}, "a [[requirements]] entry");
       Requirement requirement = read_requirement(table, manifest);
-      const auto [first, inserted] = first_lines.emplace(requirement.id, requirement.line);
+      const auto [first, inserted] =
+          manifest.requirement_positions.emplace(requirement.id, manifest.requirements.size());
       if (!inserted) {
         fail(table.get("id")->source(),
              fmt::format("duplicate requirement id \"{}\" (first declared on line {})",
-                         requirement.id, first->second));
+                         requirement.id, manifest.requirements[first->second].line));
       }
       manifest.requirements.push_back(std::move(requirement));
     }
@@ -299,14 +300,15 @@ class ManifestReader {
   }
 
   void read_members(const toml::array& members, const Manifest& manifest, Group& group) const {
+    std::unordered_set<std::string_view> listed;
     for (const toml::node& element : members) {
       const auto& id = string_at(element, "each entry of \"requirements\" of a group");
       if (manifest.find_requirement(id) == nullptr) {
         fail(element.source(),
              fmt::format("group \"{}\" lists undeclared requirement \"{}\"", group.name, id));
       }
-      if (std::find(group.requirements.begin(), group.requirements.end(), id) ==
-          group.requirements.end()) {
+      // The views point into the TOML tree, which outlives this call.
+      if (listed.insert(id).second) {
         group.requirements.push_back(id);
       }
     }
@@ -318,9 +320,8 @@ class ManifestReader {
 }  // namespace
 
 const Requirement* Manifest::find_requirement(std::string_view id) const {
-  const auto found = std::find_if(requirements.begin(), requirements.end(),
-                                  [&](const Requirement& r) { return r.id == id; });
-  return found == requirements.end() ? nullptr : &*found;
+  const auto found = requirement_positions.find(id);
+  return found == requirement_positions.end() ? nullptr : &requirements[found->second];
 }
 
 const Group* Manifest::find_group(std::string_view name) const {

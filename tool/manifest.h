@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +66,9 @@ struct Manifest {
   std::vector<Requirement> requirements;
   // In manifest order.
   std::vector<Group> groups;
+  // The position in `requirements` of each id, so that lookups stay fast in a manifest of
+  // many thousand requirements. parse_manifest fills it.
+  std::map<std::string, std::size_t, std::less<>> requirement_positions;
 
   // The requirement declared with `id`, or null.
   const Requirement* find_requirement(std::string_view id) const;

@@ -18,11 +18,13 @@ struct Report {
   const Trace& trace;
 };
 
-// The report as one JSON document: "requirements", "findings", "summary" and "filter".
+// The report as one JSON document: "requirements", "findings", "skipped", "summary" and
+// "filter".
 void write_json_report(std::ostream& out, const Report& report);
 
 // The report for people: a line per requirement with its stage coverage, the findings as
-// "path:line: message" the way compilers print them, and a summary line.
+// "path:line: message" the way compilers print them, a "path: note: ..." line per link not
+// followed, and a summary line.
 void write_text_report(std::ostream& out, const Report& report);
 
 // The JSON document of a run that failed before it could report:

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +51,10 @@ Json finding_json(const Finding& finding) {
   return json;
 }
 
+Json skipped_json(const SkippedPath& skipped) {
+  return {{"path", skipped.path}, {"reason", skipped.reason}};
+}
+
 Json summary_json(const Trace& trace) {
   const auto covered = std::count_if(trace.requirements.begin(), trace.requirements.end(),
                                      [](const RequirementTrace& r) { return r.covered(); });
@@ -70,25 +76,61 @@ Json filter_json(const Report& report) {
 
 // Paths and malformed tag texts come from the disk and may hold invalid UTF-8: replace such
 // bytes rather than fail to report.
+std::string dumped(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
 void write_json(std::ostream& out, const Json& json) {
-  out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << dumped(json) << '\n';
+}
+
+// Writes `json` laid out as it would be `depth` levels down in a document. A dumped JSON
+// text holds line breaks only between its elements (strings escape theirs), so indenting
+// after each one is safe.
+void write_nested(std::ostream& out, const Json& json, std::size_t depth) {
+  const std::string text = dumped(json);
+  const std::string indent(2 * depth, ' ');
+  std::size_t begin = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+    out.write(text.data() + begin, static_cast<std::streamsize>(end + 1 - begin));
+    out << indent;
+    begin = end + 1;
+  }
+  out.write(text.data() + begin, static_cast<std::streamsize>(text.size() - begin));
+}
+
+// Writes a member of the top-level object whose value is an array, one element at a time:
+// a manifest may hold a hundred thousand requirements, and a document of all of them would
+// be built only to be printed.
+template <class Items, class ToJson>
+void write_array_member(std::ostream& out, std::string_view key, const Items& items,
+                        ToJson to_json) {
+  out << "  " << Json(key).dump() << ": ";
+  if (items.empty()) {
+    out << "[],\n";
+    return;
+  }
+  out << "[\n";
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    out << "    ";
+    write_nested(out, to_json(*it), 2);
+    out << (std::next(it) == items.end() ? "\n" : ",\n");
+  }
+  out << "  ],\n";
 }
 
 }  // namespace
 
 void write_json_report(std::ostream& out, const Report& report) {
-  Json requirements = Json::array();
-  for (const auto& requirement : report.trace.requirements) {
-    requirements.push_back(requirement_json(requirement));
-  }
-  Json findings = Json::array();
-  for (const auto& finding : report.trace.findings) {
-    findings.push_back(finding_json(finding));
-  }
-  write_json(out, {{"requirements", std::move(requirements)},
-                   {"findings", std::move(findings)},
-                   {"summary", summary_json(report.trace)},
-                   {"filter", filter_json(report)}});
+  out << "{\n";
+  write_array_member(out, "requirements", report.trace.requirements, requirement_json);
+  write_array_member(out, "findings", report.trace.findings, finding_json);
+  write_array_member(out, "skipped", report.trace.skipped, skipped_json);
+  out << "  \"summary\": ";
+  write_nested(out, summary_json(report.trace), 1);
+  out << ",\n  \"filter\": ";
+  write_nested(out, filter_json(report), 1);
+  out << "\n}\n";
 }
 
 void write_json_error(std::ostream& out, std::string_view kind, std::string_view message,

@@ -110,6 +110,9 @@ void write_text_report(std::ostream& out, const Report& report) {
   for (const auto& finding : report.trace.findings) {
     write_finding(out, finding);
   }
+  for (const auto& skipped : report.trace.skipped) {
+    out << fmt::format("{}: note: not followed: {}\n", skipped.path, skipped.reason);
+  }
   out << summary_line(report) << '\n';
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -50,8 +52,10 @@ void check_type(const Manifest& manifest, const std::string& type) {
 Scope resolve_scope(const Manifest& manifest, const ScopeRequest& request) {
   Scope scope{request, {}};
   std::vector<std::string> chosen;
+  // A group may list thousands of ids: look them up instead of searching `chosen`.
+  std::unordered_set<std::string_view> seen;
   const auto choose = [&](const std::string& id) {
-    if (std::find(chosen.begin(), chosen.end(), id) == chosen.end()) {
+    if (seen.insert(id).second) {
       chosen.push_back(id);
     }
   };

@@ -1,5 +1,6 @@
 #include "tool/tags.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -86,7 +87,9 @@ class LineCounter {
 
 // The text shown for a malformed tag: up to the first "]" on its line, within `end`.
 std::string shown_text(std::string_view text, std::size_t bracket, std::size_t end) {
-  const std::size_t line_end = lexing::find_line_end(text.substr(0, end), bracket);
+  // Looking further than can be shown would make a long line of malformed tags quadratic.
+  const std::size_t limit = std::min(end, bracket + kMaxShownText + 1);
+  const std::size_t line_end = lexing::find_line_end(text.substr(0, limit), bracket);
   const auto close = text.substr(0, line_end).find(']', bracket);
   const std::size_t stop = close == std::string_view::npos ? line_end : close + 1;
   if (stop - bracket > kMaxShownText) {
@@ -131,6 +134,27 @@ bool has_tag_candidate(std::string_view text) {
                         [&](std::size_t arrow) { return tag_start(text, 0, arrow).has_value(); });
 }
 
+std::string candidate_carry(std::string_view text) {
+  // A candidate is "[", a stage word, blanks and "->". Its unfinished start at the end of
+  // the text is either "[stage", blanks and maybe "-", or a piece of "[stage".
+  std::size_t end = text.size();
+  const bool dash = end > 0 && text[end - 1] == '-';
+  end -= dash ? 1 : 0;
+  std::size_t word_end = end;
+  while (word_end > 0 && is_blank(text[word_end - 1])) {
+    --word_end;
+  }
+  for (Stage stage : kStages) {
+    const std::string_view word = stage_name(stage);
+    if (word_end > word.size() && text[word_end - word.size() - 1] == '[' &&
+        text.substr(word_end - word.size(), word.size()) == word) {
+      return fmt::format("[{}{}{}", word, word_end < end ? " " : "", dash ? "-" : "");
+    }
+  }
+  constexpr std::size_t kLongestStart = 5;  // "[impl"
+  return std::string(text.substr(text.size() - std::min(text.size(), kLongestStart)));
+}
+
 TagScan find_tags(std::string_view text, std::span<const Span> spans) {
   TagScan scan;
   LineCounter lines(text);
@@ -143,10 +167,17 @@ TagScan find_tags(std::string_view text, std::span<const Span> spans) {
       const std::size_t line = lines.line_at(start->bracket);
       std::string id;
       if (auto reason = parse_tag(text, span.end, *start, id)) {
-        scan.malformed.push_back(
-            {line, shown_text(text, start->bracket, span.end), std::move(*reason)});
-      } else {
-        scan.tags.push_back({start->stage, std::move(id), line});
+        if (scan.malformed.size() < kListedPerFile) {
+          scan.malformed.push_back(
+              {line, shown_text(text, start->bracket, span.end), std::move(*reason)});
+        } else {
+          scan.malformed_unlisted.add(line);
+        }
+        return false;
+      }
+      Tag tag{start->stage, std::move(id), line};
+      if (scan.tags.empty() || scan.tags.back() != tag) {
+        scan.tags.push_back(std::move(tag));
       }
       return false;
     });

@@ -64,19 +64,37 @@ std::string suggestion(const Manifest& manifest, std::string_view id) {
   return best == nullptr ? std::string() : fmt::format(" (did you mean \"{}\"?)", best->id);
 }
 
+// One finding in place of those about a file past kListedPerFile, at the first of them.
+void add_unlisted(FindingCode code, const std::string& path, const Unlisted& unlisted,
+                  std::string_view what, std::vector<Finding>& findings) {
+  if (unlisted.count > 0) {
+    findings.push_back({code, std::nullopt, std::nullopt, path, unlisted.first_line, std::nullopt,
+                        fmt::format("{} more {} from here on are not listed (at most {} per file)",
+                                    unlisted.count, what, kListedPerFile)});
+  }
+}
+
 void add_file_findings(const Manifest& manifest, bool whole_project, const FileScan& file,
                        const TraceIndex& index, std::vector<Finding>& findings) {
+  std::size_t unknown = 0;
+  Unlisted unknown_unlisted;
   for (const Tag& tag : file.tags) {
     const auto found = index.find(tag.id);
     if (found != index.end()) {
       add_evidence(found->second->stages[stage_index(tag.stage)], file.path, tag.line);
     } else if (whole_project && manifest.find_requirement(tag.id) == nullptr) {
+      if (unknown++ >= kListedPerFile) {
+        unknown_unlisted.add(tag.line);
+        continue;
+      }
       findings.push_back(
           {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, std::nullopt,
            fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(tag.stage),
                        tag.id, suggestion(manifest, tag.id))});
     }
   }
+  add_unlisted(FindingCode::kUnknownRequirement, file.path, unknown_unlisted,
+               "tags naming undeclared requirements", findings);
   for (const MalformedTag& malformed : file.malformed) {
     findings.push_back({FindingCode::kMalformedTag, std::nullopt, std::nullopt, file.path,
                         malformed.line, std::nullopt,
@@ -84,6 +102,8 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
                                     "stage one of {})",
                                     malformed.text, malformed.reason, stage_names())});
   }
+  add_unlisted(FindingCode::kMalformedTag, file.path, file.malformed_unlisted, "malformed tags",
+               findings);
 }
 
 }  // namespace
@@ -111,6 +131,7 @@ std::string_view finding_code_name(FindingCode code) {
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
   Trace trace;
   trace.files_scanned = scan.files_scanned;
+  trace.skipped = scan.skipped;
   trace.requirements.reserve(scope.effective_ids.size());
   TraceIndex index;
   for (const auto& id : scope.effective_ids) {

@@ -70,6 +70,9 @@ struct Trace {
   // scope; malformed_tag and unreadable_path always, since they may hide evidence of any
   // requirement.
   std::vector<Finding> findings;
+  // Links not followed because they lead out of the project: no finding, since a project
+  // may link to system headers or a shared toolchain, but never left out in silence.
+  std::vector<SkippedPath> skipped;
   std::size_t files_scanned = 0;
 };
 

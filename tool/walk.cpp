@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "tool/directory.h"
 
 namespace tool {
 
@@ -12,27 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::string_view, 3> kVersionControlDirectories = {".git", ".hg", ".svn"};
-
-enum class EntryKind { kFile, kDirectory, kLink, kOther };
-
-struct Entry {
-  std::string name;
-  EntryKind kind;
-};
-
-EntryKind kind_of(const fs::directory_entry& entry, std::error_code& error) {
-  // The directory_entry answers from the type the directory listing gave, without a stat.
-  if (entry.is_symlink(error)) {
-    return EntryKind::kLink;
-  }
-  if (entry.is_directory(error)) {
-    return EntryKind::kDirectory;
-  }
-  if (entry.is_regular_file(error)) {
-    return EntryKind::kFile;
-  }
-  return EntryKind::kOther;
-}
 
 EntryKind kind_of(fs::file_type type) {
   switch (type) {
@@ -55,19 +39,48 @@ std::string shown_path(const std::string& relative) {
   return relative.empty() ? std::string(".") : relative;
 }
 
+bool is_version_control(const std::string& relative) {
+  const auto slash = relative.rfind('/');
+  const std::string_view name =
+      std::string_view(relative).substr(slash == std::string::npos ? 0 : slash + 1);
+  return std::find(kVersionControlDirectories.begin(), kVersionControlDirectories.end(), name) !=
+         kVersionControlDirectories.end();
+}
+
+struct DirectoryIdHash {
+  std::size_t operator()(const DirectoryId& id) const {
+    return std::hash<std::uint64_t>()(id.inode * 31 + id.device);
+  }
+};
+
+// A path the walk has still to look at.
+struct Pending {
+  std::string relative;
+  EntryKind kind;
+};
+
 class Walker {
  public:
   Walker(const fs::path& project_root, const ExcludeList& exclude)
-      : project_root_(project_root), real_root_(fs::canonical(project_root)), exclude_(exclude) {}
+      : project_root_(project_root.string()),
+        real_root_(fs::canonical(project_root)),
+        exclude_(exclude) {}
 
   void walk_root(const std::string& relative) {
     std::error_code error;
-    const auto status = fs::symlink_status(project_root_ / relative, error);
+    const auto status = fs::symlink_status(absolute(relative), error);
     if (error) {
       unreadable(relative, error.message());
       return;
     }
-    visit(relative, kind_of(status.type()), fs::canonical(project_root_ / relative, error));
+    // Depth-first with a stack of its own: a deep tree must not exhaust the call stack.
+    // Children are pushed in reverse name order, so they are taken in name order.
+    pending_.push_back({relative, kind_of(status.type())});
+    while (!pending_.empty()) {
+      Pending next = std::move(pending_.back());
+      pending_.pop_back();
+      visit(next.relative, next.kind);
+    }
   }
 
   FileList finish() {
@@ -75,13 +88,17 @@ class Walker {
     list_.files.erase(std::unique(list_.files.begin(), list_.files.end()), list_.files.end());
     std::sort(list_.unreadable.begin(), list_.unreadable.end(),
               [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+    std::sort(list_.skipped.begin(), list_.skipped.end(),
+              [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
     return std::move(list_);
   }
 
  private:
-  // `real` is the canonical path for directories, computed from the parent's so that only
-  // links cost a canonical() call.
-  void visit(const std::string& relative, EntryKind kind, const fs::path& real) {
+  std::string absolute(const std::string& relative) const {
+    return relative.empty() ? project_root_ : project_root_ + "/" + relative;
+  }
+
+  void visit(const std::string& relative, EntryKind kind) {
     if (!relative.empty() && exclude_.excludes(relative)) {
       return;
     }
@@ -90,7 +107,7 @@ class Walker {
         list_.files.push_back(relative);
         break;
       case EntryKind::kDirectory:
-        walk_directory(relative, real);
+        walk_directory(relative);
         break;
       case EntryKind::kLink:
         follow_link(relative);
@@ -101,7 +118,7 @@ class Walker {
   }
 
   void follow_link(const std::string& relative) {
-    const fs::path path = project_root_ / relative;
+    const fs::path path = absolute(relative);
     std::error_code error;
     const auto target = fs::status(path, error);
     if (error || !fs::exists(target)) {
@@ -114,41 +131,38 @@ class Walker {
       return;
     }
     if (!is_inside_project(real)) {
+      list_.skipped.push_back(
+          {relative, fmt::format("the link leads out of the project, to {}", real.string())});
       return;
     }
     const EntryKind kind = kind_of(target.type());
     if (kind == EntryKind::kFile || kind == EntryKind::kDirectory) {
-      visit(relative, kind, real);
+      visit(relative, kind);
     }
   }
 
-  void walk_directory(const std::string& relative, const fs::path& real) {
-    const auto name = fs::path(relative).filename().string();
-    if (std::find(kVersionControlDirectories.begin(), kVersionControlDirectories.end(), name) !=
-        kVersionControlDirectories.end()) {
+  void walk_directory(const std::string& relative) {
+    if (is_version_control(relative)) {
       return;
     }
-    if (!entered_.insert(real.string()).second) {
+    DirectoryListing listing = list_directory(absolute(relative));
+    if (listing.error) {
+      unreadable(relative, *listing.error);
+    }
+    // A link loop or a second way into a directory reaches one already entered.
+    if (!listing.id || !entered_.insert(*listing.id).second) {
       return;
     }
-    std::error_code error;
-    std::vector<Entry> entries;
-    fs::directory_iterator it(project_root_ / relative, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-      std::error_code kind_error;
-      const EntryKind kind = kind_of(*it, kind_error);
-      entries.push_back({it->path().filename().string(), kind_error ? EntryKind::kOther : kind});
-      if (kind_error) {
-        unreadable(child_path(relative, entries.back().name), kind_error.message());
-      }
-    }
-    if (error) {
-      unreadable(relative, error.message());
-    }
+    auto& entries = listing.entries;
     std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    for (const auto& entry : entries) {
-      visit(child_path(relative, entry.name), entry.kind, real / entry.name);
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name > b.name; });
+    for (auto& entry : entries) {
+      std::string child = child_path(relative, entry.name);
+      if (entry.error) {
+        unreadable(child, *entry.error);
+      } else {
+        pending_.push_back({std::move(child), entry.kind});
+      }
     }
   }
 
@@ -162,12 +176,13 @@ class Walker {
     list_.unreadable.push_back({shown_path(relative), std::move(reason)});
   }
 
-  fs::path project_root_;
+  std::string project_root_;
   fs::path real_root_;
   const ExcludeList& exclude_;
-  // Canonical paths of the directories entered, so that a link loop or a second way into
-  // the same directory is walked once.
-  std::unordered_set<std::string> entered_;
+  // The directories entered, so that a link loop or a second way into the same directory
+  // is walked once.
+  std::unordered_set<DirectoryId, DirectoryIdHash> entered_;
+  std::vector<Pending> pending_;
   FileList list_;
 };
 

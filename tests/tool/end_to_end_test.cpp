@@ -423,15 +423,24 @@ TEST_F(EndToEnd, FileFindingsInJsonCarryPathAndLine) {
 }
 
 TEST_F(EndToEnd, UnreadableFileIsNeverSkippedInSilence) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
-  }
   write_group_project();
   project_.write("src/secret.rs", "// [impl->REQ-C-001]\n");
+  project_.open_to_everyone();
   std::filesystem::permissions(project_.path() / "src" / "secret.rs", std::filesystem::perms::none);
-  const json report = run_json({"check", "--json"}, 1);
+  // Root reads every file: the tool runs as a user whom the permission bits bind.
+  tool_test::ChildOutput output;
+  try {
+    output = tool_test::run_child(QUILLMARK_PATH, {"check", "--json"}, project_.path(),
+                                  tool_test::unprivileged_identity());
+  } catch (const tool_test::IdentityUnavailable& error) {
+    GTEST_SKIP() << "root reads every file, and " << error.what();
+  }
+  EXPECT_EQ(1, output.exit_code) << "stderr=" << output.err;
+  const json report = json::parse(output.out);
   EXPECT_EQ("unreadable_path", report["findings"][1]["code"]);
   EXPECT_EQ("src/secret.rs", report["findings"][1]["path"]);
+  EXPECT_EQ("cannot read: Permission denied (its tags, if any, are not counted)",
+            report["findings"][1]["message"]);
 }
 
 TEST_F(EndToEnd, DefaultRootIsTheProjectAndLinkLoopsEnd) {

@@ -5,7 +5,8 @@
 
 namespace tool_test {
 
-// A fresh directory under the system's temporary directory, removed with the object.
+// A fresh directory under the system's temporary directory, removed with the object, also
+// when it holds paths longer than the system's PATH_MAX.
 class ScratchDir {
  public:
   ScratchDir();
@@ -20,6 +21,10 @@ class ScratchDir {
 
   // Creates the directory `relative` and its parents.
   void make_dir(std::string_view relative) const;
+
+  // Lets every user read the tree and enter its directories, so that a child run as
+  // another user reaches the project. Links are left as they are.
+  void open_to_everyone() const;
 
  private:
   std::filesystem::path path_;

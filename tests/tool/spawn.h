@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,29 @@ struct ChildOutput {
   std::string err;
 };
 
+// A user and group for a child to run as.
+struct Identity {
+  unsigned user;
+  unsigned group;
+};
+
+// The child could not take the identity asked for, or could not start or reach its
+// directory as that user: this machine cannot run it so.
+class IdentityUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Runs `program` with `arguments` in `directory`, standard input from /dev/null, and waits
-// for it. Throws std::runtime_error when it cannot be started or read.
+// for it. With an identity, the child drops this process's groups and runs as that user and
+// group (which needs root). Throws IdentityUnavailable as said above, and
+// std::runtime_error when the child cannot be started or read.
 ChildOutput run_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& directory);
+                      const std::filesystem::path& directory,
+                      std::optional<Identity> identity = std::nullopt);
+
+// Whom permission bits bind: nothing when this process is not root (it is bound itself),
+// otherwise the user "nobody" (65534 when the system has no such entry).
+std::optional<Identity> unprivileged_identity();
 
 }  // namespace tool_test

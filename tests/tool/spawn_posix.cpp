@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "spawn.h"
 
@@ -77,10 +81,26 @@ void drain(Pipe& out, Pipe& err, ChildOutput& output) {
 
 }  // namespace
 
-ChildOutput run_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& directory) {
-  Pipe out;
-  Pipe err;
+namespace {
+
+std::vector<std::string> argument_words(const std::string& program,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (auto& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+pid_t spawn(const std::string& program, char* const* argv, const std::filesystem::path& directory,
+            Pipe& out, Pipe& err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -88,21 +108,82 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_adddup2(&actions, err.fds[1], 2);
   // The child's directory is set in the child: a chdir here would move every test thread.
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     fail("spawn " + program, spawned);
   }
+  return pid;
+}
+
+// What a forked child reports through its status pipe when a step before exec fails.
+struct SetupFailure {
+  char step[16];
+  int error;
+};
+
+// posix_spawn cannot change the user, so the child is forked. Between fork and exec it
+// makes only async-signal-safe calls, and it reports a failed step through a pipe that
+// exec closes.
+pid_t fork_as(const Identity& identity, const std::string& program, char* const* argv,
+              const std::filesystem::path& directory, Pipe& out, Pipe& err) {
+  Pipe status;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    fail("fork", errno);
+  }
+  if (pid == 0) {
+    const auto give_up = [&](const char* step) {
+      SetupFailure failure{{}, errno};
+      std::strncpy(failure.step, step, sizeof failure.step - 1);
+      [[maybe_unused]] const auto written = ::write(status.fds[1], &failure, sizeof failure);
+      ::_exit(127);
+    };
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(out.fds[1], 1) < 0 || ::dup2(err.fds[1], 2) < 0) {
+      give_up("redirect");
+    }
+    if (::setgroups(0, nullptr) != 0) {
+      give_up("setgroups");
+    }
+    if (::setgid(identity.group) != 0) {
+      give_up("setgid");
+    }
+    if (::setuid(identity.user) != 0) {
+      give_up("setuid");
+    }
+    if (::chdir(directory.c_str()) != 0) {
+      give_up("chdir");
+    }
+    ::execve(program.c_str(), argv, environ);
+    give_up("exec");
+  }
+  status.close_write();
+  SetupFailure failure{};
+  ssize_t got = 0;
+  while ((got = ::read(status.fds[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    int ignored = 0;
+    ::waitpid(pid, &ignored, 0);
+    throw IdentityUnavailable(fmt::format("cannot run {} as user {}: {}: {}", program,
+                                          identity.user, failure.step,
+                                          std::strerror(failure.error)));
+  }
+  return pid;
+}
+
+}  // namespace
+
+ChildOutput run_child(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& directory, std::optional<Identity> identity) {
+  Pipe out;
+  Pipe err;
+  std::vector<std::string> words = argument_words(program, arguments);
+  const std::vector<char*> argv = argv_of(words);
+  const pid_t pid = identity ? fork_as(*identity, program, argv.data(), directory, out, err)
+                             : spawn(program, argv.data(), directory, out, err);
   out.close_write();
   err.close_write();
 
@@ -118,6 +199,15 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
     output.exit_code = WEXITSTATUS(wait_status);
   }
   return output;
+}
+
+std::optional<Identity> unprivileged_identity() {
+  if (::geteuid() != 0) {
+    return std::nullopt;
+  }
+  constexpr unsigned kNobody = 65534;
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody == nullptr ? Identity{kNobody, kNobody} : Identity{nobody->pw_uid, nobody->pw_gid};
 }
 
 }  // namespace tool_test

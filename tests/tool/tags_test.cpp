@@ -1,5 +1,6 @@
 #include "tool/tags.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,44 @@ TEST(Tags, CandidateCheckFindsEveryTagLikeText) {
   EXPECT_TRUE(has_tag_candidate("a -> b, then [int  -> oops]"));
   EXPECT_FALSE(has_tag_candidate(""));
   EXPECT_FALSE(has_tag_candidate("->"));
+}
+
+// A large file is searched a block at a time: wherever a block ends, the carry and the next
+// block together must find what the whole text holds, and find nothing it does not.
+TEST(Tags, CandidateSearchBlockByBlockAgreesWithTheWholeText) {
+  const std::string long_blanks = "x [impl" + std::string(300, ' ') + "->A] y";
+  const std::string_view kTexts[] = {"x [impl->REQ-1] y",
+                                     "[int  -> oops]",
+                                     "a -> b [doc\t->",
+                                     "p->impl->next [unit - > x] [uni->t]",
+                                     "[[impl-->",
+                                     long_blanks,
+                                     "[Impl->X] [implementation->Y]"};
+  for (const std::string_view text : kTexts) {
+    const bool whole = has_tag_candidate(text);
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      SCOPED_TRACE(testing::Message() << text << " split at " << split);
+      const auto head = text.substr(0, split);
+      const std::string carry = candidate_carry(head);
+      EXPECT_LE(carry.size(), 7U);
+      const std::string next = carry + std::string(text.substr(split));
+      EXPECT_EQ(whole, has_tag_candidate(head) || has_tag_candidate(next));
+    }
+  }
+}
+
+TEST(Tags, MalformedTagsPastTheLimitAreCountedFromTheirFirstLine) {
+  std::string text;
+  for (std::size_t line = 1; line <= kListedPerFile + 3; ++line) {
+    text += "[impl -> x] [impl->A] [impl->A]\n";
+  }
+  const auto scan = scan_all(text);
+  ASSERT_EQ(kListedPerFile, scan.malformed.size());
+  EXPECT_EQ(kListedPerFile, scan.malformed.back().line);
+  EXPECT_EQ(3U, scan.malformed_unlisted.count);
+  EXPECT_EQ(kListedPerFile + 1, scan.malformed_unlisted.first_line);
+  // A tag repeated on its line is one piece of evidence.
+  EXPECT_EQ(kListedPerFile + 3, scan.tags.size());
 }
 
 TEST(Tags, OnlySpansAreRead) {

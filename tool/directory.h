@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+enum class EntryKind { kFile, kDirectory, kLink, kOther };
+
+// One name in a directory, with its kind as the listing tells it (a link is a link, not
+// what it points to).
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kOther;
+  // Why the kind could not be told, when the listing did not say and a stat failed.
+  std::optional<std::string> error;
+};
+
+// Tells directories apart however they are reached, through links included.
+struct DirectoryId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  friend bool operator==(const DirectoryId&, const DirectoryId&) = default;
+};
+
+struct DirectoryListing {
+  // Known when the directory could be opened.
+  std::optional<DirectoryId> id;
+  // In the order the system gives them, without "." and "..".
+  std::vector<DirectoryEntry> entries;
+  // Why the directory could not be opened or read to its end, in the system's words
+  // ("Permission denied"); the entries read before a failure are kept.
+  std::optional<std::string> error;
+};
+
+// Lists the directory at `path`, which may be longer than PATH_MAX. Never throws for what
+// the system refuses: that lands in `error`.
+DirectoryListing list_directory(const std::string& path);
+
+}  // namespace tool

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace tool {
+
+// An open file descriptor, closed with the object.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor();
+
+  int get() const { return fd_; }
+
+  bool is_open() const { return fd_ >= 0; }
+
+  // Gives up ownership: the caller closes the descriptor.
+  int release();
+
+ private:
+  int fd_;
+};
+
+// Opens `path` as open(2) does with `flags` (close-on-exec is added), also when the path is
+// longer than the system allows in one call (PATH_MAX): a deep project tree may hold such
+// paths. A long path is opened a piece at a time, each piece relative to the directory the
+// one before it opened. On failure the descriptor is not open and errno holds the reason.
+FileDescriptor open_path(const std::string& path, int flags);
+
+}  // namespace tool
