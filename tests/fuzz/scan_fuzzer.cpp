@@ -18,12 +18,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "tests/fuzz/violated.h"
 #include "tool/comment_spans.h"
 #include "tool/family.h"
 #include "tool/requirement_id.h"
 #include "tool/scan.h"
 #include "tool/tags.h"
-#include "tests/fuzz/violated.h"
 
 namespace {
 
@@ -146,8 +146,8 @@ void check_tags(std::string_view text, const tool::TagScan& scan, const std::vec
     }
     const Span& line = lines[malformed.line - 1];
     if (text.substr(line.begin, line.end - line.begin).find(shown) == std::string_view::npos) {
-      fuzz::violated(fmt::format("malformed tag \"{}\" is not at line {}", malformed.text,
-                                 malformed.line));
+      fuzz::violated(
+          fmt::format("malformed tag \"{}\" is not at line {}", malformed.text, malformed.line));
     }
   }
 }
