@@ -55,8 +55,8 @@ void check_failure_position(std::string_view text, const std::string& message) {
   fuzz::require(read, "the failure names a line and a column");
   const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   if (line < 1 || line > lines || column < 1 || column > characters_on_line(text, line) + 1) {
-    fuzz::violated(fmt::format("position line {}, column {} is outside the text: {}", line,
-                               column, message));
+    fuzz::violated(
+        fmt::format("position line {}, column {} is outside the text: {}", line, column, message));
   }
 }
 
@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::violated(fmt::format("the reader accepted an invalid text as {}", parsed->dump()));
   }
   if (*parsed != *expected || !fuzz::same_kinds(*parsed, *expected)) {
-    fuzz::violated(fmt::format("the reader read {}, the model {}", parsed->dump(),
-                               expected->dump()));
+    fuzz::violated(
+        fmt::format("the reader read {}, the model {}", parsed->dump(), expected->dump()));
   }
   return 0;
 }

@@ -14,10 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "tests/fuzz/violated.h"
 #include "tool/errors.h"
 #include "tool/manifest.h"
 #include "tool/requirement_id.h"
-#include "tests/fuzz/violated.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ void check_error(std::string_view text, const tool::ManifestError& error) {
   const tool::SourcePosition& where = error.where();
   fuzz::require(where.path == tool::kManifestName, "the error names the manifest");
   fuzz::require(!error.message().empty(), "the error has a message");
-  fuzz::require(error.what() == fmt::format("{}: {}", tool::format_position(where),
-                                            error.message()),
-                "the error reads position, then message");
+  fuzz::require(
+      error.what() == fmt::format("{}: {}", tool::format_position(where), error.message()),
+      "the error reads position, then message");
   if (!inside(text, where)) {
     fuzz::violated(fmt::format("the error's position is not in the file: {}", error.what()));
   }
@@ -74,11 +74,10 @@ void check_requirements(const Manifest& manifest) {
                       requirement.required_stages.end(),
                   "stages are in order, each once");
     if (requirement.type && manifest.types) {
-      fuzz::require(std::ranges::any_of(*manifest.types,
-                                        [&](const auto& type) {
-                                          return type.name == *requirement.type;
-                                        }),
-                    "a requirement's type is declared");
+      fuzz::require(
+          std::ranges::any_of(*manifest.types,
+                              [&](const auto& type) { return type.name == *requirement.type; }),
+          "a requirement's type is declared");
     }
   }
 }

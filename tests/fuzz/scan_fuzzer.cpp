@@ -1,13 +1,14 @@
 // Any bytes as a file of one comment family (SCANNED_FAMILY, set by the build), scanned
 // for tags. Properties:
 // - the comment spans are ascending, disjoint and inside the file;
-// - tags and malformed tags come in line order, each on a line the file has;
-// - the text of each tag, "[stage->id]", stands at its line inside a comment span, and
-//   no line reports a tag more often than it holds it;
+// - the tags are exactly the texts "[stage->id]" that lie whole inside a comment span,
+//   found here by plain search, in text order and each at its line;
+// - malformed tags come in line order, each on a line the file has;
 // - the text shown for a malformed tag stands at its line;
 // - the result does not change when every "\r\n" and lone "\r" becomes "\n": the three
 //   line ends are one to the scanner.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,12 +16,14 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include "tests/fuzz/violated.h"
 #include "tool/comment_spans.h"
 #include "tool/family.h"
+#include "tool/requirement_id.h"
 #include "tool/scan.h"
 #include "tool/tags.h"
-#include "tests/fuzz/violated.h"
 
 namespace {
 
@@ -74,43 +77,65 @@ void check_spans(std::string_view text, const std::vector<Span>& spans) {
   }
 }
 
-// Where `needle` occurs inside one comment span within `line`, counting each place once.
-std::size_t occurrences_in_spans(std::string_view text, const Span& line,
-                                 const std::vector<Span>& spans, std::string_view needle) {
-  std::size_t count = 0;
+// "[doc->", "[impl->", ...: how each stage's tags begin.
+const std::array<std::string, tool::kStageCount> kHeads = [] {
+  std::array<std::string, tool::kStageCount> heads;
+  for (const tool::Stage stage : tool::kStages) {
+    heads[tool::stage_index(stage)] = fmt::format("[{}->", tool::stage_name(stage));
+  }
+  return heads;
+}();
+
+// The 1-based number of the line that holds `pos`.
+std::size_t line_of(const std::vector<Span>& lines, std::size_t pos) {
+  const auto after = std::ranges::upper_bound(lines, pos, {}, &Span::begin);
+  return static_cast<std::size_t>(after - lines.begin());
+}
+
+// Every "[stage->id]" that lies whole inside one comment span, in text order: what the
+// scanner must report, read here by plain search.
+std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Span>& spans,
+                                     const std::vector<Span>& lines) {
+  std::vector<tool::Tag> tags;
   for (const Span& span : spans) {
-    const std::size_t begin = std::max(span.begin, line.begin);
-    const std::size_t end = std::min(span.end, line.end);
-    if (begin >= end) {
-      continue;
-    }
-    const std::string_view part = text.substr(begin, end - begin);
-    for (auto at = part.find(needle); at != std::string_view::npos;
-         at = part.find(needle, at + 1)) {
-      ++count;
+    const std::string_view inside = text.substr(0, span.end);
+    for (std::size_t at = inside.find('[', span.begin); at != std::string_view::npos;
+         at = inside.find('[', at + 1)) {
+      for (const tool::Stage stage : tool::kStages) {
+        const std::string& head = kHeads[tool::stage_index(stage)];
+        if (inside.substr(at).starts_with(head)) {
+          const std::size_t id_begin = at + head.size();
+          std::size_t id_end = id_begin;
+          while (id_end < inside.size() && tool::is_id_char(inside[id_end])) {
+            ++id_end;
+          }
+          if (id_end > id_begin && id_end < inside.size() && inside[id_end] == ']') {
+            tags.push_back({stage, std::string(inside.substr(id_begin, id_end - id_begin)),
+                            line_of(lines, at)});
+          }
+        }
+      }
     }
   }
-  return count;
+  return tags;
 }
 
 void check_tags(std::string_view text, const tool::TagScan& scan, const std::vector<Span>& spans) {
   const std::vector<Span> lines = split_lines(text);
-  std::size_t previous = 1;
-  for (const tool::Tag& tag : scan.tags) {
-    fuzz::require(tag.line >= previous && tag.line <= lines.size(),
-                  "tags come in line order, on lines the file has");
-    previous = tag.line;
-    const std::string shown = tag_text(tag);
-    const auto reported = std::ranges::count_if(scan.tags, [&](const tool::Tag& other) {
-      return other == tag;
-    });
-    const std::size_t present = occurrences_in_spans(text, lines[tag.line - 1], spans, shown);
-    if (static_cast<std::size_t>(reported) > present) {
-      fuzz::violated(fmt::format("{} reported {} times at line {}, present {} times in comments",
-                                 shown, reported, tag.line, present));
+  const std::vector<tool::Tag> expected = expected_tags(text, spans, lines);
+  if (scan.tags != expected) {
+    std::vector<std::string> reported;
+    std::vector<std::string> present;
+    for (const tool::Tag& tag : scan.tags) {
+      reported.push_back(fmt::format("{} at line {}", tag_text(tag), tag.line));
     }
+    for (const tool::Tag& tag : expected) {
+      present.push_back(fmt::format("{} at line {}", tag_text(tag), tag.line));
+    }
+    fuzz::violated(fmt::format("the scanner reported [{}], the comments hold [{}]",
+                               fmt::join(reported, ", "), fmt::join(present, ", ")));
   }
-  previous = 1;
+  std::size_t previous = 1;
   for (const tool::MalformedTag& malformed : scan.malformed) {
     fuzz::require(malformed.line >= previous && malformed.line <= lines.size(),
                   "malformed tags come in line order, on lines the file has");
@@ -121,8 +146,8 @@ void check_tags(std::string_view text, const tool::TagScan& scan, const std::vec
     }
     const Span& line = lines[malformed.line - 1];
     if (text.substr(line.begin, line.end - line.begin).find(shown) == std::string_view::npos) {
-      fuzz::violated(fmt::format("malformed tag \"{}\" is not at line {}", malformed.text,
-                                 malformed.line));
+      fuzz::violated(
+          fmt::format("malformed tag \"{}\" is not at line {}", malformed.text, malformed.line));
     }
   }
 }
