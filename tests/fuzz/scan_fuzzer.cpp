@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -92,8 +93,9 @@ std::size_t line_of(const std::vector<Span>& lines, std::size_t pos) {
   return static_cast<std::size_t>(after - lines.begin());
 }
 
-// Every "[stage->id]" that lies whole inside one comment span, in text order: what the
-// scanner must report, read here by plain search.
+// Every "[stage->id]" that lies whole inside one comment span, in text order, a repeat
+// of the tag just before it on its line left out: what the scanner must report, read
+// here by plain search.
 std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Span>& spans,
                                      const std::vector<Span>& lines) {
   std::vector<tool::Tag> tags;
@@ -110,8 +112,12 @@ std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Sp
             ++id_end;
           }
           if (id_end > id_begin && id_end < inside.size() && inside[id_end] == ']') {
-            tags.push_back({stage, std::string(inside.substr(id_begin, id_end - id_begin)),
-                            line_of(lines, at)});
+            tool::Tag tag{stage, std::string(inside.substr(id_begin, id_end - id_begin)),
+                          line_of(lines, at)};
+            // The scanner keeps a tag repeated right after itself on its line once.
+            if (tags.empty() || tags.back() != tag) {
+              tags.push_back(std::move(tag));
+            }
           }
         }
       }
