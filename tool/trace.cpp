@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "tool/suggest.h"
+
 namespace tool {
 
 namespace {
@@ -28,42 +30,6 @@ void add_evidence(StageCoverage& coverage, const std::string& path, std::size_t 
   }
 }
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) {
-    row[j] = j;
-  }
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// " (did you mean "REQ-LOGOUT"?)" when a declared id is a typo away, else "".
-std::string suggestion(const Manifest& manifest, std::string_view id) {
-  constexpr std::size_t kMaxTypos = 2;
-  const Requirement* best = nullptr;
-  std::size_t best_distance = kMaxTypos + 1;
-  for (const auto& requirement : manifest.requirements) {
-    const std::size_t longer = std::max(id.size(), requirement.id.size());
-    if (longer - std::min(id.size(), requirement.id.size()) > kMaxTypos) {
-      continue;
-    }
-    const std::size_t distance = edit_distance(id, requirement.id);
-    if (distance < best_distance) {
-      best = &requirement;
-      best_distance = distance;
-    }
-  }
-  return best == nullptr ? std::string() : fmt::format(" (did you mean \"{}\"?)", best->id);
-}
-
 // One finding in place of those about a file past kListedPerFile, at the first of them.
 void add_unlisted(FindingCode code, const std::string& path, const Unlisted& unlisted,
                   std::string_view what, std::vector<Finding>& findings) {
@@ -75,7 +41,8 @@ void add_unlisted(FindingCode code, const std::string& path, const Unlisted& unl
 }
 
 void add_file_findings(const Manifest& manifest, bool whole_project, const FileScan& file,
-                       const TraceIndex& index, std::vector<Finding>& findings) {
+                       const TraceIndex& index, IdSuggester& suggester,
+                       std::vector<Finding>& findings) {
   std::size_t unknown = 0;
   Unlisted unknown_unlisted;
   for (const Tag& tag : file.tags) {
@@ -90,7 +57,7 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
       findings.push_back(
           {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, std::nullopt,
            fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(tag.stage),
-                       tag.id, suggestion(manifest, tag.id))});
+                       tag.id, suggester.suggestion_for(tag.id))});
     }
   }
   add_unlisted(FindingCode::kUnknownRequirement, file.path, unknown_unlisted,
@@ -143,8 +110,9 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
 
   std::vector<Finding> file_findings;
   const bool whole_project = scope.request.is_whole_project();
+  IdSuggester suggester(manifest);
   for (const FileScan& file : scan.files) {
-    add_file_findings(manifest, whole_project, file, index, file_findings);
+    add_file_findings(manifest, whole_project, file, index, suggester, file_findings);
   }
   for (const UnreadablePath& path : scan.unreadable) {
     file_findings.push_back(
