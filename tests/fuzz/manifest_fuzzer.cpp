@@ -15,9 +15,9 @@
 #include <fmt/format.h>
 
 #include "tests/fuzz/violated.h"
-#include "tool/errors.h"
-#include "tool/manifest.h"
-#include "tool/requirement_id.h"
+#include "tool/manifest/errors.h"
+#include "tool/manifest/manifest.h"
+#include "tool/manifest/requirement_id.h"
 
 namespace {
 

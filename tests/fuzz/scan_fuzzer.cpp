@@ -20,11 +20,11 @@
 #include <fmt/ranges.h>
 
 #include "tests/fuzz/violated.h"
-#include "tool/comment_spans.h"
-#include "tool/family.h"
-#include "tool/requirement_id.h"
-#include "tool/scan.h"
-#include "tool/tags.h"
+#include "tool/lex/comment_spans.h"
+#include "tool/lex/tags.h"
+#include "tool/manifest/family.h"
+#include "tool/manifest/requirement_id.h"
+#include "tool/scan/scan.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "tool/manifest.h"
-#include "tool/scan.h"
+#include "tool/manifest/manifest.h"
+#include "tool/scan/scan.h"
 
 namespace {
 

@@ -1,0 +1,473 @@
+// The tool as users and scripts meet it: the built executable run in small projects.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/tool/scratch.h"
+#include "tests/tool/spawn.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kGroupManifest =
+    "[scan]\n"
+    "roots = [\"src\"]\n"
+    "[[requirements]]\n"
+    "id = \"REQ-A-001\"\n"
+    "required_stages = [\"impl\"]\n"
+    "[[requirements]]\n"
+    "id = \"REQ-B-001\"\n"
+    "required_stages = [\"impl\"]\n"
+    "[[requirements]]\n"
+    "id = \"REQ-C-001\"\n"
+    "required_stages = [\"impl\"]\n"
+    "[[groups]]\n"
+    "name = \"phase-1\"\n"
+    "requirements = [\"REQ-A-001\", \"REQ-B-001\"]\n";
+
+constexpr std::string_view kGroupSource =
+    "// [impl->REQ-A-001]\npub fn a() {}\n\n// [impl->REQ-B-001]\npub fn b() {}\n";
+
+class EndToEnd : public testing::Test {
+ protected:
+  tool_test::ChildOutput run(const std::vector<std::string>& arguments) const {
+    return tool_test::run_child(QUILLMARK_PATH, arguments, project_.path());
+  }
+
+  // Runs with the arguments, expects `status`, and parses standard output.
+  json run_json(const std::vector<std::string>& arguments, int status) const {
+    const auto output = run(arguments);
+    EXPECT_EQ(status, output.exit_code) << "stdout=" << output.out << " stderr=" << output.err;
+    return json::parse(output.out);
+  }
+
+  void write_group_project() const {
+    project_.write("quillmark.toml", kGroupManifest);
+    project_.write("src/done.rs", kGroupSource);
+  }
+
+  tool_test::ScratchDir project_;
+};
+
+std::vector<std::string> paths_of(const json& evidence) {
+  std::vector<std::string> paths;
+  for (const auto& entry : evidence) {
+    paths.push_back(entry.at("path").get<std::string>());
+  }
+  return paths;
+}
+
+TEST_F(EndToEnd, DocstringTagIsImplEvidenceAtItsLine) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"src\"]\n[[requirements]]\nid = \"REQ-PY-DOCSTRING\"\n"
+                 "required_stages = [\"impl\"]\n");
+  project_.write("src/code.py",
+                 "def in_docstring():\n    \"\"\"Implementation lives here.\n\n"
+                 "    [impl->REQ-PY-DOCSTRING]\n    \"\"\"\n    return True\n");
+  const json report = run_json({"check", "--json"}, 0);
+  const json& evidence = report["requirements"][0]["stages"]["impl"]["evidence"];
+  EXPECT_EQ(json::parse(R"([{"path": "src/code.py", "line": 4}])"), evidence);
+}
+
+TEST_F(EndToEnd, MermaidArrowsAndLabelsGiveNoFinding) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\"]\n[[requirements]]\n"
+                 "id = \"REQ-DIAGRAM\"\nrequired_stages = []\n");
+  project_.write("docs/pipeline.md",
+                 "# Pipeline\n\n```mermaid\ngraph LR\n"
+                 "  A[\"rgb24 -> yuv420p -> H.264\"] --> B\n```\n");
+  EXPECT_EQ(json::array(), run_json({"check", "--json"}, 0)["findings"]);
+}
+
+TEST_F(EndToEnd, TlaLineCommentsCountBlockCommentsDoNot) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\", \"models\"]\n[[requirements]]\n"
+                 "id = \"REQ-DEMO-03\"\ntitle = \"Demo protocol invariant\"\n"
+                 "required_stages = [\"doc\", \"impl\"]\n");
+  project_.write("docs/protocol.md", "<!-- [doc->REQ-DEMO-03] -->\n# Protocol\n");
+  project_.write("models/Handoff.tla",
+                 "---- MODULE Handoff ----\n"
+                 "(* [impl->REQ-DEMO-03] not scanned in block comment *)\n"
+                 "\\* [impl->REQ-DEMO-03]\n"
+                 "Promote == ready = gen  \\* [impl->REQ-DEMO-03]\n"
+                 "====\n");
+  const json report = run_json({"trace", "REQ-DEMO-03", "--json"}, 0);
+  EXPECT_EQ(json::parse(R"([{"path": "models/Handoff.tla", "line": 3},
+                            {"path": "models/Handoff.tla", "line": 4}])"),
+            report["requirements"][0]["stages"]["impl"]["evidence"]);
+  EXPECT_EQ(json::array(), report["findings"]);
+}
+
+TEST_F(EndToEnd, ShellPowerShellAndBashCommentsCountForTheirStage) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\", \"installer\", \"tests\"]\n[[requirements]]\n"
+                 "id = \"REQ-DEMO-02\"\ntitle = \"Demo installer requirement\"\n"
+                 "required_stages = [\"doc\", \"impl\", \"int\"]\n");
+  project_.write("docs/install.md", "<!-- [doc->REQ-DEMO-02] -->\n# Install\n");
+  project_.write("installer/install.sh", "#!/bin/sh\n# [impl->REQ-DEMO-02]\nmv -f \"$a\" \"$b\"\n");
+  project_.write("installer/install.ps1", "$x = 1 # [impl->REQ-DEMO-02]\n");
+  project_.write("tests/install_e2e.bash", "# [int->REQ-DEMO-02]\nrun_the_thing\n");
+  const json report = run_json({"trace", "REQ-DEMO-02", "--json"}, 0);
+  const json& stages = report["requirements"][0]["stages"];
+  EXPECT_EQ((std::vector<std::string>{"installer/install.ps1", "installer/install.sh"}),
+            paths_of(stages["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"tests/install_e2e.bash"},
+            paths_of(stages["int"]["evidence"]));
+  EXPECT_EQ(json::array(), report["findings"]);
+}
+
+TEST_F(EndToEnd, TypeScriptUnderTheLastOfSixRootsIsScanned) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\", \".planning\", \"tools\", \"scripts\", \"packages\", "
+                 "\"apps\"]\n[[requirements]]\nid = \"REQ-DEMO-01\"\ntitle = \"Demo requirement\"\n"
+                 "required_stages = [\"doc\", \"impl\", \"unit\", \"int\"]\n");
+  project_.write("docs/demo.md", "<!-- [doc->REQ-DEMO-01] -->\n# Demo\n");
+  project_.write("apps/server/src/foo.ts", "export const foo = true; // [impl->REQ-DEMO-01]\n");
+  project_.write("apps/server/test/foo.test.ts", "test('foo', () => {}); // [unit->REQ-DEMO-01]\n");
+  project_.write("apps/server/test/foo.integ.test.ts",
+                 "test('foo integration', () => {}); // [int->REQ-DEMO-01]\n");
+  for (const char* empty : {".planning", "tools", "scripts", "packages"}) {
+    project_.make_dir(empty);
+  }
+  const json report = run_json({"trace", "REQ-DEMO-01", "--json"}, 0);
+  const json& stages = report["requirements"][0]["stages"];
+  EXPECT_EQ(std::vector<std::string>{"apps/server/src/foo.ts"},
+            paths_of(stages["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"apps/server/test/foo.test.ts"},
+            paths_of(stages["unit"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"apps/server/test/foo.integ.test.ts"},
+            paths_of(stages["int"]["evidence"]));
+  EXPECT_EQ(json::array(), report["findings"]);
+}
+
+TEST_F(EndToEnd, MappedExtensionsAreScannedByTheirFamily) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\", \"workflows\", \"app\"]\n[scan.extensions]\n"
+                 "\".dot\" = \"c_like\"\n\".kt\" = \"c_like\"\n[[requirements]]\n"
+                 "id = \"REQ-DEMO-05\"\ntitle = \"Demo extension-mapped requirement\"\n"
+                 "required_stages = [\"doc\", \"impl\", \"unit\"]\n");
+  project_.write("docs/workflow.md", "<!-- [doc->REQ-DEMO-05] -->\n# Workflow\n");
+  project_.write("workflows/preflight.dot", "// [impl->REQ-DEMO-05]\ndigraph { a -> b }\n");
+  project_.write("app/FooTest.kt", "class FooTest { /* [unit->REQ-DEMO-05] */ }\n");
+  const json report = run_json({"check", "--json"}, 0);
+  EXPECT_EQ(json::array(), report["findings"]);
+  const json& stages = report["requirements"][0]["stages"];
+  EXPECT_EQ(std::vector<std::string>{"workflows/preflight.dot"},
+            paths_of(stages["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"app/FooTest.kt"}, paths_of(stages["unit"]["evidence"]));
+}
+
+TEST_F(EndToEnd, ExcludedPathsAreNotScanned) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"docs\"]\nexclude = [\"docs/plans/*\"]\n[[requirements]]\n"
+                 "id = \"REQ-DEMO-04\"\ntitle = \"Demo exclude requirement\"\n"
+                 "required_stages = [\"doc\"]\n");
+  project_.write("docs/design.md", "<!-- [doc->REQ-DEMO-04] -->\n# Design\n");
+  project_.write("docs/plans/OLD-PLAN.md", "[doc->REQ-DEMO-04] [impl -> add the tag here]\n");
+  const json report = run_json({"check", "--json"}, 0);
+  EXPECT_EQ(json::array(), report["findings"]);
+  EXPECT_EQ(std::vector<std::string>{"docs/design.md"},
+            paths_of(report["requirements"][0]["stages"]["doc"]["evidence"]));
+}
+
+TEST_F(EndToEnd, ManifestErrorsNameTheFaultOnStandardError) {
+  struct Row {
+    std::string_view manifest, message;
+  };
+
+  constexpr Row kRows[] = {
+      {"[scan.extensions]\n\".lua\" = \"shell_like\"\n[[requirements]]\nid = \"REQ-DEMO-06\"\n"
+       "required_stages = []\n",
+       "error: manifest_error: quillmark.toml:2:10: unknown family \"shell_like\" for extension "
+       "\".lua\" (known families: c_like, hash, markdown, python, tla)\n"},
+      {"[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = []\n[[groups]]\nname = \"x\"\n"
+       "requirements = [\"REQ-MISSING\"]\n",
+       "error: manifest_error: quillmark.toml:6:17: group \"x\" lists undeclared requirement "
+       "\"REQ-MISSING\"\n"},
+      {"[scan]\nroots = [\"nowhere\"]\n",
+       "error: manifest_error: quillmark.toml:2:10: scan root \"nowhere\" does not exist (create "
+       "it or remove it from roots)\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.manifest);
+    project_.write("quillmark.toml", row.manifest);
+    const auto output = run({"check"});
+    EXPECT_EQ(3, output.exit_code);
+    EXPECT_EQ(row.message, output.err);
+    EXPECT_EQ("", output.out);
+  }
+}
+
+TEST_F(EndToEnd, ManifestErrorWithJsonAlsoPrintsAnErrorDocument) {
+  project_.write("quillmark.toml", "[scan.extensions]\n\".lua\" = \"shell_like\"\n");
+  const auto output = run({"check", "--json"});
+  EXPECT_EQ(3, output.exit_code);
+  const json expected = {{"error",
+                          {{"kind", "manifest_error"},
+                           {"message",
+                            "unknown family \"shell_like\" for extension \".lua\" (known families: "
+                            "c_like, hash, markdown, python, tla)"},
+                           {"path", "quillmark.toml"},
+                           {"line", 2},
+                           {"column", 10}}}};
+  EXPECT_EQ(expected, json::parse(output.out));
+  EXPECT_NE(std::string::npos, output.err.find("manifest_error"));
+}
+
+TEST_F(EndToEnd, MissingManifestIsAManifestError) {
+  const auto output = run({"check", "--json"});
+  EXPECT_EQ(3, output.exit_code);
+  EXPECT_EQ("manifest_error", json::parse(output.out)["error"]["kind"]);
+  EXPECT_EQ(
+      "error: manifest_error: quillmark.toml: no manifest in this directory; run "
+      "quillmark in the project root, next to its quillmark.toml\n",
+      output.err);
+}
+
+TEST_F(EndToEnd, TypeFilterJudgesOnlyThatType) {
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"src\"]\n[types]\nFR = { description = \"Functional\" }\n"
+                 "NFR = { description = \"Non-functional\" }\n[[requirements]]\n"
+                 "id = \"REQ-FR-LOGIN\"\ntype = \"FR\"\nrequired_stages = [\"impl\"]\n"
+                 "[[requirements]]\nid = \"REQ-NFR-LATENCY\"\ntype = \"NFR\"\n"
+                 "required_stages = [\"impl\"]\n");
+  project_.write("src/login.rs", "// [impl->REQ-FR-LOGIN]\npub fn login() {}\n");
+  const json functional = run_json({"check", "--type", "FR", "--json"}, 0);
+  ASSERT_EQ(1U, functional["requirements"].size());
+  EXPECT_EQ("FR", functional["requirements"][0]["type"]);
+  EXPECT_EQ(json::array(), functional["findings"]);
+  EXPECT_EQ("FR", functional["filter"]["type"]);
+
+  const json other = run_json({"check", "--type", "NFR", "--json"}, 1);
+  ASSERT_EQ(1U, other["requirements"].size());
+  EXPECT_EQ("NFR", other["requirements"][0]["type"]);
+  EXPECT_EQ(json::parse(R"([{"code": "missing_stage", "requirementId": "REQ-NFR-LATENCY",
+                            "stage": "impl", "message": "missing impl evidence"}])"),
+            other["findings"]);
+}
+
+TEST_F(EndToEnd, GroupFilterReportsItsScope) {
+  write_group_project();
+  const json report = run_json({"check", "--group", "phase-1", "--json"}, 0);
+  EXPECT_EQ(json::array(), report["findings"]);
+  EXPECT_EQ(2U, report["requirements"].size());
+  EXPECT_EQ(json::parse(R"({"requirementCount": 2, "coveredCount": 2, "findingCount": 0,
+                            "filesScanned": 1})"),
+            report["summary"]);
+  EXPECT_TRUE(report["summary"]["requirementCount"].is_number_integer());
+  EXPECT_EQ(json::parse(R"({"groups": ["phase-1"], "ids": [], "type": null, "missing": null,
+                            "effectiveIds": ["REQ-A-001", "REQ-B-001"]})"),
+            report["filter"]);
+  EXPECT_EQ(1, run({"check"}).exit_code);
+  EXPECT_EQ(report, run_json({"--json", "check", "--group", "phase-1"}, 0));
+}
+
+TEST_F(EndToEnd, IdsFilterAndItsUnionWithAGroupOnList) {
+  write_group_project();
+  const json checked = run_json({"check", "--ids", "REQ-A-001,REQ-C-001", "--json"}, 1);
+  EXPECT_EQ(2U, checked["requirements"].size());
+  EXPECT_EQ("missing_stage", checked["findings"][0]["code"]);
+  EXPECT_EQ("REQ-C-001", checked["findings"][0]["requirementId"]);
+
+  const json listed = run_json(
+      {"list", "--group", "phase-1", "--ids", "REQ-C-001", "--missing", "impl", "--json"}, 0);
+  ASSERT_EQ(1U, listed["requirements"].size());
+  EXPECT_EQ("REQ-C-001", listed["requirements"][0]["id"]);
+  EXPECT_EQ(json::parse(R"(["REQ-A-001", "REQ-B-001", "REQ-C-001"])"),
+            listed["filter"]["effectiveIds"]);
+}
+
+TEST_F(EndToEnd, UndeclaredGroupOrIdIsAnInvalidArgument) {
+  write_group_project();
+
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string_view message;
+  };
+
+  const Row kRows[] = {
+      {{"check", "--group", "does-not-exist"},
+       "error: invalid argument: unknown group \"does-not-exist\" (declared groups: phase-1)\n"},
+      {{"list", "--ids", "REQ-NOPE-1"},
+       "error: invalid argument: unknown requirement \"REQ-NOPE-1\" (declared requirements: "
+       "REQ-A-001, REQ-B-001, REQ-C-001)\n"},
+      {{"trace", "REQ-NOPE-1"},
+       "error: invalid argument: unknown requirement \"REQ-NOPE-1\" (declared requirements: "
+       "REQ-A-001, REQ-B-001, REQ-C-001)\n"},
+      {{"list", "--missing", "tests"},
+       "error: invalid argument: unknown stage \"tests\" for --missing (stages: doc, impl, unit, "
+       "int)\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.message);
+    const auto output = run(row.arguments);
+    EXPECT_EQ(2, output.exit_code);
+    EXPECT_EQ(row.message, output.err);
+    EXPECT_EQ(std::string::npos, output.err.find("manifest_error"));
+  }
+  auto arguments = kRows[0].arguments;
+  arguments.push_back("--json");
+  const auto output = run(arguments);
+  EXPECT_EQ("invalid_argument", json::parse(output.out)["error"]["kind"]);
+  EXPECT_EQ(std::string::npos, output.err.find("manifest_error"));
+}
+
+TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
+  write_group_project();
+
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string_view message;
+  };
+
+  const Row kRows[] = {
+      {{},
+       "error: invalid argument: no command given (commands: check, trace ID, list); run "
+       "\"quillmark --help\" for usage\n"},
+      {{"chek"},
+       "error: invalid argument: unknown command \"chek\" (commands: check, trace ID, "
+       "list); run \"quillmark --help\" for usage\n"},
+      {{"check", "--frobnicate"},
+       "error: invalid argument: the following argument was not expected: --frobnicate; run "
+       "\"quillmark --help\" for usage\n"},
+      {{"trace"}, "error: invalid argument: ID is required; run \"quillmark --help\" for usage\n"},
+      {{"check", "--ids", " , "},
+       "error: invalid argument: --ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; "
+       "run \"quillmark --help\" for usage\n"},
+      {{"check", "--type", ""},
+       "error: invalid argument: unknown type \"\" (declared types: none)\n"},
+      {{"check", "--group"},
+       "error: invalid argument: --group: 1 required NAME missing; run \"quillmark --help\" for "
+       "usage\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.message);
+    const auto output = run(row.arguments);
+    EXPECT_EQ(2, output.exit_code);
+    EXPECT_EQ(row.message, output.err);
+  }
+}
+
+TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
+  write_group_project();
+  project_.write("src/extra.rs", "// [impl->REQ-Z-9] [unit -> later]\n// [int->REQ-C-01]\n");
+  const auto output = run({"check"});
+  EXPECT_EQ(1, output.exit_code);
+  EXPECT_EQ(
+      "REQ-A-001  covered  impl:1\n"
+      "REQ-B-001  covered  impl:1\n"
+      "REQ-C-001  missing  impl:0\n"
+      "quillmark.toml:10: REQ-C-001: missing impl evidence\n"
+      "src/extra.rs:1: tag [impl->REQ-Z-9] names an undeclared requirement\n"
+      "src/extra.rs:1: malformed tag \"[unit -> later]\": no blanks are allowed around \"->\" "
+      "(write tags as [stage->ID], stage one of doc, impl, unit, int)\n"
+      "src/extra.rs:2: tag [int->REQ-C-01] names an undeclared requirement (did you mean "
+      "\"REQ-C-001\"?)\n"
+      "3 requirements, 2 covered, 4 findings, 2 files scanned\n",
+      output.out);
+  EXPECT_EQ("", output.err);
+}
+
+TEST_F(EndToEnd, TraceTextListsEachPieceOfEvidence) {
+  write_group_project();
+  project_.write("src/more.rs", "// [impl->REQ-A-001]\n// [unit->REQ-A-001]\n");
+  const auto output = run({"trace", "REQ-A-001"});
+  EXPECT_EQ(0, output.exit_code);
+  EXPECT_EQ(
+      "REQ-A-001\n"
+      "  doc   optional  none\n"
+      "  impl  required  src/done.rs:1\n"
+      "  impl  required  src/more.rs:1\n"
+      "  unit  optional  src/more.rs:2\n"
+      "  int   optional  none\n"
+      "REQ-A-001: covered, 0 findings, 2 files scanned\n",
+      output.out);
+}
+
+TEST_F(EndToEnd, FileFindingsInJsonCarryPathAndLine) {
+  write_group_project();
+  project_.write("src/extra.rs", "\n// [impl->REQ-Z-9]\n// [impl -> add the tag here]\n");
+  std::filesystem::create_symlink("gone.rs", project_.path() / "src" / "dangling.rs");
+  const json report = run_json({"check", "--json"}, 1);
+  const json& findings = report["findings"];
+  ASSERT_EQ(4U, findings.size()) << findings.dump(2);
+  EXPECT_EQ("missing_stage", findings[0]["code"]);
+  const json unreadable = {
+      {"code", "unreadable_path"},
+      {"requirementId", nullptr},
+      {"path", "src/dangling.rs"},
+      {"message",
+       "cannot read: broken link: No such file or directory (its tags, if any, are not "
+       "counted)"}};
+  EXPECT_EQ(unreadable, findings[1]);
+  const json unknown = {{"code", "unknown_requirement"},
+                        {"requirementId", "REQ-Z-9"},
+                        {"stage", "impl"},
+                        {"path", "src/extra.rs"},
+                        {"line", 2},
+                        {"message", "tag [impl->REQ-Z-9] names an undeclared requirement"}};
+  EXPECT_EQ(unknown, findings[2]);
+  EXPECT_EQ("malformed_tag", findings[3]["code"]);
+  EXPECT_EQ(3, findings[3]["line"]);
+
+  // A scoped run judges only its scope: an undeclared id belongs to none.
+  const json scoped = run_json({"check", "--group", "phase-1", "--json"}, 1);
+  ASSERT_EQ(2U, scoped["findings"].size());
+  EXPECT_EQ("unreadable_path", scoped["findings"][0]["code"]);
+  EXPECT_EQ("malformed_tag", scoped["findings"][1]["code"]);
+}
+
+TEST_F(EndToEnd, UnreadableFileIsNeverSkippedInSilence) {
+  write_group_project();
+  project_.write("src/secret.rs", "// [impl->REQ-C-001]\n");
+  project_.open_to_everyone();
+  std::filesystem::permissions(project_.path() / "src" / "secret.rs", std::filesystem::perms::none);
+  // Root reads every file: the tool runs as a user whom the permission bits bind.
+  tool_test::ChildOutput output;
+  try {
+    output = tool_test::run_child(QUILLMARK_PATH, {"check", "--json"}, project_.path(),
+                                  tool_test::unprivileged_identity());
+  } catch (const tool_test::IdentityUnavailable& error) {
+    GTEST_SKIP() << "root reads every file, and " << error.what();
+  }
+  EXPECT_EQ(1, output.exit_code) << "stderr=" << output.err;
+  const json report = json::parse(output.out);
+  EXPECT_EQ("unreadable_path", report["findings"][1]["code"]);
+  EXPECT_EQ("src/secret.rs", report["findings"][1]["path"]);
+  EXPECT_EQ("cannot read: Permission denied (its tags, if any, are not counted)",
+            report["findings"][1]["message"]);
+}
+
+TEST_F(EndToEnd, DefaultRootIsTheProjectAndLinkLoopsEnd) {
+  project_.write("quillmark.toml",
+                 "[[requirements]]\nid = \"R-1\"\nrequired_stages = [\"impl\", \"unit\"]\n");
+  project_.write("a/b/x.rs", "// [impl->R-1]\n");
+  project_.write("t/y.py", "# [unit->R-1]\n");
+  project_.write("t/blob.rs", std::string("// [unit->R-1]\0binary", 21));
+  project_.write(".git/hooks/z.sh", "# [impl->R-1]\n");
+  std::filesystem::create_directory_symlink("..", project_.path() / "a" / "b" / "up");
+  std::filesystem::create_directory_symlink("/", project_.path() / "t" / "outside");
+  const json report = run_json({"check", "--json"}, 0);
+  const json& stages = report["requirements"][0]["stages"];
+  EXPECT_EQ(std::vector<std::string>{"a/b/x.rs"}, paths_of(stages["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"t/y.py"}, paths_of(stages["unit"]["evidence"]));
+}
+
+TEST_F(EndToEnd, HelpAndVersionExitZero) {
+  const auto help = run({"--help"});
+  EXPECT_EQ(0, help.exit_code);
+  for (const char* word : {"check", "trace", "list", "c_like", "markdown", "tla", "Exit status"}) {
+    EXPECT_NE(std::string::npos, help.out.find(word)) << word;
+  }
+  EXPECT_EQ(0, run({"check", "--help"}).exit_code);
+  const auto version = run({"--version"});
+  EXPECT_EQ(0, version.exit_code);
+  EXPECT_EQ("quillmark 0.1.0\n", version.out);
+}
+
+}  // namespace

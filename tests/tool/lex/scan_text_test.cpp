@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "tool/scan/scan.h"
+
+namespace tool {
+namespace {
+
+// "impl->REQ-1@3" per tag and "malformed@3" per malformed tag, in text order.
+std::string summary(Family family, std::string_view text) {
+  const TagScan scan = scan_text(family, text);
+  std::vector<std::string> parts;
+  for (const auto& tag : scan.tags) {
+    parts.push_back(fmt::format("{}->{}@{}", stage_name(tag.stage), tag.id, tag.line));
+  }
+  for (const auto& malformed : scan.malformed) {
+    parts.push_back(fmt::format("malformed@{}", malformed.line));
+  }
+  return fmt::format("{}", fmt::join(parts, " "));
+}
+
+struct Row {
+  std::string_view text;
+  std::string_view expected;
+};
+
+void check_rows(Family family, std::initializer_list<Row> rows) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << family_name(family) << ": " << row.text);
+    EXPECT_EQ(row.expected, summary(family, row.text));
+  }
+}
+
+TEST(ScanText, CLikeCommentsButNotStringsOrCode) {
+  check_rows(Family::kCLike,
+             {
+                 {"// [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"class FooTest { /* [unit->REQ-1] */ }\n", "unit->REQ-1@1"},
+                 {"/* [impl->REQ-1]\n   [unit->REQ-2] */\n", "impl->REQ-1@1 unit->REQ-2@2"},
+                 {"export const foo = true; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"printf(\"[impl->REQ-1]\");\n", ""},
+                 {"const char* s = \"// [impl->REQ-1]\";\n", ""},
+                 {"const s = `\n// [impl->REQ-1]\n`;\n", ""},
+                 {"int a[impl->REQ-1];\n", ""},
+                 {"p->next = q->next; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"char c = '\"'; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"fn f<'a>(x: &'a str) {} // [impl->REQ-1] it's here\n", "impl->REQ-1@1"},
+                 {"s = '[impl->REQ-1]';\n", ""},
+                 {"// [impl->REQ-1]\ndigraph { a -> b }\n", "impl->REQ-1@1"},
+                 {"int unterminated = \"abc;\n// [impl->REQ-1]\n", "impl->REQ-1@2"},
+             });
+}
+
+TEST(ScanText, HashCommentsButNotQuotedStrings) {
+  check_rows(Family::kHash,
+             {
+                 {"#!/bin/sh\n# [impl->REQ-1]\nmv -f \"$a\" \"$b\"\n", "impl->REQ-1@2"},
+                 {"$x = 1 # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"echo \"# [impl->REQ-1]\"\n", ""},
+                 {"echo '# [impl->REQ-1]'\n", ""},
+                 {"n=$# [impl->REQ-1]\n", ""},
+                 {"title: it's done # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"<#\n  [impl->REQ-1]\n#>\n", "impl->REQ-1@2"},
+             });
+}
+
+TEST(ScanText, PythonCommentsAndDocstrings) {
+  check_rows(Family::kPython,
+             {
+                 {"def in_docstring():\n    \"\"\"Implementation lives here.\n\n    [impl->REQ-1]\n"
+                  "    \"\"\"\n    return True\n",
+                  "impl->REQ-1@4"},
+                 {"def f():\n    '''Doc.\n    [unit->REQ-1]\n    '''\n", "unit->REQ-1@3"},
+                 {"def f():\n    r\"\"\"[unit->REQ-1]\"\"\"\n", "unit->REQ-1@2"},
+                 {"x = 1  # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"x = \"[impl->REQ-1]\"\n", ""},
+                 {"s = \"# [impl->REQ-1]\"\n", ""},
+                 {"SQL = \"\"\"\n[impl->REQ-1]\n\"\"\"\n", ""},
+                 {"x = '#'  # [impl->REQ-1]\n", "impl->REQ-1@1"},
+             });
+}
+
+TEST(ScanText, TlaLineCommentsOnly) {
+  check_rows(Family::kTla,
+             {
+                 {"---- MODULE Handoff ----\n(* [impl->REQ-1] not scanned in block comment *)\n"
+                  "\\* [impl->REQ-1]\nPromote == ready = gen  \\* [impl->REQ-1]\n====\n",
+                  "impl->REQ-1@3 impl->REQ-1@4"},
+                 {"(* outer (* inner *) [impl->REQ-1] *)\n\\* [unit->REQ-1]\n", "unit->REQ-1@2"},
+                 {"x == \"\\* [impl->REQ-1]\"\n", ""},
+             });
+}
+
+TEST(ScanText, MarkdownProseAndCommentsButNotCode) {
+  check_rows(
+      Family::kMarkdown,
+      {
+          {"<!-- [doc->REQ-1] -->\n# Protocol\n", "doc->REQ-1@1"},
+          {"Prose names [doc->REQ-1] too.\n", "doc->REQ-1@1"},
+          {"# Pipeline\n\n```mermaid\ngraph LR\n  A[\"rgb24 -> yuv420p -> H.264\"] --> B\n```\n",
+           ""},
+          {"Use `[doc->REQ-1]` inline, or ``[impl -> x]``.\n", ""},
+          {"```\n[doc->REQ-1]\n[impl -> not a tag]\n```\n", ""},
+          {"~~~~\n[doc->REQ-1]\n~~~\n~~~~\nafter [doc->REQ-2]\n", "doc->REQ-2@5"},
+          {"<!--\n```\n[doc->REQ-1]\n-->\n", "doc->REQ-1@3"},
+          {"[doc->REQ-DEMO-04] [impl -> add the tag here]\n", "doc->REQ-DEMO-04@1 malformed@1"},
+          {"A flow: a -> b -> c.\n", ""},
+      });
+}
+
+TEST(ScanText, EveryLineEndCountsAndNoFinalNewlineIsNeeded) {
+  check_rows(Family::kCLike, {
+                                 {"a;\r\n// [impl->REQ-1]\r\n", "impl->REQ-1@2"},
+                                 {"a;\r// [impl->REQ-1]\r", "impl->REQ-1@2"},
+                                 {"a;\n\r\n\r// [impl->REQ-1]", "impl->REQ-1@4"},
+                                 {"// [impl->REQ-1]", "impl->REQ-1@1"},
+                                 {"/* never closed [impl->REQ-1]", "impl->REQ-1@1"},
+                             });
+}
+
+TEST(ScanText, InvalidUtf8IsReadAsBytes) {
+  check_rows(Family::kCLike,
+             {
+                 {"\xff\xfe\x80 // caf\xc3 [impl->REQ-1] \xe2\x82\n", "impl->REQ-1@1"},
+                 {"// \xc3(\n// [impl->REQ-2]\xff", "impl->REQ-2@2"},
+             });
+  check_rows(Family::kMarkdown, {{"\xed\xa0\x80 [doc->REQ-1]\n", "doc->REQ-1@1"}});
+}
+
+// Every lexer meets unclosed comments, stray quotes and cut-off tags in real files: none may
+// read past the text or report a line the text does not have.
+TEST(ScanText, AnyBytesAreSafe) {
+  constexpr std::string_view kPieces[] = {
+      "/",      "*",    "\"",  "'",    "`",   "#",   "<",    "!",
+      "-",      ">",    "[",   "]",    "(",   ")",   "\\",   "\r",
+      "\n",     "~",    " ",   "impl", "doc", "R-1", "```",  "'''",
+      "\"\"\"", "<!--", "-->", "\\*",  "(*",  "*)",  "\xff", std::string_view("\0", 1)};
+  constexpr Family kFamilies[] = {Family::kCLike, Family::kHash, Family::kMarkdown, Family::kPython,
+                                  Family::kTla};
+  std::mt19937 random(1);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 60);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) {
+      text += kPieces[piece(random)];
+    }
+    const auto lines = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), '\n') +
+                                                std::count(text.begin(), text.end(), '\r'));
+    for (Family family : kFamilies) {
+      const TagScan scan = scan_text(family, text);
+      for (const auto& tag : scan.tags) {
+        ASSERT_GE(tag.line, 1U) << text;
+        ASSERT_LE(tag.line, lines) << text;
+      }
+      for (const auto& malformed : scan.malformed) {
+        ASSERT_LE(malformed.line, lines) << text;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tool

@@ -1,0 +1,128 @@
+#include "tool/lex/tags.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tool {
+namespace {
+
+TagScan scan_all(std::string_view text) {
+  const std::vector<Span> whole = {{0, text.size()}};
+  return find_tags(text, whole);
+}
+
+TEST(Tags, ReadsStageIdAndLine) {
+  const auto scan = scan_all("x\n[doc->REQ-A-001] [unit->a_b.c-9]\n");
+  ASSERT_EQ(2U, scan.tags.size());
+  EXPECT_EQ((Tag{Stage::kDoc, "REQ-A-001", 2}), scan.tags[0]);
+  EXPECT_EQ((Tag{Stage::kUnit, "a_b.c-9", 2}), scan.tags[1]);
+  EXPECT_TRUE(scan.malformed.empty());
+}
+
+TEST(Tags, MalformedTagSaysWhatIsWrong) {
+  struct Row {
+    std::string_view text, shown, reason;
+  };
+
+  constexpr Row kRows[] = {
+      {"[impl -> add the tag here]", "[impl -> add the tag here]",
+       "no blanks are allowed around \"->\""},
+      {"[impl->]", "[impl->]", "the requirement id is missing"},
+      {"[int->REQ-1", "[int->REQ-1", "the closing \"]\" is missing"},
+      {"[unit->REQ-1, REQ-2]", "[unit->REQ-1, REQ-2]",
+       "a requirement id may only hold letters, digits, '-', '_' and '.'"},
+      {"[doc->  REQ-1]", "[doc->  REQ-1]", "no blanks are allowed around \"->\""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    const auto scan = scan_all(row.text);
+    EXPECT_TRUE(scan.tags.empty());
+    ASSERT_EQ(1U, scan.malformed.size());
+    EXPECT_EQ(row.shown, scan.malformed[0].text);
+    EXPECT_EQ(row.reason, scan.malformed[0].reason);
+    EXPECT_EQ(1U, scan.malformed[0].line);
+  }
+}
+
+TEST(Tags, ArrowsWithoutAStageWordAreNotTagLike) {
+  constexpr std::string_view kTexts[] = {"a -> b",
+                                         "[x -> y]",
+                                         "[implementation->REQ-1]",
+                                         "[ impl->REQ-1]",
+                                         "[Impl->REQ-1]",
+                                         "p->impl->next",
+                                         "A[\"rgb24 -> yuv420p -> H.264\"] --> B"};
+  for (const auto text : kTexts) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(has_tag_candidate(text));
+    const auto scan = scan_all(text);
+    EXPECT_TRUE(scan.tags.empty());
+    EXPECT_TRUE(scan.malformed.empty());
+  }
+}
+
+TEST(Tags, CandidateCheckFindsEveryTagLikeText) {
+  EXPECT_TRUE(has_tag_candidate("x [impl->REQ-1] y"));
+  EXPECT_TRUE(has_tag_candidate("a -> b, then [int  -> oops]"));
+  EXPECT_FALSE(has_tag_candidate(""));
+  EXPECT_FALSE(has_tag_candidate("->"));
+}
+
+// A large file is searched a block at a time: wherever a block ends, the carry and the next
+// block together must find what the whole text holds, and find nothing it does not.
+TEST(Tags, CandidateSearchBlockByBlockAgreesWithTheWholeText) {
+  const std::string long_blanks = "x [impl" + std::string(300, ' ') + "->A] y";
+  const std::string_view kTexts[] = {"x [impl->REQ-1] y",
+                                     "[int  -> oops]",
+                                     "a -> b [doc\t->",
+                                     "p->impl->next [unit - > x] [uni->t]",
+                                     "[[impl-->",
+                                     long_blanks,
+                                     "[Impl->X] [implementation->Y]"};
+  for (const std::string_view text : kTexts) {
+    const bool whole = has_tag_candidate(text);
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      SCOPED_TRACE(testing::Message() << text << " split at " << split);
+      const auto head = text.substr(0, split);
+      const std::string carry = candidate_carry(head);
+      EXPECT_LE(carry.size(), 7U);
+      const std::string next = carry + std::string(text.substr(split));
+      EXPECT_EQ(whole, has_tag_candidate(head) || has_tag_candidate(next));
+    }
+  }
+}
+
+TEST(Tags, MalformedTagsPastTheLimitAreCountedFromTheirFirstLine) {
+  std::string text;
+  for (std::size_t line = 1; line <= kListedPerFile + 3; ++line) {
+    text += "[impl -> x] [impl->A] [impl->A]\n";
+  }
+  const auto scan = scan_all(text);
+  ASSERT_EQ(kListedPerFile, scan.malformed.size());
+  EXPECT_EQ(kListedPerFile, scan.malformed.back().line);
+  EXPECT_EQ(3U, scan.malformed_unlisted.count);
+  EXPECT_EQ(kListedPerFile + 1, scan.malformed_unlisted.first_line);
+  // A tag repeated on its line is one piece of evidence.
+  EXPECT_EQ(kListedPerFile + 3, scan.tags.size());
+}
+
+TEST(Tags, OnlySpansAreRead) {
+  constexpr std::string_view kText = "[impl->A] // [impl->B]";
+  const std::vector<Span> comment = {{13, kText.size()}};
+  const auto scan = find_tags(kText, comment);
+  ASSERT_EQ(1U, scan.tags.size());
+  EXPECT_EQ("B", scan.tags[0].id);
+}
+
+TEST(Tags, LongMalformedTextIsShortened) {
+  const std::string text = "[impl -> " + std::string(100, 'x') + "]";
+  const auto scan = scan_all(text);
+  ASSERT_EQ(1U, scan.malformed.size());
+  EXPECT_EQ(text.substr(0, 60) + "...", scan.malformed[0].text);
+}
+
+}  // namespace
+}  // namespace tool

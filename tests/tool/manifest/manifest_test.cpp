@@ -1,0 +1,167 @@
+#include "tool/manifest/manifest.h"
+
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "tests/tool/scratch.h"
+#include "tool/scan/roots.h"
+
+namespace tool {
+namespace {
+
+std::string error_of(std::string_view text) {
+  try {
+    parse_manifest(text);
+  } catch (const ManifestError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(Manifest, ReadsEverySection) {
+  const Manifest manifest = parse_manifest(
+      "[scan]\n"
+      "roots = [\"docs\", \"src\"]\n"
+      "exclude = [\"docs/plans/*\"]\n"
+      "[scan.extensions]\n"
+      "\".dot\" = \"c_like\"\n"
+      "[types]\n"
+      "FR = { description = \"Functional\" }\n"
+      "[[requirements]]\n"
+      "id = \"REQ-A-001\"\n"
+      "title = \"Login\"\n"
+      "type = \"FR\"\n"
+      "required_stages = [\"unit\", \"doc\", \"unit\"]\n"
+      "[[groups]]\n"
+      "name = \"phase-1\"\n"
+      "requirements = [\"REQ-A-001\"]\n");
+  ASSERT_EQ(2U, manifest.roots.size());
+  EXPECT_EQ("src", manifest.roots[1].path);
+  EXPECT_EQ(2U, manifest.roots[1].where.line);
+  EXPECT_EQ(18U, manifest.roots[1].where.column);
+  EXPECT_EQ(std::vector<std::string>{"docs/plans/*"}, manifest.exclude);
+  EXPECT_EQ(Family::kCLike, manifest.extensions.family_for("preflight.dot"));
+  EXPECT_EQ(Family::kHash, manifest.extensions.family_for("install.PS1"));
+  EXPECT_EQ(std::nullopt, manifest.extensions.family_for("notes.txt"));
+  ASSERT_TRUE(manifest.types.has_value());
+  EXPECT_EQ("Functional", manifest.types->at(0).description);
+  ASSERT_EQ(1U, manifest.requirements.size());
+  const Requirement& requirement = manifest.requirements[0];
+  EXPECT_EQ("REQ-A-001", requirement.id);
+  EXPECT_EQ("Login", requirement.title);
+  EXPECT_EQ("FR", requirement.type);
+  EXPECT_EQ((std::vector<Stage>{Stage::kDoc, Stage::kUnit}), requirement.required_stages);
+  EXPECT_EQ(9U, requirement.line);
+  ASSERT_NE(nullptr, manifest.find_group("phase-1"));
+  EXPECT_EQ(std::vector<std::string>{"REQ-A-001"}, manifest.find_group("phase-1")->requirements);
+}
+
+TEST(Manifest, EachFaultIsNamedWithItsPlace) {
+  struct Row {
+    std::string_view text, message;
+  };
+
+  const Row kRows[] = {
+      {"[scan\n",
+       "quillmark.toml:1:6: invalid TOML: Error while parsing table header: "
+       "expected ']', saw '\\n'"},
+      {"[scan]\nroots = \"src\"\n",
+       "quillmark.toml:2:9: \"roots\" in [scan] must be an array, not a string"},
+      {"[scan]\nroots = [1]\n",
+       "quillmark.toml:2:10: each entry of \"roots\" in [scan] must be a string, not an integer"},
+      {"[scan.extensions]\n\".lua\" = \"shell_like\"\n",
+       "quillmark.toml:2:10: unknown family \"shell_like\" for extension \".lua\" (known "
+       "families: c_like, hash, markdown, python, tla)"},
+      {"[scan.extensions]\nlua = \"hash\"\n",
+       "quillmark.toml:2:1: extension \"lua\" in [scan.extensions] must start with a dot, as in "
+       "\".lua\""},
+      {"[scan]\nroot = [\"src\"]\n",
+       "quillmark.toml:2:1: unknown key \"root\" in [scan] (known keys: roots, exclude, "
+       "extensions)"},
+      {"[[requirements]]\ntitle = \"x\"\nrequired_stages = []\n",
+       "quillmark.toml:1:1: a [[requirements]] entry has no \"id\""},
+      {"[[requirements]]\nid = \"REQ A\"\nrequired_stages = []\n",
+       "quillmark.toml:2:6: requirement id \"REQ A\" may only hold letters, digits, '-', '_' "
+       "and '.'"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\n"
+       "[[requirements]]\nid = \"R-1\"\nrequired_stages = []\n",
+       "quillmark.toml:5:6: duplicate requirement id \"R-1\" (first declared on line 2)"},
+      {"[[requirements]]\nid = \"R-1\"\n",
+       "quillmark.toml:2:6: requirement \"R-1\" has no \"required_stages\" (write "
+       "required_stages = [] when it needs none)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = [\"test\"]\n",
+       "quillmark.toml:3:20: unknown stage \"test\" in required_stages of \"R-1\" (known "
+       "stages: doc, impl, unit, int)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stage = [\"impl\"]\n",
+       "quillmark.toml:3:1: unknown key \"required_stage\" in a [[requirements]] entry (known "
+       "keys: id, title, type, required_stages)"},
+      {"[types]\nFR = {}\n[[requirements]]\nid = \"R-1\"\ntype = \"NFR\"\nrequired_stages = []\n",
+       "quillmark.toml:5:8: requirement \"R-1\" has undeclared type \"NFR\" (declared types: "
+       "FR)"},
+      {"[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = []\n[[groups]]\nname = \"x\"\n"
+       "requirements = [\"REQ-MISSING\"]\n",
+       "quillmark.toml:6:17: group \"x\" lists undeclared requirement \"REQ-MISSING\""},
+      {"[[groups]]\nrequirements = []\n", "quillmark.toml:1:1: a [[groups]] entry has no \"name\""},
+      {"requirements = [\"R-1\"]\n",
+       "quillmark.toml:1:17: each entry of \"requirements\" must be a table, not a string"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.message, error_of(row.text));
+  }
+}
+
+TEST(Manifest, MissingManifestSaysWhereToRun) {
+  const tool_test::ScratchDir project;
+  try {
+    read_manifest(project.path());
+    FAIL() << "no error";
+  } catch (const ManifestError& error) {
+    EXPECT_STREQ(
+        "quillmark.toml: no manifest in this directory; run quillmark in the project "
+        "root, next to its quillmark.toml",
+        error.what());
+  }
+}
+
+TEST(Manifest, RootsMustExistInsideTheProject) {
+  const tool_test::ScratchDir project;
+  project.make_dir("src");
+  std::filesystem::create_directory_symlink("/", project.path() / "escape");
+
+  struct Row {
+    std::string_view roots, message;
+  };
+
+  constexpr Row kRows[] = {
+      {"[\"src\", \"missing\"]",
+       "quillmark.toml:2:17: scan root \"missing\" does not exist (create it or remove it from "
+       "roots)"},
+      {"[\"../other\"]",
+       "quillmark.toml:2:10: scan root \"../other\" leaves the project (roots are relative to "
+       "the project root)"},
+      {"[\"/etc\"]",
+       "quillmark.toml:2:10: scan root \"/etc\" leaves the project (roots are relative to the "
+       "project root)"},
+      {"[\"escape\"]",
+       "quillmark.toml:2:10: scan root \"escape\" leaves the project (it links to /)"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.roots);
+    const Manifest manifest =
+        parse_manifest(std::string("[scan]\nroots = ") + std::string(row.roots) + "\n");
+    try {
+      resolve_roots(project.path(), manifest);
+      ADD_FAILURE() << "no error";
+    } catch (const ManifestError& error) {
+      EXPECT_EQ(row.message, error.what());
+    }
+  }
+  const Manifest fine = parse_manifest("[scan]\nroots = [\"./src/\", \".\"]\n");
+  EXPECT_EQ((std::vector<std::string>{"src", ""}), resolve_roots(project.path(), fine));
+  EXPECT_EQ(std::vector<std::string>{""}, resolve_roots(project.path(), parse_manifest("")));
+}
+
+}  // namespace
+}  // namespace tool

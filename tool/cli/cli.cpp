@@ -1,0 +1,221 @@
+#include "tool/cli/cli.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "tool/manifest/errors.h"
+#include "tool/manifest/family.h"
+
+namespace tool {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kCommandWords = {"check", "trace", "list"};
+
+constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
+
+constexpr std::string_view kFooter = R"(Run in the project root, next to quillmark.toml.
+
+Tags: "[stage->ID]" in a comment, e.g. "// [impl->REQ-A-001]"; stage is one of
+doc, impl, unit, int. Text that starts like a tag but is not one is a finding.
+
+Comment families (map more extensions in [scan.extensions]):
+  c_like    // and /* */ (.c .h .cpp .rs .go .java .kt .swift .cs .js .ts .tsx ...)
+  hash      # and PowerShell <# #> (.sh .bash .zsh .ps1 .psm1 .rb .pl .yaml .yml .toml ...)
+  markdown  prose and <!-- --> comments, not code blocks or `code` (.md .markdown)
+  python    # comments and docstrings (.py .pyi)
+  tla       \* line comments, not (* *) blocks (.tla)
+
+Scope: --group and --ids select the union of the groups' members and the ids;
+--type keeps the requirements of one type (with --group or --ids: of that union).
+Out of scope requirements yield no finding.
+
+Exit status: 0 nothing to fix (always for list), 1 findings in scope,
+2 invalid argument, 3 manifest error.)";
+
+struct Values {
+  std::vector<std::string> groups;
+  std::vector<std::string> ids;
+  std::string type;
+  std::string missing;
+  std::string trace_id;
+  bool json = false;
+};
+
+void add_json_flag(CLI::App& command, Values& values) {
+  command.add_flag("--json", values.json, "print the report as one JSON document (also on error)");
+}
+
+void add_scope_options(CLI::App& command, Values& values) {
+  command.add_option("--group", values.groups, "judge the members of this group (repeatable)")
+      ->type_name("NAME")
+      ->allow_extra_args(false);
+  command.add_option("--ids", values.ids, "judge these requirements (repeatable)")
+      ->type_name("A,B,...")
+      ->allow_extra_args(false);
+  command.add_option("--type", values.type, "judge only requirements of this type")
+      ->type_name("TYPE");
+}
+
+struct Commands {
+  CLI::App* check;
+  CLI::App* trace;
+  CLI::App* list;
+};
+
+Commands add_commands(CLI::App& app, Values& values) {
+  CLI::App* check = app.add_subcommand(
+      "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
+  add_scope_options(*check, values);
+  add_json_flag(*check, values);
+
+  CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
+  trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
+  add_json_flag(*trace, values);
+
+  CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
+  add_scope_options(*list, values);
+  list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
+      ->type_name("STAGE");
+  add_json_flag(*list, values);
+
+  for (CLI::App* command : {check, trace, list}) {
+    command->group("Commands");
+  }
+  return {check, trace, list};
+}
+
+std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
+  std::vector<std::string> ids;
+  for (const auto& argument : arguments) {
+    std::size_t begin = 0;
+    while (begin <= argument.size()) {
+      const auto comma = std::min(argument.find(',', begin), argument.size());
+      std::string id = argument.substr(begin, comma - begin);
+      std::erase_if(id, [](unsigned char c) { return std::isspace(c) != 0; });
+      if (!id.empty()) {
+        ids.push_back(std::move(id));
+      }
+      begin = comma + 1;
+    }
+  }
+  return ids;
+}
+
+// CLI11 words its errors as sentences ("The following argument was not expected: -x");
+// ours are lowercase and end with the way out.
+std::string reword(std::string_view message) {
+  std::string text(message);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '.')) {
+    text.pop_back();
+  }
+  // "The following ..." becomes "the following ...", but "ID is required" keeps its ID.
+  if (text.size() > 1 && std::islower(static_cast<unsigned char>(text[1])) != 0) {
+    text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+  }
+  return fmt::format("{}; {}", text, kUsageHint);
+}
+
+void check_command_word(int argc, const char* const* argv) {
+  if (argc < 2) {
+    throw InvalidArgument(
+        fmt::format("no command given (commands: check, trace ID, list); {}", kUsageHint));
+  }
+  const std::string_view word = argv[1];
+  const bool is_command =
+      std::find(kCommandWords.begin(), kCommandWords.end(), word) != kCommandWords.end();
+  if (!word.starts_with('-') && !is_command) {
+    throw InvalidArgument(fmt::format(
+        "unknown command \"{}\" (commands: check, trace ID, list); {}", word, kUsageHint));
+  }
+}
+
+bool given(const CLI::App& command, const std::string& option) {
+  const CLI::Option* found = command.get_option_no_throw(option);
+  return found != nullptr && found->count() > 0;
+}
+
+Options to_options(const Values& values, const CLI::App& used, Command command) {
+  Options options;
+  options.command = command;
+  options.json = values.json;
+  options.trace_id = values.trace_id;
+  options.scope.groups = values.groups;
+  options.scope.ids = split_ids(values.ids);
+  if (given(used, "--ids") && options.scope.ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "--ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; {}", kUsageHint));
+  }
+  if (given(used, "--type")) {
+    options.scope.type = values.type;
+  }
+  if (given(used, "--missing")) {
+    options.missing = parse_stage(values.missing);
+    if (!options.missing) {
+      throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing (stages: {})",
+                                        values.missing, stage_names()));
+    }
+  }
+  if (command == Command::kTrace) {
+    options.scope.ids = {values.trace_id};
+  }
+  return options;
+}
+
+}  // namespace
+
+std::string_view version_text() {
+  return "quillmark 0.1.0";
+}
+
+bool asks_for_json(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--json") {
+      return true;
+    }
+  }
+  return false;
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  Values values;
+  CLI::App app(
+      "Traces the requirements declared in quillmark.toml to [stage->ID] tags in the "
+      "project's docs, code, scripts and tests.",
+      "quillmark");
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_version_flag("--version", std::string(version_text()), "print the version and exit");
+  app.require_subcommand(1);
+  // Also before the command ("quillmark --json check"), where scripts tend to put it.
+  add_json_flag(app, values);
+  app.footer(std::string(kFooter));
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  const Commands commands = add_commands(app, values);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return HelpText{app.help()};
+  } catch (const CLI::CallForAllHelp&) {
+    return HelpText{app.help("", CLI::AppFormatMode::All)};
+  } catch (const CLI::CallForVersion& version) {
+    return HelpText{std::string(version.what()) + "\n"};
+  } catch (const CLI::ParseError& error) {
+    check_command_word(argc, argv);
+    throw InvalidArgument(reword(error.what()));
+  }
+  if (commands.check->parsed()) {
+    return to_options(values, *commands.check, Command::kCheck);
+  }
+  if (commands.trace->parsed()) {
+    return to_options(values, *commands.trace, Command::kTrace);
+  }
+  return to_options(values, *commands.list, Command::kList);
+}
+
+}  // namespace tool

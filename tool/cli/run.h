@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "tool/cli/exit.h"
+#include "tool/cli/options.h"
+
+namespace tool {
+
+// Runs one command in `project_root` and writes its report to `out`: Exit::findings when
+// `check` or `trace` has a finding in scope, else Exit::ok. Writes nothing before the whole
+// report is ready. Throws ManifestError or InvalidArgument, for main to report.
+Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out);
+
+}  // namespace tool

@@ -1,0 +1,67 @@
+#include "tool/lex/comment_spans.h"
+#include "tool/lex/lexing.h"
+
+namespace tool {
+
+using lexing::add_span;
+using lexing::find_line_end;
+using lexing::read_literal;
+
+namespace {
+
+bool is_alphanumeric(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// In shells a '#' starts a comment only at the start of a word: "$#", "${#x}" and "a#b"
+// are not comments.
+bool starts_comment(std::string_view text, std::size_t hash) {
+  if (hash == 0) {
+    return true;
+  }
+  switch (text[hash - 1]) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ';':
+    case '|':
+    case '&':
+    case '(':
+    case ')':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<Span> hash_spans(std::string_view text) {
+  std::vector<Span> spans;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
+    if (c == '#' && starts_comment(text, pos)) {
+      const std::size_t end = find_line_end(text, pos + 1);
+      add_span(spans, pos + 1, end);
+      pos = end;
+    } else if (c == '<' && next == '#') {
+      // PowerShell's block comment.
+      const auto literal = read_literal(text, pos + 2, "#>", false, 0);
+      add_span(spans, pos + 2, literal.body_end);
+      pos = literal.next;
+    } else if (c == '"') {
+      pos = read_literal(text, pos + 1, "\"", true).next;
+    } else if (c == '\'' && (pos == 0 || !is_alphanumeric(text[pos - 1]))) {
+      // After a letter it is an apostrophe ("it's" in a YAML value), not a quote.
+      pos = read_literal(text, pos + 1, "'", true, 0).next;
+    } else {
+      ++pos;
+    }
+  }
+  return spans;
+}
+
+}  // namespace tool

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "tool/lex/comment_spans.h"
+
+// Small pieces the comment lexers share. A line ends at "\n", "\r\n" or a lone "\r".
+namespace tool::lexing {
+
+inline bool is_line_end(char c) {
+  return c == '\n' || c == '\r';
+}
+
+// The position of the first line-end character at or after `pos`, or text.size().
+std::size_t find_line_end(std::string_view text, std::size_t pos);
+
+// The position after the line end at `pos` ("\r\n" counts as one), or `pos` at the end.
+std::size_t skip_line_end(std::string_view text, std::size_t pos);
+
+// Where a quoted literal whose body starts at `body` ends.
+struct Literal {
+  // Where the body ends: at the closing quote, or where the literal was cut off.
+  std::size_t body_end;
+  // Where lexing goes on: after the closing quote.
+  std::size_t next;
+};
+
+// Reads a literal body up to `close`. `escape` (0 for none) makes the next character
+// literal, a line end included. With `one_line`, an unclosed literal ends at its line end:
+// a stray quote then spoils one line, not the rest of the file.
+Literal read_literal(std::string_view text, std::size_t body, std::string_view close, bool one_line,
+                     char escape = '\\');
+
+// Appends [begin, end) unless it is empty, merging it into the last span when they touch.
+void add_span(std::vector<Span>& spans, std::size_t begin, std::size_t end);
+
+}  // namespace tool::lexing

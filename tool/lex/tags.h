@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/lex/comment_spans.h"
+#include "tool/manifest/stage.h"
+
+namespace tool {
+
+// A well-formed tag, "[impl->REQ-A-001]".
+struct Tag {
+  Stage stage;
+  std::string id;
+  // 1-based; "\n", "\r\n" and a lone "\r" each end a line.
+  std::size_t line = 0;
+
+  friend bool operator==(const Tag&, const Tag&) = default;
+};
+
+// Text that starts like a tag, "[" and a stage word before "->", but is not one:
+// "[impl -> add the tag here]".
+struct MalformedTag {
+  std::size_t line = 0;
+  // The text from "[" to the next "]" on its line (shortened when long).
+  std::string text;
+  // What is wrong, worded for the user.
+  std::string reason;
+};
+
+// How many findings about one file are listed; the rest are counted, so that a file full
+// of tag-like text cannot exhaust memory or bury the report.
+inline constexpr std::size_t kListedPerFile = 100;
+
+// Findings counted but not listed.
+struct Unlisted {
+  std::size_t count = 0;
+  // The line of the first, 1-based; 0 while there is none.
+  std::size_t first_line = 0;
+
+  void add(std::size_t line) {
+    if (count++ == 0) {
+      first_line = line;
+    }
+  }
+};
+
+struct TagScan {
+  // In text order; a tag repeated on its line is kept once.
+  std::vector<Tag> tags;
+  // In text order, at most kListedPerFile.
+  std::vector<MalformedTag> malformed;
+  // The malformed tags past kListedPerFile.
+  Unlisted malformed_unlisted;
+};
+
+// Whether `text` holds anything that could be a tag: "->" right after "[" and a stage word,
+// blanks allowed between. Much cheaper than lexing; a file without a candidate has no tag
+// and no malformed tag.
+bool has_tag_candidate(std::string_view text);
+
+// The end of `text` that a tag candidate in the text after it could start with, shortened
+// to a few bytes (a run of blanks before "->" counts as one). has_tag_candidate of this
+// carry followed by the next text finds every candidate that spans the two, so a large
+// file can be searched a block at a time.
+std::string candidate_carry(std::string_view text);
+
+// The tags and malformed tags inside `spans` (ascending, as comment_spans gives them).
+// Text outside the spans, code and string literals, is never read for tags.
+TagScan find_tags(std::string_view text, std::span<const Span> spans);
+
+}  // namespace tool

@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tool/report/report.h"
+
+namespace tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json optional_text(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+Json requirement_json(const RequirementTrace& trace) {
+  const Requirement& requirement = *trace.requirement;
+  Json stages = Json::object();
+  for (Stage stage : kStages) {
+    const StageCoverage& coverage = trace.stage(stage);
+    Json evidence = Json::array();
+    for (const auto& entry : coverage.evidence) {
+      evidence.push_back({{"path", entry.path}, {"line", entry.line}});
+    }
+    stages[std::string(stage_name(stage))] = {{"required", coverage.required},
+                                              {"evidence", std::move(evidence)}};
+  }
+  return {{"id", requirement.id},
+          {"title", optional_text(requirement.title)},
+          {"type", optional_text(requirement.type)},
+          {"covered", trace.covered()},
+          {"stages", std::move(stages)}};
+}
+
+Json finding_json(const Finding& finding) {
+  Json json = {{"code", finding_code_name(finding.code)},
+               {"requirementId", optional_text(finding.requirement_id)}};
+  if (finding.stage) {
+    json["stage"] = stage_name(*finding.stage);
+  }
+  if (finding.path) {
+    json["path"] = *finding.path;
+  }
+  if (finding.line) {
+    json["line"] = *finding.line;
+  }
+  json["message"] = finding.message;
+  return json;
+}
+
+Json skipped_json(const SkippedPath& skipped) {
+  return {{"path", skipped.path}, {"reason", skipped.reason}};
+}
+
+Json summary_json(const Trace& trace) {
+  const auto covered = std::count_if(trace.requirements.begin(), trace.requirements.end(),
+                                     [](const RequirementTrace& r) { return r.covered(); });
+  return {{"requirementCount", trace.requirements.size()},
+          {"coveredCount", covered},
+          {"findingCount", trace.findings.size()},
+          {"filesScanned", trace.files_scanned}};
+}
+
+Json filter_json(const Report& report) {
+  const ScopeRequest& request = report.scope.request;
+  const auto& missing = report.options.missing;
+  return {{"groups", request.groups},
+          {"ids", request.ids},
+          {"type", optional_text(request.type)},
+          {"missing", missing ? Json(stage_name(*missing)) : Json(nullptr)},
+          {"effectiveIds", report.scope.effective_ids}};
+}
+
+// Paths and malformed tag texts come from the disk and may hold invalid UTF-8: replace such
+// bytes rather than fail to report.
+std::string dumped(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+void write_json(std::ostream& out, const Json& json) {
+  out << dumped(json) << '\n';
+}
+
+// Writes `json` laid out as it would be `depth` levels down in a document. A dumped JSON
+// text holds line breaks only between its elements (strings escape theirs), so indenting
+// after each one is safe.
+void write_nested(std::ostream& out, const Json& json, std::size_t depth) {
+  const std::string text = dumped(json);
+  const std::string indent(2 * depth, ' ');
+  std::size_t begin = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+    out.write(text.data() + begin, static_cast<std::streamsize>(end + 1 - begin));
+    out << indent;
+    begin = end + 1;
+  }
+  out.write(text.data() + begin, static_cast<std::streamsize>(text.size() - begin));
+}
+
+// Writes a member of the top-level object whose value is an array, one element at a time:
+// a manifest may hold a hundred thousand requirements, and a document of all of them would
+// be built only to be printed.
+template <class Items, class ToJson>
+void write_array_member(std::ostream& out, std::string_view key, const Items& items,
+                        ToJson to_json) {
+  out << "  " << Json(key).dump() << ": ";
+  if (items.empty()) {
+    out << "[],\n";
+    return;
+  }
+  out << "[\n";
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    out << "    ";
+    write_nested(out, to_json(*it), 2);
+    out << (std::next(it) == items.end() ? "\n" : ",\n");
+  }
+  out << "  ],\n";
+}
+
+}  // namespace
+
+void write_json_report(std::ostream& out, const Report& report) {
+  out << "{\n";
+  write_array_member(out, "requirements", report.trace.requirements, requirement_json);
+  write_array_member(out, "findings", report.trace.findings, finding_json);
+  write_array_member(out, "skipped", report.trace.skipped, skipped_json);
+  out << "  \"summary\": ";
+  write_nested(out, summary_json(report.trace), 1);
+  out << ",\n  \"filter\": ";
+  write_nested(out, filter_json(report), 1);
+  out << "\n}\n";
+}
+
+void write_json_error(std::ostream& out, std::string_view kind, std::string_view message,
+                      const SourcePosition* where) {
+  Json error = {{"kind", kind}, {"message", message}};
+  if (where != nullptr) {
+    error["path"] = where->path;
+    if (where->line != 0) {
+      error["line"] = where->line;
+    }
+    if (where->column != 0) {
+      error["column"] = where->column;
+    }
+  }
+  write_json(out, {{"error", std::move(error)}});
+}
+
+}  // namespace tool

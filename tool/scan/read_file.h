@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "tool/scan/open_path.h"
+
+namespace tool {
+
+// A regular file open for reading, by a path of any length. Anything else that took a
+// file's place, a pipe or a device that would block or never end, is refused.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+
+  // Why the file could not be opened or read, in the system's words ("Permission
+  // denied"); nothing while all is well.
+  const std::optional<std::string>& error() const { return error_; }
+
+  // The size when the file was opened; it may change while it is read.
+  std::size_t size_hint() const { return size_hint_; }
+
+  // Appends the next `count` bytes to `buffer`, fewer at the end of the file. Returns the
+  // number appended: 0 at the end or on an error.
+  std::size_t append_block(std::string& buffer, std::size_t count);
+
+  // Reads the whole file, from its start to its end, into `contents`, replacing what it
+  // held. Returns false on an error.
+  bool read_all(std::string& contents);
+
+ private:
+  FileDescriptor file_;
+  std::size_t size_hint_ = 0;
+  std::optional<std::string> error_;
+};
+
+// Reads the whole file at `path` into `contents`, replacing what it held (the caller may
+// reuse one buffer for many files). Returns nothing on success, otherwise the reason in the
+// system's words ("Permission denied").
+std::optional<std::string> read_whole_file(const std::string& path, std::string& contents);
+
+}  // namespace tool

@@ -1,0 +1,66 @@
+#include "tool/scan/roots.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_within(const fs::path& path, const fs::path& directory) {
+  const auto [end, unused] =
+      std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
+  return end == directory.end();
+}
+
+std::string resolve_root(const fs::path& project_root, const fs::path& real_project,
+                         const ScanRoot& root) {
+  const fs::path written(root.path);
+  const fs::path normal = written.lexically_normal();
+  if (written.is_absolute() || (!normal.empty() && *normal.begin() == "..")) {
+    throw ManifestError(root.where, fmt::format("scan root \"{}\" leaves the project (roots are "
+                                                "relative to the project root)",
+                                                root.path));
+  }
+  std::error_code error;
+  const auto status = fs::status(project_root / normal, error);
+  if (!fs::exists(status)) {
+    throw ManifestError(root.where, fmt::format("scan root \"{}\" does not exist (create it or "
+                                                "remove it from roots)",
+                                                root.path));
+  }
+  const fs::path real = fs::canonical(project_root / normal, error);
+  if (error) {
+    throw ManifestError(root.where,
+                        fmt::format("scan root \"{}\": {}", root.path, error.message()));
+  }
+  if (!is_within(real, real_project)) {
+    throw ManifestError(root.where, fmt::format("scan root \"{}\" leaves the project (it links "
+                                                "to {})",
+                                                root.path, real.string()));
+  }
+  std::string relative = normal.generic_string();
+  while (relative.ends_with('/')) {
+    relative.pop_back();
+  }
+  return relative == "." ? std::string() : relative;
+}
+
+}  // namespace
+
+std::vector<std::string> resolve_roots(const fs::path& project_root, const Manifest& manifest) {
+  if (manifest.roots.empty()) {
+    return {std::string()};
+  }
+  const fs::path real_project = fs::canonical(project_root);
+  std::vector<std::string> roots;
+  for (const auto& root : manifest.roots) {
+    roots.push_back(resolve_root(project_root, real_project, root));
+  }
+  return roots;
+}
+
+}  // namespace tool

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool/lex/tags.h"
+#include "tool/manifest/manifest.h"
+#include "tool/scan/walk.h"
+
+namespace tool {
+
+// What one file holds for tracing.
+struct FileScan {
+  // Project-relative with '/'.
+  std::string path;
+  std::vector<Tag> tags;
+  std::vector<MalformedTag> malformed;
+  Unlisted malformed_unlisted;
+};
+
+struct ScanResult {
+  // Only the files with tags or malformed tags, sorted by path.
+  std::vector<FileScan> files;
+  // Sorted by path: directories that could not be listed and files that could not be read.
+  std::vector<UnreadablePath> unreadable;
+  // Links not followed because they lead out of the project, sorted by path.
+  std::vector<SkippedPath> skipped;
+  // Text files of a known family that were read (binary files are skipped).
+  std::size_t files_scanned = 0;
+  std::uint64_t bytes_scanned = 0;
+};
+
+// Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
+// map assigns to a family, skipping excluded paths and binary files (a NUL byte in the first
+// 8 KiB). A large file is searched for a tag candidate a block at a time and held whole only
+// when it has one, to be lexed; a file without a candidate is not lexed. Files are scanned
+// on all cores and the results merged in path order, so the outcome does not depend on
+// timing. Never throws for a file: what cannot be read lands in `unreadable`.
+ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
+                        const std::vector<std::string>& roots);
+
+// Scans one file's text with its family's comment rules.
+TagScan scan_text(Family family, std::string_view text);
+
+}  // namespace tool

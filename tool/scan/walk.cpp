@@ -1,0 +1,200 @@
+#include "tool/scan/walk.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "tool/scan/directory.h"
+
+namespace tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kVersionControlDirectories = {".git", ".hg", ".svn"};
+
+EntryKind kind_of(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::regular:
+      return EntryKind::kFile;
+    case fs::file_type::directory:
+      return EntryKind::kDirectory;
+    case fs::file_type::symlink:
+      return EntryKind::kLink;
+    default:
+      return EntryKind::kOther;
+  }
+}
+
+std::string child_path(const std::string& parent, std::string_view name) {
+  return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
+}
+
+std::string shown_path(const std::string& relative) {
+  return relative.empty() ? std::string(".") : relative;
+}
+
+bool is_version_control(const std::string& relative) {
+  const auto slash = relative.rfind('/');
+  const std::string_view name =
+      std::string_view(relative).substr(slash == std::string::npos ? 0 : slash + 1);
+  return std::find(kVersionControlDirectories.begin(), kVersionControlDirectories.end(), name) !=
+         kVersionControlDirectories.end();
+}
+
+struct DirectoryIdHash {
+  std::size_t operator()(const DirectoryId& id) const {
+    return std::hash<std::uint64_t>()(id.inode * 31 + id.device);
+  }
+};
+
+// A path the walk has still to look at.
+struct Pending {
+  std::string relative;
+  EntryKind kind;
+};
+
+class Walker {
+ public:
+  Walker(const fs::path& project_root, const ExcludeList& exclude)
+      : project_root_(project_root.string()),
+        real_root_(fs::canonical(project_root)),
+        exclude_(exclude) {}
+
+  void walk_root(const std::string& relative) {
+    std::error_code error;
+    const auto status = fs::symlink_status(absolute(relative), error);
+    if (error) {
+      unreadable(relative, error.message());
+      return;
+    }
+    // Depth-first with a stack of its own: a deep tree must not exhaust the call stack.
+    // Children are pushed in reverse name order, so they are taken in name order.
+    pending_.push_back({relative, kind_of(status.type())});
+    while (!pending_.empty()) {
+      Pending next = std::move(pending_.back());
+      pending_.pop_back();
+      visit(next.relative, next.kind);
+    }
+  }
+
+  FileList finish() {
+    std::sort(list_.files.begin(), list_.files.end());
+    list_.files.erase(std::unique(list_.files.begin(), list_.files.end()), list_.files.end());
+    std::sort(list_.unreadable.begin(), list_.unreadable.end(),
+              [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+    std::sort(list_.skipped.begin(), list_.skipped.end(),
+              [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
+    return std::move(list_);
+  }
+
+ private:
+  std::string absolute(const std::string& relative) const {
+    return relative.empty() ? project_root_ : project_root_ + "/" + relative;
+  }
+
+  void visit(const std::string& relative, EntryKind kind) {
+    if (!relative.empty() && exclude_.excludes(relative)) {
+      return;
+    }
+    switch (kind) {
+      case EntryKind::kFile:
+        list_.files.push_back(relative);
+        break;
+      case EntryKind::kDirectory:
+        walk_directory(relative);
+        break;
+      case EntryKind::kLink:
+        follow_link(relative);
+        break;
+      case EntryKind::kOther:
+        break;
+    }
+  }
+
+  void follow_link(const std::string& relative) {
+    const fs::path path = absolute(relative);
+    std::error_code error;
+    const auto target = fs::status(path, error);
+    if (error || !fs::exists(target)) {
+      unreadable(relative, "broken link: " + (error ? error.message() : "no such target"));
+      return;
+    }
+    const fs::path real = fs::canonical(path, error);
+    if (error) {
+      unreadable(relative, error.message());
+      return;
+    }
+    if (!is_inside_project(real)) {
+      list_.skipped.push_back(
+          {relative, fmt::format("the link leads out of the project, to {}", real.string())});
+      return;
+    }
+    const EntryKind kind = kind_of(target.type());
+    if (kind == EntryKind::kFile || kind == EntryKind::kDirectory) {
+      visit(relative, kind);
+    }
+  }
+
+  void walk_directory(const std::string& relative) {
+    if (is_version_control(relative)) {
+      return;
+    }
+    DirectoryListing listing = list_directory(absolute(relative));
+    if (listing.error) {
+      unreadable(relative, *listing.error);
+    }
+    // A link loop or a second way into a directory reaches one already entered.
+    if (!listing.id || !entered_.insert(*listing.id).second) {
+      return;
+    }
+    auto& entries = listing.entries;
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name > b.name; });
+    for (auto& entry : entries) {
+      std::string child = child_path(relative, entry.name);
+      if (entry.error) {
+        unreadable(child, *entry.error);
+      } else {
+        pending_.push_back({std::move(child), entry.kind});
+      }
+    }
+  }
+
+  bool is_inside_project(const fs::path& real) const {
+    const auto [end, unused] =
+        std::mismatch(real_root_.begin(), real_root_.end(), real.begin(), real.end());
+    return end == real_root_.end();
+  }
+
+  void unreadable(const std::string& relative, std::string reason) {
+    list_.unreadable.push_back({shown_path(relative), std::move(reason)});
+  }
+
+  std::string project_root_;
+  fs::path real_root_;
+  const ExcludeList& exclude_;
+  // The directories entered, so that a link loop or a second way into the same directory
+  // is walked once.
+  std::unordered_set<DirectoryId, DirectoryIdHash> entered_;
+  std::vector<Pending> pending_;
+  FileList list_;
+};
+
+}  // namespace
+
+FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
+                    const ExcludeList& exclude) {
+  Walker walker(project_root, exclude);
+  for (const auto& root : roots) {
+    walker.walk_root(root);
+  }
+  return walker.finish();
+}
+
+}  // namespace tool

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool/scan/glob.h"
+
+namespace tool {
+
+// A file or directory that could not be read, with the system's reason.
+struct UnreadablePath {
+  // Project-relative with '/'; "." for the project root.
+  std::string path;
+  std::string reason;
+};
+
+// A link that was not followed because it leads out of the project.
+struct SkippedPath {
+  // Project-relative with '/'.
+  std::string path;
+  // Worded for the user: "the link leads out of the project, to /usr/include".
+  std::string reason;
+};
+
+// Every file under the scan roots.
+struct FileList {
+  // Project-relative with '/', sorted bytewise, each once.
+  std::vector<std::string> files;
+  // Sorted by path. Nothing that cannot be read is dropped in silence.
+  std::vector<UnreadablePath> unreadable;
+  // Sorted by path.
+  std::vector<SkippedPath> skipped;
+};
+
+// Walks `roots` (project-relative, as resolve_roots gives them) recursively. Excluded paths
+// are neither listed nor entered; version-control directories (.git, .hg, .svn) are never
+// entered; links are followed only when they lead to a place inside the project (the others
+// land in `skipped`), and each real directory is entered once, so link loops end. Sockets,
+// pipes and devices are left out. The walk keeps its own stack and opens long paths a piece
+// at a time, so a tree of any depth is walked.
+FileList list_files(const std::filesystem::path& project_root,
+                    const std::vector<std::string>& roots, const ExcludeList& exclude);
+
+}  // namespace tool

@@ -1,0 +1,149 @@
+#include "tool/trace/trace.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "tool/trace/suggest.h"
+
+namespace tool {
+
+namespace {
+
+using TraceIndex = std::unordered_map<std::string_view, RequirementTrace*>;
+
+RequirementTrace start_trace(const Requirement& requirement) {
+  RequirementTrace trace{&requirement, {}};
+  for (Stage stage : requirement.required_stages) {
+    trace.stages[stage_index(stage)].required = true;
+  }
+  return trace;
+}
+
+void add_evidence(StageCoverage& coverage, const std::string& path, std::size_t line) {
+  const Evidence evidence{path, line};
+  // Two tags of one stage on a line are one piece of evidence.
+  if (coverage.evidence.empty() || coverage.evidence.back() != evidence) {
+    coverage.evidence.push_back(evidence);
+  }
+}
+
+// One finding in place of those about a file past kListedPerFile, at the first of them.
+void add_unlisted(FindingCode code, const std::string& path, const Unlisted& unlisted,
+                  std::string_view what, std::vector<Finding>& findings) {
+  if (unlisted.count > 0) {
+    findings.push_back({code, std::nullopt, std::nullopt, path, unlisted.first_line, std::nullopt,
+                        fmt::format("{} more {} from here on are not listed (at most {} per file)",
+                                    unlisted.count, what, kListedPerFile)});
+  }
+}
+
+void add_file_findings(const Manifest& manifest, bool whole_project, const FileScan& file,
+                       const TraceIndex& index, IdSuggester& suggester,
+                       std::vector<Finding>& findings) {
+  std::size_t unknown = 0;
+  Unlisted unknown_unlisted;
+  for (const Tag& tag : file.tags) {
+    const auto found = index.find(tag.id);
+    if (found != index.end()) {
+      add_evidence(found->second->stages[stage_index(tag.stage)], file.path, tag.line);
+    } else if (whole_project && manifest.find_requirement(tag.id) == nullptr) {
+      if (unknown++ >= kListedPerFile) {
+        unknown_unlisted.add(tag.line);
+        continue;
+      }
+      findings.push_back(
+          {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, std::nullopt,
+           fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(tag.stage),
+                       tag.id, suggester.suggestion_for(tag.id))});
+    }
+  }
+  add_unlisted(FindingCode::kUnknownRequirement, file.path, unknown_unlisted,
+               "tags naming undeclared requirements", findings);
+  for (const MalformedTag& malformed : file.malformed) {
+    findings.push_back({FindingCode::kMalformedTag, std::nullopt, std::nullopt, file.path,
+                        malformed.line, std::nullopt,
+                        fmt::format("malformed tag \"{}\": {} (write tags as [stage->ID], "
+                                    "stage one of {})",
+                                    malformed.text, malformed.reason, stage_names())});
+  }
+  add_unlisted(FindingCode::kMalformedTag, file.path, file.malformed_unlisted, "malformed tags",
+               findings);
+}
+
+}  // namespace
+
+bool RequirementTrace::covered() const {
+  return std::none_of(stages.begin(), stages.end(), [](const StageCoverage& coverage) {
+    return coverage.required && coverage.evidence.empty();
+  });
+}
+
+std::string_view finding_code_name(FindingCode code) {
+  switch (code) {
+    case FindingCode::kMissingStage:
+      return "missing_stage";
+    case FindingCode::kMalformedTag:
+      return "malformed_tag";
+    case FindingCode::kUnknownRequirement:
+      return "unknown_requirement";
+    case FindingCode::kUnreadablePath:
+      return "unreadable_path";
+  }
+  return "unknown";
+}
+
+Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
+  Trace trace;
+  trace.files_scanned = scan.files_scanned;
+  trace.skipped = scan.skipped;
+  trace.requirements.reserve(scope.effective_ids.size());
+  TraceIndex index;
+  for (const auto& id : scope.effective_ids) {
+    trace.requirements.push_back(start_trace(*manifest.find_requirement(id)));
+  }
+  for (auto& requirement : trace.requirements) {
+    index.emplace(requirement.requirement->id, &requirement);
+  }
+
+  std::vector<Finding> file_findings;
+  const bool whole_project = scope.request.is_whole_project();
+  IdSuggester suggester(manifest);
+  for (const FileScan& file : scan.files) {
+    add_file_findings(manifest, whole_project, file, index, suggester, file_findings);
+  }
+  for (const UnreadablePath& path : scan.unreadable) {
+    file_findings.push_back(
+        {FindingCode::kUnreadablePath, std::nullopt, std::nullopt, path.path, std::nullopt,
+         std::nullopt,
+         fmt::format("cannot read: {} (its tags, if any, are not counted)", path.reason)});
+  }
+  // Files come in path order already; this settles ties between the kinds of finding.
+  std::stable_sort(file_findings.begin(), file_findings.end(),
+                   [](const Finding& a, const Finding& b) {
+                     return std::tie(*a.path, a.line) < std::tie(*b.path, b.line);
+                   });
+
+  for (const auto& requirement : trace.requirements) {
+    for (Stage stage : kStages) {
+      const auto& coverage = requirement.stage(stage);
+      if (coverage.required && coverage.evidence.empty()) {
+        trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
+                                  std::nullopt, std::nullopt, requirement.requirement->line,
+                                  fmt::format("missing {} evidence", stage_name(stage))});
+      }
+    }
+  }
+  std::move(file_findings.begin(), file_findings.end(), std::back_inserter(trace.findings));
+  return trace;
+}
+
+void keep_lacking(Trace& trace, Stage stage) {
+  std::erase_if(trace.requirements, [&](const RequirementTrace& requirement) {
+    return !requirement.stage(stage).evidence.empty();
+  });
+}
+
+}  // namespace tool
