@@ -30,7 +30,7 @@ namespace {
 
 using tool::Span;
 
-const tool::Family kFamily = *tool::parse_family(SCANNED_FAMILY);
+const tool::Language kFamily = tool::generic_language(*tool::parse_family(SCANNED_FAMILY));
 
 // Where each line starts and ends (without its line end), reading "\n", "\r\n" and a
 // lone "\r" as line ends.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/manifest/family.h"
+#include "tool/manifest/language.h"
 
 namespace tool {
 
@@ -16,16 +16,9 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
-// The parts of `text` where tags count for `family`: comment bodies, docstrings, Markdown
-// prose. Ascending and disjoint. Works on bytes: any input, invalid UTF-8 included, is
+// The parts of `text` where tags count when it is read as `language`: comment bodies, docstrings,
+// Markdown prose. Ascending and disjoint. Works on bytes: any input, invalid UTF-8 included, is
 // accepted; an unclosed comment or string runs to the end of its line or of the file.
-std::vector<Span> comment_spans(Family family, std::string_view text);
-
-// One lexer per family, each in its own file.
-std::vector<Span> c_like_spans(std::string_view text);
-std::vector<Span> hash_spans(std::string_view text);
-std::vector<Span> markdown_spans(std::string_view text);
-std::vector<Span> python_spans(std::string_view text);
-std::vector<Span> tla_spans(std::string_view text);
+std::vector<Span> comment_spans(Language language, std::string_view text);
 
 }  // namespace tool

@@ -10,97 +10,92 @@ namespace {
 
 struct BuiltinExtension {
   std::string_view extension;
-  Family family;
+  Language language;
 };
 
 // Languages people keep requirements in. Markup and data formats without comments
 // (.json, .txt) are left out on purpose: a tag there is only text.
 constexpr BuiltinExtension kBuiltinExtensions[] = {
-    // C family and other languages with "//" and "/* */".
-    {".c", Family::kCLike},
-    {".h", Family::kCLike},
-    {".cc", Family::kCLike},
-    {".cpp", Family::kCLike},
-    {".cxx", Family::kCLike},
-    {".c++", Family::kCLike},
-    {".hh", Family::kCLike},
-    {".hpp", Family::kCLike},
-    {".hxx", Family::kCLike},
-    {".ipp", Family::kCLike},
-    {".inl", Family::kCLike},
-    {".m", Family::kCLike},
-    {".mm", Family::kCLike},
-    {".cu", Family::kCLike},
-    {".cuh", Family::kCLike},
-    {".rs", Family::kCLike},
-    {".go", Family::kCLike},
-    {".java", Family::kCLike},
-    {".kt", Family::kCLike},
-    {".kts", Family::kCLike},
-    {".scala", Family::kCLike},
-    {".sc", Family::kCLike},
-    {".groovy", Family::kCLike},
-    {".gradle", Family::kCLike},
-    {".swift", Family::kCLike},
-    {".cs", Family::kCLike},
-    {".fs", Family::kCLike},
-    {".dart", Family::kCLike},
-    {".js", Family::kCLike},
-    {".jsx", Family::kCLike},
-    {".mjs", Family::kCLike},
-    {".cjs", Family::kCLike},
-    {".ts", Family::kCLike},
-    {".tsx", Family::kCLike},
-    {".mts", Family::kCLike},
-    {".cts", Family::kCLike},
-    {".zig", Family::kCLike},
-    {".d", Family::kCLike},
-    {".sol", Family::kCLike},
-    {".proto", Family::kCLike},
-    {".php", Family::kCLike},
-    {".css", Family::kCLike},
-    {".scss", Family::kCLike},
-    {".less", Family::kCLike},
-    {".glsl", Family::kCLike},
-    {".hlsl", Family::kCLike},
-    {".vala", Family::kCLike},
-    {".jsonc", Family::kCLike},
-    // Shells, scripting languages and configuration with "#".
-    {".sh", Family::kHash},
-    {".bash", Family::kHash},
-    {".zsh", Family::kHash},
-    {".ksh", Family::kHash},
-    {".fish", Family::kHash},
-    {".ps1", Family::kHash},
-    {".psm1", Family::kHash},
-    {".psd1", Family::kHash},
-    {".rb", Family::kHash},
-    {".pl", Family::kHash},
-    {".pm", Family::kHash},
-    {".r", Family::kHash},
-    {".jl", Family::kHash},
-    {".ex", Family::kHash},
-    {".exs", Family::kHash},
-    {".nim", Family::kHash},
-    {".tcl", Family::kHash},
-    {".cmake", Family::kHash},
-    {".yaml", Family::kHash},
-    {".yml", Family::kHash},
-    {".toml", Family::kHash},
-    {".tf", Family::kHash},
-    {".nix", Family::kHash},
-    {".mk", Family::kHash},
-    {".dockerfile", Family::kHash},
-    // Python.
-    {".py", Family::kPython},
-    {".pyi", Family::kPython},
-    {".pyw", Family::kPython},
-    // TLA+.
-    {".tla", Family::kTla},
-    // Markdown.
-    {".md", Family::kMarkdown},
-    {".markdown", Family::kMarkdown},
-    {".mdx", Family::kMarkdown},
+    {".jsonc", Language::kCLike},
+    {".md", Language::kMarkdown},
+    {".markdown", Language::kMarkdown},
+    {".mdx", Language::kMarkdown},
+    {".py", Language::kPython},
+    {".pyi", Language::kPython},
+    {".pyw", Language::kPython},
+    {".tla", Language::kTla},
+    {".c", Language::kC},
+    {".h", Language::kC},
+    {".cc", Language::kC},
+    {".cpp", Language::kC},
+    {".cxx", Language::kC},
+    {".c++", Language::kC},
+    {".hh", Language::kC},
+    {".hpp", Language::kC},
+    {".hxx", Language::kC},
+    {".ipp", Language::kC},
+    {".inl", Language::kC},
+    {".m", Language::kC},
+    {".mm", Language::kC},
+    {".cu", Language::kC},
+    {".cuh", Language::kC},
+    {".glsl", Language::kC},
+    {".hlsl", Language::kC},
+    {".sol", Language::kC},
+    {".proto", Language::kC},
+    {".vala", Language::kC},
+    {".rs", Language::kRust},
+    {".go", Language::kGo},
+    {".java", Language::kJava},
+    {".kt", Language::kKotlin},
+    {".kts", Language::kKotlin},
+    {".scala", Language::kScala},
+    {".sc", Language::kScala},
+    {".groovy", Language::kGroovy},
+    {".gradle", Language::kGroovy},
+    {".cs", Language::kCSharp},
+    {".swift", Language::kSwift},
+    {".js", Language::kJavaScript},
+    {".jsx", Language::kJavaScript},
+    {".mjs", Language::kJavaScript},
+    {".cjs", Language::kJavaScript},
+    {".ts", Language::kJavaScript},
+    {".tsx", Language::kJavaScript},
+    {".mts", Language::kJavaScript},
+    {".cts", Language::kJavaScript},
+    {".dart", Language::kDart},
+    {".zig", Language::kZig},
+    {".d", Language::kD},
+    {".fs", Language::kFSharp},
+    {".css", Language::kCss},
+    {".scss", Language::kCss},
+    {".less", Language::kCss},
+    {".php", Language::kPhp},
+    {".sh", Language::kShell},
+    {".bash", Language::kShell},
+    {".zsh", Language::kShell},
+    {".ksh", Language::kShell},
+    {".fish", Language::kShell},
+    {".ps1", Language::kPowerShell},
+    {".psm1", Language::kPowerShell},
+    {".psd1", Language::kPowerShell},
+    {".pl", Language::kPerl},
+    {".pm", Language::kPerl},
+    {".rb", Language::kRuby},
+    {".yaml", Language::kYaml},
+    {".yml", Language::kYaml},
+    {".toml", Language::kToml},
+    {".r", Language::kR},
+    {".jl", Language::kJulia},
+    {".ex", Language::kElixir},
+    {".exs", Language::kElixir},
+    {".nim", Language::kNim},
+    {".tcl", Language::kTcl},
+    {".cmake", Language::kCMake},
+    {".tf", Language::kTerraform},
+    {".nix", Language::kNix},
+    {".mk", Language::kMake},
+    {".dockerfile", Language::kDockerfile},
 };
 
 std::string lowercase(std::string_view text) {
@@ -114,22 +109,22 @@ std::string lowercase(std::string_view text) {
 
 ExtensionMap::ExtensionMap() {
   for (const auto& entry : kBuiltinExtensions) {
-    families_.emplace(std::string(entry.extension), entry.family);
+    languages_.emplace(std::string(entry.extension), entry.language);
   }
 }
 
 void ExtensionMap::set(std::string_view extension, Family family) {
-  families_[lowercase(extension)] = family;
+  languages_[lowercase(extension)] = generic_language(family);
 }
 
-std::optional<Family> ExtensionMap::family_for(std::string_view file_name) const {
+std::optional<Language> ExtensionMap::language_for(std::string_view file_name) const {
   const auto dot = file_name.rfind('.');
   // A leading dot names a hidden file (".bashrc"), not an extension.
   if (dot == std::string_view::npos || dot == 0) {
     return std::nullopt;
   }
-  const auto found = families_.find(lowercase(file_name.substr(dot)));
-  if (found == families_.end()) {
+  const auto found = languages_.find(lowercase(file_name.substr(dot)));
+  if (found == languages_.end()) {
     return std::nullopt;
   }
   return found->second;

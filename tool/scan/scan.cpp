@@ -25,7 +25,7 @@ bool looks_binary(std::string_view text) {
 
 struct Candidate {
   std::string path;
-  Family family;
+  Language language;
 };
 
 // The outcome for one file, filled by whichever worker takes it.
@@ -67,7 +67,7 @@ void release_if_large(std::string& buffer) {
   }
 }
 
-Outcome scan_input(InputFile& input, Family family, std::string& contents) {
+Outcome scan_input(InputFile& input, Language language, std::string& contents) {
   Outcome outcome;
   if (input.size_hint() > kBlockSize) {
     const Search search = search_blocks(input, contents, outcome.bytes);
@@ -84,7 +84,7 @@ Outcome scan_input(InputFile& input, Family family, std::string& contents) {
   }
   outcome.scanned = true;
   outcome.bytes = contents.size();
-  outcome.tags = scan_text(family, contents);
+  outcome.tags = scan_text(language, contents);
   return outcome;
 }
 
@@ -92,7 +92,7 @@ Outcome scan_file(const std::filesystem::path& project_root, const Candidate& fi
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
   InputFile input((project_root / file.path).string());
-  Outcome outcome = scan_input(input, file.family, contents);
+  Outcome outcome = scan_input(input, file.language, contents);
   release_if_large(contents);
   if (input.error()) {
     outcome = Outcome{};
@@ -103,11 +103,11 @@ Outcome scan_file(const std::filesystem::path& project_root, const Candidate& fi
 
 }  // namespace
 
-TagScan scan_text(Family family, std::string_view text) {
+TagScan scan_text(Language language, std::string_view text) {
   if (!has_tag_candidate(text)) {
     return {};
   }
-  const auto spans = comment_spans(family, text);
+  const auto spans = comment_spans(language, text);
   return find_tags(text, spans);
 }
 
@@ -118,8 +118,8 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   for (auto& path : list.files) {
     const auto slash = path.rfind('/');
     const auto name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (const auto family = manifest.extensions.family_for(name)) {
-      candidates.push_back({std::move(path), *family});
+    if (const auto language = manifest.extensions.language_for(name)) {
+      candidates.push_back({std::move(path), *language});
     }
   }
   std::vector<Outcome> outcomes(candidates.size());

@@ -34,7 +34,7 @@ struct ScanResult {
 };
 
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
-// map assigns to a family, skipping excluded paths and binary files (a NUL byte in the first
+// map assigns to a language, skipping excluded paths and binary files (a NUL byte in the first
 // 8 KiB). A large file is searched for a tag candidate a block at a time and held whole only
 // when it has one, to be lexed; a file without a candidate is not lexed. Files are scanned
 // on all cores and the results merged in path order, so the outcome does not depend on
@@ -42,7 +42,7 @@ struct ScanResult {
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots);
 
-// Scans one file's text with its family's comment rules.
-TagScan scan_text(Family family, std::string_view text);
+// Scans one file's text with its language's comment rules.
+TagScan scan_text(Language language, std::string_view text);
 
 }  // namespace tool

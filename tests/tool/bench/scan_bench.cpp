@@ -161,11 +161,11 @@ BENCHMARK(BM_ScanProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 void BM_ScanText(benchmark::State& state) {
   const bool tagged = state.range(0) != 0;
   std::mt19937 random(7);
-  std::vector<std::pair<tool::Family, std::string>> texts;
+  std::vector<std::pair<tool::Language, std::string>> texts;
   const auto manifest = tool::parse_manifest("");
   for (const auto& language : languages()) {
     const std::string name = fmt::format("x{}", language.extension);
-    texts.emplace_back(*manifest.extensions.family_for(name),
+    texts.emplace_back(*manifest.extensions.language_for(name),
                        file_text(language, random, tagged ? 1 : 0));
   }
   std::uint64_t bytes = 0;

@@ -13,7 +13,7 @@ namespace tool {
 namespace {
 
 // "impl->REQ-1@3" per tag and "malformed@3" per malformed tag, in text order.
-std::string summary(Family family, std::string_view text) {
+std::string summary(Language family, std::string_view text) {
   const TagScan scan = scan_text(family, text);
   std::vector<std::string> parts;
   for (const auto& tag : scan.tags) {
@@ -30,15 +30,15 @@ struct Row {
   std::string_view expected;
 };
 
-void check_rows(Family family, std::initializer_list<Row> rows) {
+void check_rows(Language family, std::initializer_list<Row> rows) {
   for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << family_name(family) << ": " << row.text);
+    SCOPED_TRACE(testing::Message() << language_name(family) << ": " << row.text);
     EXPECT_EQ(row.expected, summary(family, row.text));
   }
 }
 
 TEST(ScanText, CLikeCommentsButNotStringsOrCode) {
-  check_rows(Family::kCLike,
+  check_rows(Language::kCLike,
              {
                  {"// [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"class FooTest { /* [unit->REQ-1] */ }\n", "unit->REQ-1@1"},
@@ -58,7 +58,7 @@ TEST(ScanText, CLikeCommentsButNotStringsOrCode) {
 }
 
 TEST(ScanText, HashCommentsButNotQuotedStrings) {
-  check_rows(Family::kHash,
+  check_rows(Language::kHash,
              {
                  {"#!/bin/sh\n# [impl->REQ-1]\nmv -f \"$a\" \"$b\"\n", "impl->REQ-1@2"},
                  {"$x = 1 # [impl->REQ-1]\n", "impl->REQ-1@1"},
@@ -71,7 +71,7 @@ TEST(ScanText, HashCommentsButNotQuotedStrings) {
 }
 
 TEST(ScanText, PythonCommentsAndDocstrings) {
-  check_rows(Family::kPython,
+  check_rows(Language::kPython,
              {
                  {"def in_docstring():\n    \"\"\"Implementation lives here.\n\n    [impl->REQ-1]\n"
                   "    \"\"\"\n    return True\n",
@@ -87,7 +87,7 @@ TEST(ScanText, PythonCommentsAndDocstrings) {
 }
 
 TEST(ScanText, TlaLineCommentsOnly) {
-  check_rows(Family::kTla,
+  check_rows(Language::kTla,
              {
                  {"---- MODULE Handoff ----\n(* [impl->REQ-1] not scanned in block comment *)\n"
                   "\\* [impl->REQ-1]\nPromote == ready = gen  \\* [impl->REQ-1]\n====\n",
@@ -99,7 +99,7 @@ TEST(ScanText, TlaLineCommentsOnly) {
 
 TEST(ScanText, MarkdownProseAndCommentsButNotCode) {
   check_rows(
-      Family::kMarkdown,
+      Language::kMarkdown,
       {
           {"<!-- [doc->REQ-1] -->\n# Protocol\n", "doc->REQ-1@1"},
           {"Prose names [doc->REQ-1] too.\n", "doc->REQ-1@1"},
@@ -115,22 +115,22 @@ TEST(ScanText, MarkdownProseAndCommentsButNotCode) {
 }
 
 TEST(ScanText, EveryLineEndCountsAndNoFinalNewlineIsNeeded) {
-  check_rows(Family::kCLike, {
-                                 {"a;\r\n// [impl->REQ-1]\r\n", "impl->REQ-1@2"},
-                                 {"a;\r// [impl->REQ-1]\r", "impl->REQ-1@2"},
-                                 {"a;\n\r\n\r// [impl->REQ-1]", "impl->REQ-1@4"},
-                                 {"// [impl->REQ-1]", "impl->REQ-1@1"},
-                                 {"/* never closed [impl->REQ-1]", "impl->REQ-1@1"},
-                             });
+  check_rows(Language::kCLike, {
+                                   {"a;\r\n// [impl->REQ-1]\r\n", "impl->REQ-1@2"},
+                                   {"a;\r// [impl->REQ-1]\r", "impl->REQ-1@2"},
+                                   {"a;\n\r\n\r// [impl->REQ-1]", "impl->REQ-1@4"},
+                                   {"// [impl->REQ-1]", "impl->REQ-1@1"},
+                                   {"/* never closed [impl->REQ-1]", "impl->REQ-1@1"},
+                               });
 }
 
 TEST(ScanText, InvalidUtf8IsReadAsBytes) {
-  check_rows(Family::kCLike,
+  check_rows(Language::kCLike,
              {
                  {"\xff\xfe\x80 // caf\xc3 [impl->REQ-1] \xe2\x82\n", "impl->REQ-1@1"},
                  {"// \xc3(\n// [impl->REQ-2]\xff", "impl->REQ-2@2"},
              });
-  check_rows(Family::kMarkdown, {{"\xed\xa0\x80 [doc->REQ-1]\n", "doc->REQ-1@1"}});
+  check_rows(Language::kMarkdown, {{"\xed\xa0\x80 [doc->REQ-1]\n", "doc->REQ-1@1"}});
 }
 
 // Every lexer meets unclosed comments, stray quotes and cut-off tags in real files: none may
@@ -141,8 +141,8 @@ TEST(ScanText, AnyBytesAreSafe) {
       "-",      ">",    "[",   "]",    "(",   ")",   "\\",   "\r",
       "\n",     "~",    " ",   "impl", "doc", "R-1", "```",  "'''",
       "\"\"\"", "<!--", "-->", "\\*",  "(*",  "*)",  "\xff", std::string_view("\0", 1)};
-  constexpr Family kFamilies[] = {Family::kCLike, Family::kHash, Family::kMarkdown, Family::kPython,
-                                  Family::kTla};
+  constexpr Language kFamilies[] = {Language::kCLike, Language::kHash, Language::kMarkdown,
+                                    Language::kPython, Language::kTla};
   std::mt19937 random(1);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<std::size_t> length(0, 60);
@@ -153,7 +153,7 @@ TEST(ScanText, AnyBytesAreSafe) {
     }
     const auto lines = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), '\n') +
                                                 std::count(text.begin(), text.end(), '\r'));
-    for (Family family : kFamilies) {
+    for (Language family : kFamilies) {
       const TagScan scan = scan_text(family, text);
       for (const auto& tag : scan.tags) {
         ASSERT_GE(tag.line, 1U) << text;

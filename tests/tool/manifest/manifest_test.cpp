@@ -41,9 +41,9 @@ TEST(Manifest, ReadsEverySection) {
   EXPECT_EQ(2U, manifest.roots[1].where.line);
   EXPECT_EQ(18U, manifest.roots[1].where.column);
   EXPECT_EQ(std::vector<std::string>{"docs/plans/*"}, manifest.exclude);
-  EXPECT_EQ(Family::kCLike, manifest.extensions.family_for("preflight.dot"));
-  EXPECT_EQ(Family::kHash, manifest.extensions.family_for("install.PS1"));
-  EXPECT_EQ(std::nullopt, manifest.extensions.family_for("notes.txt"));
+  EXPECT_EQ(Language::kCLike, manifest.extensions.language_for("preflight.dot"));
+  EXPECT_EQ(Language::kPowerShell, manifest.extensions.language_for("install.PS1"));
+  EXPECT_EQ(std::nullopt, manifest.extensions.language_for("notes.txt"));
   ASSERT_TRUE(manifest.types.has_value());
   EXPECT_EQ("Functional", manifest.types->at(0).description);
   ASSERT_EQ(1U, manifest.requirements.size());

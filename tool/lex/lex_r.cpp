@@ -1,0 +1,9 @@
+#include "tool/lex/lexers.h"
+
+namespace tool {
+
+std::vector<Span> r_spans(std::string_view text) {
+  return hash_spans(text);
+}
+
+}  // namespace tool
