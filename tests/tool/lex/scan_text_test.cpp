@@ -7,35 +7,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/tool/lex/tag_rows.h"
 #include "tool/scan/scan.h"
 
 namespace tool {
 namespace {
-
-// "impl->REQ-1@3" per tag and "malformed@3" per malformed tag, in text order.
-std::string summary(Language family, std::string_view text) {
-  const TagScan scan = scan_text(family, text);
-  std::vector<std::string> parts;
-  for (const auto& tag : scan.tags) {
-    parts.push_back(fmt::format("{}->{}@{}", stage_name(tag.stage), tag.id, tag.line));
-  }
-  for (const auto& malformed : scan.malformed) {
-    parts.push_back(fmt::format("malformed@{}", malformed.line));
-  }
-  return fmt::format("{}", fmt::join(parts, " "));
-}
-
-struct Row {
-  std::string_view text;
-  std::string_view expected;
-};
-
-void check_rows(Language family, std::initializer_list<Row> rows) {
-  for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << language_name(family) << ": " << row.text);
-    EXPECT_EQ(row.expected, summary(family, row.text));
-  }
-}
 
 TEST(ScanText, CLikeCommentsButNotStringsOrCode) {
   check_rows(Language::kCLike,
