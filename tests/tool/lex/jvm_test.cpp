@@ -8,7 +8,7 @@ namespace {
 TEST(JavaLexer, ReadsCommentsAndSkipsStringsCharsAndTextBlocks) {
   check_rows(Language::kJava,
              {
-                 {"// [impl->REQ-1]\n/* [test->REQ-2] */", "impl->REQ-1@1 test->REQ-2@2"},
+                 {"// [impl->REQ-1]\n/* [unit->REQ-2] */", "impl->REQ-1@1 unit->REQ-2@2"},
                  {"/** doc\n * [impl->REQ-1]\n */", "impl->REQ-1@2"},
                  {"String s = \"http://x/[impl->REQ-1]\";", ""},
                  {"String s = \"a\\\" // [impl->REQ-1]\";", ""},
@@ -34,7 +34,7 @@ TEST(KotlinLexer, ReadsTemplatesHolesAndNestedComments) {
                  {"val s = \"${ mapOf(1 to 2).map { it } } x\" // [impl->REQ-1]", "impl->REQ-1@1"},
                  {"val r = \"\"\"\n// [impl->REQ-1] \\\"\"\"\n// [impl->REQ-2]", "impl->REQ-2@3"},
                  {"val r = \"\"\"a\"\"\"\" // [impl->REQ-1]", "impl->REQ-1@1"},
-                 {"val r = \"\"\"\n${ \"\"\"x\"\"\" /* [impl->REQ-1] */ }\n// [test->REQ-2]\"\"\"",
+                 {"val r = \"\"\"\n${ \"\"\"x\"\"\" /* [impl->REQ-1] */ }\n// [unit->REQ-2]\"\"\"",
                   "impl->REQ-1@2"},
                  {"val c = '\"' // [impl->REQ-1]", "impl->REQ-1@1"},
                  {"/* /* [impl->REQ-1] */\n// [impl->REQ-2]", "impl->REQ-1@1 impl->REQ-2@2"},
