@@ -104,23 +104,21 @@ StringEnd scan_string(std::string_view text, std::size_t pos, const StringForm& 
 
 }  // namespace
 
-std::string_view repeated(char first, char byte, std::size_t count) {
-  static constexpr std::size_t kSize = kMaxRepeat + 1;
-  // One row per byte the lexers repeat.
+std::string_view repeated(std::string_view prefix, char byte, std::size_t count) {
+  // One row per delimiter the lexers repeat, each long enough for kMaxRepeat bytes.
   static constexpr std::string_view kRows[] = {
       "\"################################",
+      "\"\"\"################################",
       "\\################################",
       "/################################",
-      "{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{",
-      "\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"",
+      "{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{",
   };
   for (const std::string_view row : kRows) {
-    if (row[0] == first && row[1] == byte) {
-      return row.substr(0, std::min(count, kMaxRepeat) + 1);
+    if (row.starts_with(prefix) && row.size() > prefix.size() && row[prefix.size()] == byte) {
+      return row.substr(0, prefix.size() + std::min(count, kMaxRepeat));
     }
   }
-  static_assert(kRows[0].size() == kSize);
-  return {};
+  return prefix;
 }
 
 char CodeLexer::previous_visible() const {

@@ -52,8 +52,9 @@ struct StringForm {
 // Strings' escapes and closes of any length up to this many repeated bytes.
 inline constexpr std::size_t kMaxRepeat = 32;
 
-// `count` copies of `byte` after `first` ("\"##", "{{{"), counts above kMaxRepeat clamped.
-std::string_view repeated(char first, char byte, std::size_t count);
+// `prefix` and `count` copies of `byte` after it ("\"##", "{{{"), for the prefixes "", "\"",
+// "\"\"\"", "\\" and "/"; counts above kMaxRepeat are clamped.
+std::string_view repeated(std::string_view prefix, char byte, std::size_t count);
 
 // Reads code, comments and strings of one text; languages drive it from their own loop.
 class CodeLexer {
