@@ -63,9 +63,9 @@ StringEnd scan_string(std::string_view text, std::size_t pos, const StringForm& 
       at_line_start = true;
       continue;
     }
-    if (const auto literal = std::find_if(
-            form.literals.begin(), form.literals.end(),
-            [&](std::string_view word) { return starts_with_at(text, pos, word); });
+    if (const auto literal =
+            std::find_if(form.literals.begin(), form.literals.end(),
+                         [&](std::string_view word) { return starts_with_at(text, pos, word); });
         literal != form.literals.end()) {
       pos += literal->size();
       continue;
@@ -107,10 +107,8 @@ StringEnd scan_string(std::string_view text, std::size_t pos, const StringForm& 
 std::string_view repeated(std::string_view prefix, char byte, std::size_t count) {
   // One row per delimiter the lexers repeat, each long enough for kMaxRepeat bytes.
   static constexpr std::string_view kRows[] = {
-      "\"################################",
-      "\"\"\"################################",
-      "\\################################",
-      "/################################",
+      "\"################################", "\"\"\"################################",
+      "\\################################", "/################################",
       "{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{",
   };
   for (const std::string_view row : kRows) {
@@ -191,9 +189,8 @@ bool CodeLexer::end_of_hole() {
   const StringForm form = hole.form;
   --hole_count_;
   std::size_t body = pos_ + 1;
-  for (std::size_t i = 0; i < form.extra_hole_closers && body < text_.size() &&
-                          text_[body] == form.hole_close;
-       ++i) {
+  for (std::size_t i = 0;
+       i < form.extra_hole_closers && body < text_.size() && text_[body] == form.hole_close; ++i) {
     ++body;
   }
   string(body, form);

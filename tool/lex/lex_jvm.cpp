@@ -22,11 +22,8 @@ constexpr StringForm kKotlinRawString{.close = R"(""")", .holes = {"${"}, .longe
 constexpr StringForm kScalaString = kJavaString;
 constexpr StringForm kScalaRawString{.close = R"(""")", .longest_close = true};
 // s"..", f"..", raw"..": "$$" is a dollar and "$\"" a quote.
-constexpr StringForm kScalaInterpolated{.close = "\"",
-                                        .escape = "\\",
-                                        .holes = {"${"},
-                                        .literals = {"$$", "$\""},
-                                        .one_line = true};
+constexpr StringForm kScalaInterpolated{
+    .close = "\"", .escape = "\\", .holes = {"${"}, .literals = {"$$", "$\""}, .one_line = true};
 constexpr StringForm kScalaInterpolatedRaw{
     .close = R"(""")", .holes = {"${"}, .literals = {"$$"}, .longest_close = true};
 
@@ -38,8 +35,7 @@ constexpr StringForm kGroovyTripleDouble{.close = R"(""")", .escape = "\\", .hol
 // /pattern/: only "\/" escapes, so regular expressions keep their backslashes.
 constexpr StringForm kGroovySlashy{.close = "/", .holes = {"${"}, .literals = {"\\/"}};
 // $/pattern/$: "$$" and "$/" escape.
-constexpr StringForm kGroovyDollarSlashy{
-    .close = "/$", .holes = {"${"}, .literals = {"$$", "$/"}};
+constexpr StringForm kGroovyDollarSlashy{.close = "/$", .holes = {"${"}, .literals = {"$$", "$/"}};
 
 // Reads a comment at the current position, if one starts there.
 bool comment(CodeLexer& lexer, bool nested) {

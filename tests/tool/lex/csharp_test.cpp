@@ -18,15 +18,13 @@ TEST(CSharpLexer, ReadsCommentsAndSkipsEveryStringForm) {
                  // Raw: closes with as many quotes as opened it.
                  {"var r = \"\"\"\"\n\"\"\" // [impl->REQ-1]\n\"\"\"\"; // [impl->REQ-2]",
                   "impl->REQ-2@3"},
-                 {"var r = \"\"\"a \"\" // [impl->REQ-1]\"\"\"; // [impl->REQ-2]",
-                  "impl->REQ-2@1"},
+                 {"var r = \"\"\"a \"\" // [impl->REQ-1]\"\"\"; // [impl->REQ-2]", "impl->REQ-2@1"},
                  {"var e = \"\"; // [impl->REQ-1]", "impl->REQ-1@1"},
                  // Interpolation: holes hold code; "{{" is a brace.
                  {"var i = $\"{{ // [impl->REQ-1] }}\";", ""},
                  {"var i = $\"{x /* [impl->REQ-1] */} // [impl->REQ-2]\";", "impl->REQ-1@1"},
                  {"var i = $\"{f(\"}\")} // [impl->REQ-1]\"; // [impl->REQ-2]", "impl->REQ-2@1"},
-                 {"var i = $@\"{x}\n// [impl->REQ-1]\"; var j = @$\"\"\" // [impl->REQ-2]\";",
-                  ""},
+                 {"var i = $@\"{x}\n// [impl->REQ-1]\"; var j = @$\"\"\" // [impl->REQ-2]\";", ""},
                  {"var i = $$\"\"\"\n{ // [impl->REQ-1] }\n{{ /* [impl->REQ-2] */ }}\n\"\"\"; "
                   "// [impl->REQ-3]",
                   "impl->REQ-2@3 impl->REQ-3@4"},

@@ -29,8 +29,7 @@ TEST(KotlinLexer, ReadsTemplatesHolesAndNestedComments) {
              {
                  {"/* a /* b */ [impl->REQ-1] */ // [impl->REQ-2]", "impl->REQ-1@1 impl->REQ-2@1"},
                  {"val s = \"$x // [impl->REQ-1]\"", ""},
-                 {"val s = \"${f(\"}\") /* [impl->REQ-1] */} // [impl->REQ-2]\"",
-                  "impl->REQ-1@1"},
+                 {"val s = \"${f(\"}\") /* [impl->REQ-1] */} // [impl->REQ-2]\"", "impl->REQ-1@1"},
                  {"val s = \"${ mapOf(1 to 2).map { it } } x\" // [impl->REQ-1]", "impl->REQ-1@1"},
                  {"val r = \"\"\"\n// [impl->REQ-1] \\\"\"\"\n// [impl->REQ-2]", "impl->REQ-2@3"},
                  {"val r = \"\"\"a\"\"\"\" // [impl->REQ-1]", "impl->REQ-1@1"},
