@@ -49,6 +49,9 @@ struct StringForm {
   bool close_alone_on_line = false;
 };
 
+// A name quoted in backticks (`it's done` in Kotlin, Scala and Swift): one line, all text.
+inline constexpr StringForm kBacktickName{.close = "`", .one_line = true};
+
 // Strings' escapes and closes of any length up to this many repeated bytes.
 inline constexpr std::size_t kMaxRepeat = 32;
 

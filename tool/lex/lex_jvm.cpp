@@ -111,6 +111,8 @@ std::vector<Span> kotlin_spans(std::string_view text) {
       lexer.string(lexer.pos() + 1, kKotlinString);
     } else if (lexer.at() == '\'') {
       lexer.string(lexer.pos() + 1, kCharLiteral);
+    } else if (lexer.at() == '`') {
+      lexer.string(lexer.pos() + 1, lexing::kBacktickName);
     } else {
       lexer.advance();
     }
@@ -132,6 +134,8 @@ std::vector<Span> scala_spans(std::string_view text) {
       lexer.string(lexer.pos() + 1, interpolated ? kScalaInterpolated : kScalaString);
     } else if (lexer.at() == '\'') {
       scala_apostrophe(lexer);
+    } else if (lexer.at() == '`') {
+      lexer.string(lexer.pos() + 1, lexing::kBacktickName);
     } else {
       lexer.advance();
     }

@@ -25,22 +25,23 @@ bool equals_ignoring_case(std::string_view text, std::size_t pos, std::string_vi
       [](char lower_char, char c) { return c == lower_char || c == lower_char - 'a' + 'A'; });
 }
 
-bool is_space(std::string_view text, std::size_t pos) {
+bool is_space_or_end(std::string_view text, std::size_t pos) {
   return pos >= text.size() || lexing::is_blank(text[pos]) || lexing::is_line_end(text[pos]);
 }
 
-// The length of the PHP open tag at `pos` ("<?php", "<?=", "<?"), or 0.
+// The length of the PHP open tag at `pos` ("<?php", "<?=", "<?"), or 0. A short "<?" must
+// be followed by a blank, so that "<?xml" in the HTML stays text.
 std::size_t open_tag_length(std::string_view text, std::size_t pos) {
   if (text.compare(pos, 2, "<?") != 0) {
     return 0;
   }
-  if (equals_ignoring_case(text, pos + 2, "php") && is_space(text, pos + 5)) {
+  if (equals_ignoring_case(text, pos + 2, "php") && is_space_or_end(text, pos + 5)) {
     return 5;
   }
   if (pos + 2 < text.size() && text[pos + 2] == '=') {
     return 3;
   }
-  return is_space(text, pos + 2) ? 2 : 0;
+  return is_space_or_end(text, pos + 2) ? 2 : 0;
 }
 
 class PhpLexer {

@@ -79,6 +79,8 @@ std::vector<Span> swift_spans(std::string_view text) {
       lexer.string(lexer.pos() + 3, string_form(0, true));
     } else if (c == '"') {
       lexer.string(lexer.pos() + 1, string_form(0, false));
+    } else if (c == '`') {
+      lexer.string(lexer.pos() + 1, lexing::kBacktickName);
     } else if (c == '/') {
       const std::size_t end = bare_regex_end(lexer);
       lexer.jump(end != 0 ? end : lexer.pos() + 1);

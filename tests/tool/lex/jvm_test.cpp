@@ -37,6 +37,7 @@ TEST(KotlinLexer, ReadsTemplatesHolesAndNestedComments) {
                   "impl->REQ-1@2"},
                  {"val c = '\"' // [impl->REQ-1]", "impl->REQ-1@1"},
                  {"/* /* [impl->REQ-1] */\n// [impl->REQ-2]", "impl->REQ-1@1 impl->REQ-2@2"},
+                 {"fun `it's \"done\"`() {} // [impl->REQ-1]", "impl->REQ-1@1"},
              });
 }
 
@@ -53,6 +54,7 @@ TEST(ScalaLexer, ReadsInterpolationAndTellsCharsFromSymbols) {
                  {"val c = '\xc3\xa9' // [impl->REQ-1]", "impl->REQ-1@1"},
                  {"val k = 'sym; val s = \"x // [impl->REQ-1]\"", ""},
                  {"def f = '{ g('[T]) } // [impl->REQ-1]", "impl->REQ-1@1"},
+                 {"val `don't` = 1 // [impl->REQ-1]", "impl->REQ-1@1"},
              });
 }
 
