@@ -19,20 +19,21 @@ StringForm string_form(std::size_t hashes, bool multi_line) {
                     .one_line = !multi_line};
 }
 
-// The end of a bare /regex/ at `slash`, or 0. Swift reads one only where an operand may
-// start, when no blank follows the slash, and it stays on one line.
-std::size_t bare_regex_end(CodeLexer& lexer) {
+// The end of a bare /regex/ at the current position, or 0. Read conservatively: only where an
+// operand may start, when neither a blank nor ")" follows the slash ("reduce(0, /)"), and
+// only when it closes on its line.
+std::size_t bare_regex_end(const CodeLexer& lexer) {
   const char previous = lexer.previous_visible();
   const char first = lexer.at(1);
   if (lexing::is_word_char(previous) || previous == ')' || previous == ']' || previous == '}' ||
-      previous == '"' || previous == '\\' || lexing::is_blank(first) ||
+      previous == '"' || previous == '\\' || lexing::is_blank(first) || first == ')' ||
       lexing::is_line_end(first) || first == '\0') {
     return 0;
   }
   const std::string_view text = lexer.text();
   for (std::size_t pos = lexer.pos() + 1; pos < text.size() && !lexing::is_line_end(text[pos]);
        ++pos) {
-    if (text[pos] == '\\') {
+    if (text[pos] == '\\' && pos + 1 < text.size() && !lexing::is_line_end(text[pos + 1])) {
       ++pos;
     } else if (text[pos] == '/') {
       return pos + 1;
