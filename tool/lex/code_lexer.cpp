@@ -4,7 +4,12 @@
 
 #include "tool/lex/lexing.h"
 
-namespace tool::lexing {
+namespace tool::code_lexing {
+
+using lexing::add_span;
+using lexing::find_line_end;
+using lexing::is_line_end;
+using lexing::skip_line_end;
 
 namespace {
 
@@ -197,4 +202,4 @@ bool CodeLexer::end_of_hole() {
   return true;
 }
 
-}  // namespace tool::lexing
+}  // namespace tool::code_lexing

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using lexing::CodeLexer;
-using lexing::StringForm;
+using code_lexing::CodeLexer;
+using code_lexing::StringForm;
 
 namespace {
 

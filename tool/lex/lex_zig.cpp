@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using lexing::CodeLexer;
-using lexing::StringForm;
+using code_lexing::CodeLexer;
+using code_lexing::StringForm;
 
 // Zig has only line comments ("//", "///", "//!") and multi-line strings made of "\\" lines.
 std::vector<Span> zig_spans(std::string_view text) {
