@@ -38,6 +38,8 @@ STRING = "string"
 
 # A file larger than this is left out: the independent lexer is slow on large files.
 MAX_FILE_BYTES = 96 * 1024
+# And one smaller than this: packages hold many stubs of a line or two.
+MIN_FILE_BYTES = 256
 
 
 # ---------------------------------------------------------------------------------------
@@ -58,7 +60,7 @@ def walk(roots, accept):
                 if path.is_symlink() or not path.is_file():
                     continue
                 try:
-                    if path.stat().st_size > MAX_FILE_BYTES or path.stat().st_size == 0:
+                    if not MIN_FILE_BYTES <= path.stat().st_size <= MAX_FILE_BYTES:
                         continue
                 except OSError:
                     continue
@@ -103,7 +105,7 @@ def java_sources():
     entries = []
     with zipfile.ZipFile(archives[0]) as archive:
         for info in archive.infolist():
-            if info.filename.endswith(".java") and 0 < info.file_size <= MAX_FILE_BYTES:
+            if info.filename.endswith(".java") and MIN_FILE_BYTES <= info.file_size <= MAX_FILE_BYTES:
                 entries.append(f"{archives[0]}!{info.filename}")
     return sorted(entries)
 
@@ -360,16 +362,16 @@ def regions_of(language, text):
 # Placing tags
 
 
-def insertion_points(text, region, language):
+def insertion_points(text, region):
     """Offsets inside `region` where " [impl->ID]" can go without breaking the token: right
-    after a word character and before a blank, so never inside an escape, never next to a
-    delimiter, and never after a line comment's end."""
+    after a word character and before a blank, or before the closing quote of a string, so
+    never inside an escape or a delimiter, and never after a line comment's end."""
     begin, end, cls, _ = region
-    points = []
-    for match in re.finditer(r"(?<=\w)[ \t]", text[begin:end]):
-        at = begin + match.start()
-        if at - 1 >= begin:
-            points.append(at)
+    points = [begin + m.start() for m in re.finditer(r"(?<=\w)[ \t]", text[begin:end])
+              if begin + m.start() > begin]
+    # A string of one word ("https://example.org/x", 'key') has no blank to use.
+    if cls == STRING and end - begin >= 3 and text[end - 1] in "\"'`" and text[end - 2].isalnum():
+        points.append(end - 1)
     return points
 
 
@@ -422,7 +424,7 @@ def seed_file(job):
     rng = random.Random(f"{seed}:{source}")
     chosen = []
     for cls in (COMMENT, STRING):
-        candidates = [(at, r) for r in regions if r[2] == cls for at in insertion_points(text, r, language)]
+        candidates = [(at, r) for r in regions if r[2] == cls for at in insertion_points(text, r)]
         chosen += rng.sample(candidates, min(per_file, len(candidates)))
     if not chosen:
         return None
