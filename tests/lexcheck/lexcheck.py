@@ -439,8 +439,8 @@ def seed_file(job):
         seeded = seeded[:at] + f" [impl->{tag_id}]" + seeded[at:]
         tags.append((tag_id, region))
     name = Path(source.split("!")[-1]).name
-    suffix = Path(name).suffix
-    stem = name if suffix == language.extension or suffix in language.keep_extension else name + language.extension
+    known = Path(name).suffix in (language.extension, *language.keep_extension)
+    stem = name if known else name + language.extension
     copy = f"{language.name}/{index:04d}_{re.sub(r'[^A-Za-z0-9._-]', '_', stem)}"
 
     # The independent lexer reads the seeded text again: a tag it no longer sees whole in
