@@ -7,7 +7,7 @@ ifneq ($(PRESET),dev)
   BUILD_DIR := build-$(PRESET)
 endif
 
-.PHONY: all deps configure build run test fuzz-build fuzz fuzz-smoke clean
+.PHONY: all deps configure build run test fuzz-build fuzz fuzz-smoke lexcheck clean
 
 all: build
 
@@ -42,6 +42,14 @@ fuzz: fuzz-build
 # A few seconds per target over its seed corpus, for CI.
 fuzz-smoke: deps
 	tests/fuzz/smoke.sh
+
+# Proof on real code (tests/lexcheck): tags placed in the comments and strings of real files
+# of this machine, and what quillmark makes of them. Takes a few minutes and installs the
+# Debian packages that bring the sources, so it is no part of `make test` or CI.
+# Options go in LEXCHECK_ARGS, e.g. LEXCHECK_ARGS="--languages go,rust --files 50".
+lexcheck: configure
+	cmake --build $(BUILD_DIR) --target quillmark
+	tests/lexcheck/lexcheck.py --tool $(BUILD_DIR)/quillmark $(LEXCHECK_ARGS)
 
 clean:
 	rm -rf build build-release build-asan build-tsan build-fuzz

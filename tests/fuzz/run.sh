@@ -19,7 +19,7 @@ bin="$here/../../build-fuzz/fuzz"
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=(json text_form command_line manifest
-           scan_c_like scan_hash scan_markdown scan_python scan_tla)
+           scan_c_like scan_hash scan_markdown scan_python scan_tla lex)
 fi
 
 dictionary_of() {

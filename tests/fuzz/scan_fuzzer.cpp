@@ -1,181 +1,20 @@
-// Any bytes as a file of one comment family (SCANNED_FAMILY, set by the build), scanned
-// for tags. Properties:
-// - the comment spans are ascending, disjoint and inside the file;
-// - the tags are exactly the texts "[stage->id]" that lie whole inside a comment span,
-//   found here by plain search, in text order and each at its line;
-// - malformed tags come in line order, each on a line the file has;
-// - the text shown for a malformed tag stands at its line;
-// - the result does not change when every "\r\n" and lone "\r" becomes "\n": the three
-//   line ends are one to the scanner.
-#include <algorithm>
-#include <array>
+// Any bytes as a file of one comment family (SCANNED_FAMILY, set by the build), read by
+// the family's generic lexer and scanned for tags; check_scan lists the properties.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
-#include "tests/fuzz/violated.h"
-#include "tool/lex/comment_spans.h"
-#include "tool/lex/tags.h"
+#include "tests/fuzz/scan_properties.h"
 #include "tool/manifest/family.h"
-#include "tool/manifest/requirement_id.h"
-#include "tool/scan/scan.h"
+#include "tool/manifest/language.h"
 
 namespace {
 
-using tool::Span;
-
 const tool::Language kFamily = tool::generic_language(*tool::parse_family(SCANNED_FAMILY));
-
-// Where each line starts and ends (without its line end), reading "\n", "\r\n" and a
-// lone "\r" as line ends.
-std::vector<Span> split_lines(std::string_view text) {
-  std::vector<Span> lines;
-  std::size_t begin = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    if (text[pos] == '\n' || text[pos] == '\r') {
-      lines.push_back({begin, pos});
-      if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-        ++pos;
-      }
-      begin = pos + 1;
-    }
-  }
-  lines.push_back({begin, text.size()});
-  return lines;
-}
-
-std::string with_newlines_only(std::string_view text) {
-  std::string out;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    if (text[pos] == '\r') {
-      out.push_back('\n');
-      if (pos + 1 < text.size() && text[pos + 1] == '\n') {
-        ++pos;
-      }
-    } else {
-      out.push_back(text[pos]);
-    }
-  }
-  return out;
-}
-
-std::string tag_text(const tool::Tag& tag) {
-  return fmt::format("[{}->{}]", tool::stage_name(tag.stage), tag.id);
-}
-
-void check_spans(std::string_view text, const std::vector<Span>& spans) {
-  std::size_t floor = 0;
-  for (const Span& span : spans) {
-    fuzz::require(span.begin >= floor && span.begin < span.end && span.end <= text.size(),
-                  "comment spans are ascending, disjoint, not empty and inside the file");
-    floor = span.end;
-  }
-}
-
-// "[doc->", "[impl->", ...: how each stage's tags begin.
-const std::array<std::string, tool::kStageCount> kHeads = [] {
-  std::array<std::string, tool::kStageCount> heads;
-  for (const tool::Stage stage : tool::kStages) {
-    heads[tool::stage_index(stage)] = fmt::format("[{}->", tool::stage_name(stage));
-  }
-  return heads;
-}();
-
-// The 1-based number of the line that holds `pos`.
-std::size_t line_of(const std::vector<Span>& lines, std::size_t pos) {
-  const auto after = std::ranges::upper_bound(lines, pos, {}, &Span::begin);
-  return static_cast<std::size_t>(after - lines.begin());
-}
-
-// Every "[stage->id]" that lies whole inside one comment span, in text order, a repeat
-// of the tag just before it on its line left out: what the scanner must report, read
-// here by plain search.
-std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Span>& spans,
-                                     const std::vector<Span>& lines) {
-  std::vector<tool::Tag> tags;
-  for (const Span& span : spans) {
-    const std::string_view inside = text.substr(0, span.end);
-    for (std::size_t at = inside.find('[', span.begin); at != std::string_view::npos;
-         at = inside.find('[', at + 1)) {
-      for (const tool::Stage stage : tool::kStages) {
-        const std::string& head = kHeads[tool::stage_index(stage)];
-        if (inside.substr(at).starts_with(head)) {
-          const std::size_t id_begin = at + head.size();
-          std::size_t id_end = id_begin;
-          while (id_end < inside.size() && tool::is_id_char(inside[id_end])) {
-            ++id_end;
-          }
-          if (id_end > id_begin && id_end < inside.size() && inside[id_end] == ']') {
-            tool::Tag tag{stage, std::string(inside.substr(id_begin, id_end - id_begin)),
-                          line_of(lines, at)};
-            // The scanner keeps a tag repeated right after itself on its line once.
-            if (tags.empty() || tags.back() != tag) {
-              tags.push_back(std::move(tag));
-            }
-          }
-        }
-      }
-    }
-  }
-  return tags;
-}
-
-void check_tags(std::string_view text, const tool::TagScan& scan, const std::vector<Span>& spans) {
-  const std::vector<Span> lines = split_lines(text);
-  const std::vector<tool::Tag> expected = expected_tags(text, spans, lines);
-  if (scan.tags != expected) {
-    std::vector<std::string> reported;
-    std::vector<std::string> present;
-    for (const tool::Tag& tag : scan.tags) {
-      reported.push_back(fmt::format("{} at line {}", tag_text(tag), tag.line));
-    }
-    for (const tool::Tag& tag : expected) {
-      present.push_back(fmt::format("{} at line {}", tag_text(tag), tag.line));
-    }
-    fuzz::violated(fmt::format("the scanner reported [{}], the comments hold [{}]",
-                               fmt::join(reported, ", "), fmt::join(present, ", ")));
-  }
-  std::size_t previous = 1;
-  for (const tool::MalformedTag& malformed : scan.malformed) {
-    fuzz::require(malformed.line >= previous && malformed.line <= lines.size(),
-                  "malformed tags come in line order, on lines the file has");
-    previous = malformed.line;
-    std::string_view shown = malformed.text;
-    if (shown.ends_with("...")) {
-      shown.remove_suffix(3);
-    }
-    const Span& line = lines[malformed.line - 1];
-    if (text.substr(line.begin, line.end - line.begin).find(shown) == std::string_view::npos) {
-      fuzz::violated(
-          fmt::format("malformed tag \"{}\" is not at line {}", malformed.text, malformed.line));
-    }
-  }
-}
-
-bool same_findings(const tool::TagScan& a, const tool::TagScan& b) {
-  const auto same_malformed = [](const tool::MalformedTag& x, const tool::MalformedTag& y) {
-    return x.line == y.line && x.text == y.text && x.reason == y.reason;
-  };
-  return a.tags == b.tags && std::ranges::equal(a.malformed, b.malformed, same_malformed);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<Span> spans = tool::comment_spans(kFamily, text);
-  check_spans(text, spans);
-  const tool::TagScan scan = tool::scan_text(kFamily, text);
-  check_tags(text, scan, spans);
-  if (text.find('\r') != std::string_view::npos) {
-    fuzz::require(same_findings(scan, tool::scan_text(kFamily, with_newlines_only(text))),
-                  "\"\\r\\n\" and a lone \"\\r\" end lines as \"\\n\" does");
-  }
+  fuzz::check_scan(kFamily, std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }
