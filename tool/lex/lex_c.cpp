@@ -2,7 +2,7 @@
 #include "tool/lex/lexers.h"
 
 // C and C++, and the languages that share their tokens: Objective-C, CUDA, GLSL, HLSL,
-// Protocol Buffers and Solidity (whose '...' strings read as character literals do).
+// Protocol Buffers and Solidity, whose '...' strings read like C's character literals.
 namespace tool {
 
 using code_lexing::is_digit;

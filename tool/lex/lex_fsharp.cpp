@@ -63,7 +63,10 @@ Literal block_comment(std::string_view text, std::size_t body) {
   std::size_t depth = 1;
   std::size_t pos = body;
   while (pos < text.size()) {
-    if (starts_with(text, pos, "*)")) {
+    if (starts_with(text, pos, "(*)")) {
+      // Neither opens nor closes: the operator, mentioned in a comment.
+      pos += 3;
+    } else if (starts_with(text, pos, "*)")) {
       if (--depth == 0) {
         return {pos, pos + 2};
       }

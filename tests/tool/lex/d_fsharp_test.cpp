@@ -64,6 +64,7 @@ TEST(FSharpLexer, OperatorsCharactersAndTypeParameters) {
       Language::kFSharp,
       {
           {"let product = List.fold (*) 1 xs // [impl->REQ-1]\n", "impl->REQ-1@1"},
+          {"(* fold with (*) here [impl->REQ-1] *) [unit->REQ-2]\n", "impl->REQ-1@1"},
           {"let c = '\"' // [impl->REQ-1]\n", "impl->REQ-1@1"},
           {"let q = '\\'' in let a = 'a' // [impl->REQ-1]\n", "impl->REQ-1@1"},
           {"let f (x: 'T) (y: 'a list) = x // [impl->REQ-1]\n", "impl->REQ-1@1"},
