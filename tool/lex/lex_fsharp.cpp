@@ -49,12 +49,12 @@ std::size_t string_end(std::string_view text, std::size_t quote) {
 }
 
 bool opens_string(std::string_view text, std::size_t pos) {
-  return text[pos] == '"' || starts_with(text, pos, "@\"");
+  return text[pos] == '"' || (text[pos] == '@' && starts_with(text, pos, "@\""));
 }
 
 // "(*)" is the multiplication operator as a value, not a comment.
 bool opens_comment(std::string_view text, std::size_t pos) {
-  return starts_with(text, pos, "(*") && !starts_with(text, pos, "(*)");
+  return text[pos] == '(' && starts_with(text, pos, "(*") && !starts_with(text, pos, "(*)");
 }
 
 // Reads the block comment whose body starts at `body`. Comments nest, and a string inside one
@@ -63,7 +63,10 @@ Literal block_comment(std::string_view text, std::size_t body) {
   std::size_t depth = 1;
   std::size_t pos = body;
   while (pos < text.size()) {
-    if (starts_with(text, pos, "(*)")) {
+    const char c = text[pos];
+    if (c != '(' && c != '*' && c != '\'' && c != '"' && c != '@') {
+      ++pos;
+    } else if (starts_with(text, pos, "(*)")) {
       // Neither opens nor closes: the operator, mentioned in a comment.
       pos += 3;
     } else if (starts_with(text, pos, "*)")) {
