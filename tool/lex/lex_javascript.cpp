@@ -77,7 +77,7 @@ class JavaScriptLexer {
     } else if (is_word_char(c) || c == '#') {
       // '#' starts a private name: this.#count / 2 divides.
       const std::size_t end = word_end(text_, pos_ + 1);
-      regex_allowed_ = is_expression_keyword(text_.substr(pos_, end - pos_));
+      regex_allowed_ = is_expression_keyword(text_.substr(pos_, end - pos_)) && !after_dot();
       pos_ = end;
     } else if (c == ')' || c == ']' || ((c == '+' || c == '-') && next == c)) {
       // After (a + b), a[i] and i++ a value ends: a '/' divides.
@@ -89,6 +89,17 @@ class JavaScriptLexer {
       }
       ++pos_;
     }
+  }
+
+  // Whether a '.' stands before the word at pos_, so that it names a property (counts.in / 2)
+  // and is no keyword. Each run of blanks is looked at once more at most, by the word after it.
+  bool after_dot() const {
+    std::size_t pos = pos_;
+    while (pos > 0 &&
+           (text_[pos - 1] == ' ' || text_[pos - 1] == '\t' || is_line_end(text_[pos - 1]))) {
+      --pos;
+    }
+    return pos > 0 && text_[pos - 1] == '.';
   }
 
   // A '{' or '}' in code; the '}' that closes a "${" hole goes back to its template's text.

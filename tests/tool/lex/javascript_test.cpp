@@ -55,6 +55,7 @@ TEST(JavaScriptLexer, RegularExpressionsOrDivision) {
                  {"const r = a[0] / b[1] / c; // [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"const r = i++ / 2; const s = 10 / 5 / 1; // [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"const r = this.#n / 2 / 3; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"const r = counts.in / total.of / 2; // [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"const s = x.replace(/'/g, '\"'); // [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"}\n/\"/.test(s); // [impl->REQ-1]\n", "impl->REQ-1@2"},
                  // An unclosed regular expression ends at its line.
