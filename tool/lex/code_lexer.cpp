@@ -4,7 +4,7 @@
 
 #include "tool/lex/lexing.h"
 
-namespace tool::code_lexing {
+namespace tool::hole_lexing {
 
 using lexing::add_span;
 using lexing::find_line_end;
@@ -202,4 +202,4 @@ bool CodeLexer::end_of_hole() {
   return true;
 }
 
-}  // namespace tool::code_lexing
+}  // namespace tool::hole_lexing

@@ -11,7 +11,7 @@
 // A small engine for languages whose strings hold holes of code ("${x}", "{x}", "\(x)"): a
 // string is read by a StringForm, a hole switches back to code, and the hole's closing
 // bracket resumes the string. Holes nest through an explicit stack of bounded depth.
-namespace tool::code_lexing {
+namespace tool::hole_lexing {
 
 inline bool is_word_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -117,4 +117,4 @@ class CodeLexer {
   std::size_t hole_count_ = 0;
 };
 
-}  // namespace tool::code_lexing
+}  // namespace tool::hole_lexing

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using code_lexing::CodeLexer;
-using code_lexing::StringForm;
+using hole_lexing::CodeLexer;
+using hole_lexing::StringForm;
 
 namespace {
 
@@ -19,12 +19,12 @@ std::size_t unquoted_url_end(const CodeLexer& lexer) {
   const std::size_t pos = lexer.pos();
   if (!is_lower_ascii(lexer.at(), 'u') || !is_lower_ascii(lexer.at(1), 'r') ||
       !is_lower_ascii(lexer.at(2), 'l') || lexer.at(3) != '(' ||
-      (pos > 0 && (code_lexing::is_word_char(text[pos - 1]) || text[pos - 1] == '-'))) {
+      (pos > 0 && (hole_lexing::is_word_char(text[pos - 1]) || text[pos - 1] == '-'))) {
     return 0;
   }
   std::size_t body = pos + 4;
   while (body < text.size() &&
-         (code_lexing::is_blank(text[body]) || lexing::is_line_end(text[body]))) {
+         (hole_lexing::is_blank(text[body]) || lexing::is_line_end(text[body]))) {
     ++body;
   }
   if (body < text.size() && (text[body] == '"' || text[body] == '\'')) {

@@ -1,9 +1,136 @@
+#include "tool/lex/code_lexing.h"
 #include "tool/lex/lexers.h"
 
 namespace tool {
 
+using code_lexing::character_length;
+using code_lexing::is_word_char;
+using code_lexing::starts_with;
+using lexing::add_span;
+using lexing::find_line_end;
+using lexing::is_line_end;
+using lexing::Literal;
+using lexing::read_literal;
+
+namespace {
+
+// An identifier goes on with primes after its first character: x', fold'.
+std::size_t identifier_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && (is_word_char(text[pos]) || text[pos] == '\'')) {
+    ++pos;
+  }
+  return pos;
+}
+
+// The position after the verbatim string @"..." whose body starts at `body`: no escapes, and
+// "" stands for one quote.
+std::size_t verbatim_string_end(std::string_view text, std::size_t body) {
+  std::size_t pos = body;
+  while ((pos = text.find('"', pos)) != std::string_view::npos) {
+    if (pos + 1 < text.size() && text[pos + 1] == '"') {
+      pos += 2;
+    } else {
+      return pos + 1;
+    }
+  }
+  return text.size();
+}
+
+// The position after the string whose opening quote is at `quote`: """...""" and @"..." know
+// no escapes, "..." does; all of them may span lines.
+std::size_t string_end(std::string_view text, std::size_t quote) {
+  if (text[quote] == '@') {
+    return verbatim_string_end(text, quote + 2);
+  }
+  if (starts_with(text, quote, "\"\"\"")) {
+    return read_literal(text, quote + 3, "\"\"\"", false, 0).next;
+  }
+  return read_literal(text, quote + 1, "\"", false).next;
+}
+
+bool opens_string(std::string_view text, std::size_t pos) {
+  return text[pos] == '"' || (text[pos] == '@' && starts_with(text, pos, "@\""));
+}
+
+// "(*)" is the multiplication operator as a value, not a comment.
+bool opens_comment(std::string_view text, std::size_t pos) {
+  return text[pos] == '(' && starts_with(text, pos, "(*") && !starts_with(text, pos, "(*)");
+}
+
+// Reads the block comment whose body starts at `body`. Comments nest, and a string inside one
+// is read as a string, so that "*)" in it does not end the comment.
+Literal block_comment(std::string_view text, std::size_t body) {
+  std::size_t depth = 1;
+  std::size_t pos = body;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c != '(' && c != '*' && c != '\'' && c != '"' && c != '@') {
+      ++pos;
+    } else if (starts_with(text, pos, "(*)")) {
+      // Neither opens nor closes: the operator, mentioned in a comment.
+      pos += 3;
+    } else if (starts_with(text, pos, "*)")) {
+      if (--depth == 0) {
+        return {pos, pos + 2};
+      }
+      pos += 2;
+    } else if (opens_comment(text, pos)) {
+      ++depth;
+      pos += 2;
+    } else if (starts_with(text, pos, "'\"'")) {
+      pos += 3;
+    } else if (opens_string(text, pos)) {
+      pos = string_end(text, pos);
+    } else {
+      ++pos;
+    }
+  }
+  return {text.size(), text.size()};
+}
+
+// The position after the apostrophe at `quote`: after the whole literal when it opens a
+// character literal ('x', '\n', '\''), right after it when it starts a type parameter ('T).
+std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
+  const std::size_t body = quote + 1;
+  if (body >= text.size() || is_line_end(text[body])) {
+    return body;
+  }
+  if (text[body] == '\\') {
+    return read_literal(text, body, "'", true).next;
+  }
+  const std::size_t after = body + character_length(text, body);
+  return after < text.size() && text[after] == '\'' ? after + 1 : body;
+}
+
+}  // namespace
+
+// "//" line comments and nested "(* *)" block comments; strings of every form may span lines.
+// Interpolated strings ($"...{x}...") are read whole, holes and all.
 std::vector<Span> fsharp_spans(std::string_view text) {
-  return c_like_spans(text);
+  std::vector<Span> spans;
+  std::size_t pos = code_lexing::skip_interpreter_line(text);
+  while (pos < text.size()) {
+    const char c = text[pos];
+    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
+    if (c == '/' && next == '/') {
+      const std::size_t end = find_line_end(text, pos + 2);
+      add_span(spans, pos + 2, end);
+      pos = end;
+    } else if (opens_comment(text, pos)) {
+      const Literal comment = block_comment(text, pos + 2);
+      add_span(spans, pos + 2, comment.body_end);
+      pos = comment.next;
+    } else if (opens_string(text, pos)) {
+      pos = string_end(text, pos);
+    } else if (c == '\'') {
+      pos = skip_apostrophe(text, pos);
+    } else if (is_word_char(c)) {
+      pos = identifier_end(text, pos);
+    } else {
+      ++pos;
+    }
+  }
+  return spans;
 }
 
 }  // namespace tool

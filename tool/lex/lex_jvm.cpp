@@ -4,9 +4,9 @@
 // Java and the languages that grew beside it on the same virtual machine.
 namespace tool {
 
-using code_lexing::CodeLexer;
-using code_lexing::is_word_char;
-using code_lexing::StringForm;
+using hole_lexing::CodeLexer;
+using hole_lexing::is_word_char;
+using hole_lexing::StringForm;
 
 namespace {
 
@@ -112,7 +112,7 @@ std::vector<Span> kotlin_spans(std::string_view text) {
     } else if (lexer.at() == '\'') {
       lexer.string(lexer.pos() + 1, kCharLiteral);
     } else if (lexer.at() == '`') {
-      lexer.string(lexer.pos() + 1, code_lexing::kBacktickName);
+      lexer.string(lexer.pos() + 1, hole_lexing::kBacktickName);
     } else {
       lexer.advance();
     }
@@ -135,7 +135,7 @@ std::vector<Span> scala_spans(std::string_view text) {
     } else if (lexer.at() == '\'') {
       scala_apostrophe(lexer);
     } else if (lexer.at() == '`') {
-      lexer.string(lexer.pos() + 1, code_lexing::kBacktickName);
+      lexer.string(lexer.pos() + 1, hole_lexing::kBacktickName);
     } else {
       lexer.advance();
     }

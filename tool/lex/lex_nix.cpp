@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using code_lexing::CodeLexer;
-using code_lexing::StringForm;
+using hole_lexing::CodeLexer;
+using hole_lexing::StringForm;
 
 namespace {
 

@@ -1,9 +1,100 @@
+#include "tool/lex/code_lexing.h"
 #include "tool/lex/lexers.h"
 
 namespace tool {
 
+using code_lexing::character_length;
+using code_lexing::is_word_char;
+using code_lexing::nested_comment;
+using code_lexing::starts_with;
+using code_lexing::word_end;
+using lexing::add_span;
+using lexing::find_line_end;
+using lexing::is_line_end;
+using lexing::read_literal;
+
+namespace {
+
+// The position after the apostrophe at `quote`: after the whole literal when it opens a
+// character or byte literal ('x', '\'', '\u{1F600}', b'x'), right after it when it starts a
+// lifetime or a label ('a, 'static, 'outer: loop), which has no closing quote.
+std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
+  const std::size_t body = quote + 1;
+  if (body >= text.size() || is_line_end(text[body])) {
+    return body;
+  }
+  if (text[body] == '\\') {
+    return read_literal(text, body, "'", true).next;
+  }
+  const std::size_t after = body + character_length(text, body);
+  return after < text.size() && text[after] == '\'' ? after + 1 : body;
+}
+
+// The position after the raw string whose prefix (r, br or cr) ends at `prefix_end`, or
+// `prefix_end` when no raw string follows (r#ident is a raw identifier). r#"..."# ends at
+// the first quote followed by as many '#' as opened it; nothing inside is an escape.
+std::size_t raw_string_end(std::string_view text, std::size_t prefix_end) {
+  std::size_t quote = prefix_end;
+  while (quote < text.size() && text[quote] == '#') {
+    ++quote;
+  }
+  if (quote >= text.size() || text[quote] != '"') {
+    return prefix_end;
+  }
+  const std::size_t hashes = quote - prefix_end;
+  std::size_t pos = quote + 1;
+  while ((pos = text.find('"', pos)) != std::string_view::npos) {
+    std::size_t run = 0;
+    ++pos;
+    while (run < hashes && pos < text.size() && text[pos] == '#') {
+      ++run;
+      ++pos;
+    }
+    if (run == hashes) {
+      return pos;
+    }
+  }
+  return text.size();
+}
+
+// A "#!" first line is an interpreter line, but "#![" opens an inner attribute.
+std::size_t skip_interpreter_line(std::string_view text) {
+  return starts_with(text, 0, "#!") && !starts_with(text, 0, "#![")
+             ? code_lexing::skip_interpreter_line(text)
+             : 0;
+}
+
+}  // namespace
+
+// "//", "///" and "//!" line comments and nested "/* */" block comments; strings may span
+// lines.
 std::vector<Span> rust_spans(std::string_view text) {
-  return c_like_spans(text);
+  std::vector<Span> spans;
+  std::size_t pos = skip_interpreter_line(text);
+  while (pos < text.size()) {
+    const char c = text[pos];
+    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
+    if (c == '/' && next == '/') {
+      const std::size_t end = find_line_end(text, pos + 2);
+      add_span(spans, pos + 2, end);
+      pos = end;
+    } else if (c == '/' && next == '*') {
+      const auto comment = nested_comment(text, pos + 2, "/*", "*/");
+      add_span(spans, pos + 2, comment.body_end);
+      pos = comment.next;
+    } else if (c == '"') {
+      pos = read_literal(text, pos + 1, "\"", false).next;
+    } else if (c == '\'') {
+      pos = skip_apostrophe(text, pos);
+    } else if (is_word_char(c)) {
+      const std::size_t end = word_end(text, pos);
+      const std::string_view word = text.substr(pos, end - pos);
+      pos = word == "r" || word == "br" || word == "cr" ? raw_string_end(text, end) : end;
+    } else {
+      ++pos;
+    }
+  }
+  return spans;
 }
 
 }  // namespace tool

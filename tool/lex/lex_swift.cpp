@@ -3,16 +3,16 @@
 
 namespace tool {
 
-using code_lexing::CodeLexer;
-using code_lexing::StringForm;
+using hole_lexing::CodeLexer;
+using hole_lexing::StringForm;
 
 namespace {
 
 // A string with `hashes` extended delimiters ("#\"..\"#"): its escapes and holes need as
 // many "#" after the backslash ("\\#(x)"), and its close as many after the quotes.
 StringForm string_form(std::size_t hashes, bool multi_line) {
-  return StringForm{.close = code_lexing::repeated(multi_line ? R"(""")" : "\"", '#', hashes),
-                    .escape = code_lexing::repeated("\\", '#', hashes),
+  return StringForm{.close = hole_lexing::repeated(multi_line ? R"(""")" : "\"", '#', hashes),
+                    .escape = hole_lexing::repeated("\\", '#', hashes),
                     .hole_after_escape = '(',
                     .hole_open = '(',
                     .hole_close = ')',
@@ -25,8 +25,8 @@ StringForm string_form(std::size_t hashes, bool multi_line) {
 std::size_t bare_regex_end(const CodeLexer& lexer) {
   const char previous = lexer.previous_visible();
   const char first = lexer.at(1);
-  if (code_lexing::is_word_char(previous) || previous == ')' || previous == ']' ||
-      previous == '}' || previous == '"' || previous == '\\' || code_lexing::is_blank(first) ||
+  if (hole_lexing::is_word_char(previous) || previous == ')' || previous == ']' ||
+      previous == '}' || previous == '"' || previous == '\\' || hole_lexing::is_blank(first) ||
       first == ')' || lexing::is_line_end(first) || first == '\0') {
     return 0;
   }
@@ -50,7 +50,7 @@ void extended_literal(CodeLexer& lexer) {
   }
   const std::size_t opener = lexer.pos() + hashes;
   if (lexer.at(hashes) == '/') {
-    lexer.string(opener + 1, StringForm{.close = code_lexing::repeated("/", '#', hashes)});
+    lexer.string(opener + 1, StringForm{.close = hole_lexing::repeated("/", '#', hashes)});
     return;
   }
   if (lexer.at(hashes) != '"') {
@@ -81,7 +81,7 @@ std::vector<Span> swift_spans(std::string_view text) {
     } else if (c == '"') {
       lexer.string(lexer.pos() + 1, string_form(0, false));
     } else if (c == '`') {
-      lexer.string(lexer.pos() + 1, code_lexing::kBacktickName);
+      lexer.string(lexer.pos() + 1, hole_lexing::kBacktickName);
     } else if (c == '/') {
       const std::size_t end = bare_regex_end(lexer);
       lexer.jump(end != 0 ? end : lexer.pos() + 1);

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using code_lexing::CodeLexer;
-using code_lexing::StringForm;
+using hole_lexing::CodeLexer;
+using hole_lexing::StringForm;
 
 // Zig has only line comments ("//", "///", "//!") and multi-line strings made of "\\" lines.
 std::vector<Span> zig_spans(std::string_view text) {

@@ -43,7 +43,6 @@ constexpr BuiltinExtension kBuiltinExtensions[] = {
     {".hlsl", Language::kC},
     {".sol", Language::kC},
     {".proto", Language::kC},
-    {".vala", Language::kC},
     {".rs", Language::kRust},
     {".go", Language::kGo},
     {".java", Language::kJava},
@@ -54,6 +53,8 @@ constexpr BuiltinExtension kBuiltinExtensions[] = {
     {".groovy", Language::kGroovy},
     {".gradle", Language::kGroovy},
     {".cs", Language::kCSharp},
+    // Vala reads like C#: its """...""" verbatim strings span lines as C#'s raw strings do.
+    {".vala", Language::kCSharp},
     {".swift", Language::kSwift},
     {".js", Language::kJavaScript},
     {".jsx", Language::kJavaScript},

@@ -1,0 +1,56 @@
+#include "tool/lex/code_lexing.h"
+
+namespace tool::code_lexing {
+
+std::size_t word_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && is_word_char(text[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+std::size_t character_length(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = 1;
+  if (lead >= 0xF0) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = 3;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  std::size_t end = pos + 1;
+  // Only continuation bytes belong to the character: invalid UTF-8 ends it early.
+  while (end < text.size() && end < pos + length &&
+         (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    ++end;
+  }
+  return end - pos;
+}
+
+lexing::Literal nested_comment(std::string_view text, std::size_t body, std::string_view open,
+                               std::string_view close) {
+  // A counter is all the nesting needs: a comment holds no other kind of bracket.
+  std::size_t depth = 1;
+  std::size_t pos = body;
+  while (pos < text.size()) {
+    if (starts_with(text, pos, close)) {
+      if (--depth == 0) {
+        return {pos, pos + close.size()};
+      }
+      pos += close.size();
+    } else if (starts_with(text, pos, open)) {
+      ++depth;
+      pos += open.size();
+    } else {
+      ++pos;
+    }
+  }
+  return {text.size(), text.size()};
+}
+
+std::size_t skip_interpreter_line(std::string_view text) {
+  return starts_with(text, 0, "#!") ? lexing::find_line_end(text, 2) : 0;
+}
+
+}  // namespace tool::code_lexing
