@@ -38,8 +38,11 @@ class MakeLexer {
     while (pos_ < text_.size()) {
       const std::size_t end = find_line_end(text_, pos_);
       const bool recipe = recipe_goes_on || text_[pos_] == '\t';
-      const std::size_t stop = recipe ? recipe_line(end) : makefile_line(end);
+      const std::size_t stop = recipe ? recipe_line(end, recipe_goes_on) : makefile_line(end);
       recipe_goes_on = recipe && stop == end && continues(text_, end);
+      if (!recipe_goes_on) {
+        quote_ = '\0';
+      }
       pos_ = lexing::skip_line_end(text_, stop);
     }
     return std::move(spans_);
@@ -69,22 +72,28 @@ class MakeLexer {
   }
 
   // A recipe line goes to the shell: "#" starts a comment where a word starts, and quoted
-  // strings are text. The prefixes "@", "-" and "+" are make's, not the shell's.
-  std::size_t recipe_line(std::size_t end) {
-    std::size_t start = pos_;
-    while (start < end && (text_[start] == '\t' || text_[start] == ' ' || text_[start] == '@' ||
-                           text_[start] == '-' || text_[start] == '+')) {
-      ++start;
+  // strings are text; a quote left open goes on in the recipe's continuation lines. The
+  // prefixes "@", "-" and "+" are make's, not the shell's.
+  std::size_t recipe_line(std::size_t end, bool continued) {
+    std::size_t at = pos_;
+    while (!continued && at < end &&
+           (text_[at] == '\t' || text_[at] == ' ' || text_[at] == '@' || text_[at] == '-' ||
+            text_[at] == '+')) {
+      ++at;
     }
-    for (std::size_t at = start; at < end; ++at) {
+    const std::size_t start = at;
+    for (; at < end; ++at) {
       const char c = text_[at];
-      if (c == '\\') {
+      if (quote_ != '\0') {
+        if (c == '\\' && quote_ == '"') {
+          ++at;
+        } else if (c == quote_) {
+          quote_ = '\0';
+        }
+      } else if (c == '\\') {
         ++at;
       } else if (c == '\'' || c == '"') {
-        ++at;
-        while (at < end && text_[at] != c) {
-          at += c == '"' && text_[at] == '\\' ? std::size_t{2} : std::size_t{1};
-        }
+        quote_ = c;
       } else if (c == '#' && (at == start || is_word_break(text_[at - 1]))) {
         const std::size_t stop = find_line_end(text_, at + 1);
         add_span(spans_, at + 1, stop);
@@ -112,6 +121,8 @@ class MakeLexer {
   std::string_view text_;
   std::vector<Span> spans_;
   std::size_t pos_ = 0;
+  // The quote of a string still open at the end of a recipe line that goes on.
+  char quote_ = '\0';
 };
 
 }  // namespace
