@@ -1,6 +1,11 @@
+#include <random>
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "tests/tool/lex/tag_rows.h"
+#include "tool/lex/comment_spans.h"
 
 namespace tool {
 namespace {
@@ -146,6 +151,86 @@ TEST(SmallLanguages, Dockerfile) {
           {"RUN <<EOF\nnever closed\n# [impl->REQ-1]\n", ""},
           {"FROM x\r\n# [impl->REQ-1]\r\n", "impl->REQ-1@2"},
       });
+}
+
+// Strings, holes, heredocs and nested comments left open or closed at random: every span
+// stays inside the text, ascending and disjoint.
+TEST(SmallLanguages, AnyBytesGiveOrderedSpansInsideTheText) {
+  constexpr std::string_view kPieces[] = {"#",
+                                          "##",
+                                          "#=",
+                                          "=#",
+                                          "#[",
+                                          "]#",
+                                          "#[[",
+                                          "]]",
+                                          "[=[",
+                                          "]=]",
+                                          "\"",
+                                          "'",
+                                          "`",
+                                          "\"\"\"",
+                                          "'''",
+                                          "\\",
+                                          "$(",
+                                          "#{",
+                                          "(",
+                                          ")",
+                                          "{",
+                                          "}",
+                                          "[",
+                                          "]",
+                                          "~s(",
+                                          "~r/",
+                                          "/",
+                                          "?",
+                                          "r\"(",
+                                          ")\"",
+                                          "<<EOF",
+                                          "EOF",
+                                          "|",
+                                          ">-",
+                                          "- ",
+                                          ": ",
+                                          "---",
+                                          ";",
+                                          "\t",
+                                          " ",
+                                          "a",
+                                          "\r",
+                                          "\n",
+                                          "(*",
+                                          "*)",
+                                          "\\*",
+                                          "```",
+                                          "~~~",
+                                          "<!--",
+                                          "-->",
+                                          "    ",
+                                          "\xff",
+                                          std::string_view("\0", 1)};
+  constexpr Language kLanguages[] = {
+      Language::kYaml,  Language::kToml,  Language::kPython,    Language::kMarkdown, Language::kTla,
+      Language::kR,     Language::kJulia, Language::kElixir,    Language::kNim,      Language::kTcl,
+      Language::kCMake, Language::kMake,  Language::kDockerfile};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 80);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t n = length(random); n > 0; --n) {
+      text += kPieces[piece(random)];
+    }
+    for (Language language : kLanguages) {
+      std::size_t last_end = 0;
+      for (const Span& span : comment_spans(language, text)) {
+        ASSERT_LT(span.begin, span.end) << language_name(language) << ": " << text;
+        ASSERT_LE(span.end, text.size()) << language_name(language) << ": " << text;
+        ASSERT_LE(last_end, span.begin) << language_name(language) << ": " << text;
+        last_end = span.end;
+      }
+    }
+  }
 }
 
 }  // namespace
