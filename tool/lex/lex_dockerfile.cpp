@@ -75,6 +75,9 @@ std::vector<Span> dockerfile_spans(std::string_view text) {
   std::vector<Span> spans;
   std::vector<Heredoc> pending;
   std::size_t pending_index = 0;
+  // Whether the instruction goes on in the next line, and whether it takes heredocs.
+  bool continued = false;
+  bool takes_heredoc = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t end = find_line_end(text, pos);
@@ -90,9 +93,17 @@ std::vector<Span> dockerfile_spans(std::string_view text) {
       }
       if (first < line.size() && line[first] == '#') {
         add_span(spans, pos + first + 1, end);
-      } else if (line.find("<<") != std::string_view::npos && takes_heredocs(line.substr(first))) {
-        pending = heredocs_of(line);
-        pending_index = 0;
+      } else if (first < line.size()) {
+        if (!continued) {
+          takes_heredoc = takes_heredocs(line.substr(first));
+        }
+        const std::size_t last = line.find_last_not_of(" \t");
+        continued = line[last] == '\\';
+        if (takes_heredoc && line.find("<<") != std::string_view::npos) {
+          pending = heredocs_of(line);
+          pending_index = 0;
+          continued = continued && pending.empty();
+        }
       }
     }
     pos = skip_line_end(text, end);

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,9 @@ TEST(SmallLanguages, Dockerfile) {
           {"COPY <<-'A' <<B /dst/\n# [impl->REQ-1]\n\tA\n# [impl->REQ-2]\nB\n# [unit->REQ-3]\n",
            "unit->REQ-3@6"},
           {"ENV X=a<<b\n# [impl->REQ-1]\nb\n", "impl->REQ-1@2"},
+          {"RUN set -e \\\n  # [impl->REQ-1]\n  && cat <<EOF > /f\n# [impl->REQ-2]\nEOF\n",
+           "impl->REQ-1@2"},
+          {"LABEL a=b \\\n  c=<<d\n# [impl->REQ-1]\n", "impl->REQ-1@3"},
           {"RUN <<EOF\nnever closed\n# [impl->REQ-1]\n", ""},
           {"FROM x\r\n# [impl->REQ-1]\r\n", "impl->REQ-1@2"},
       });
@@ -156,70 +161,29 @@ TEST(SmallLanguages, Dockerfile) {
 // Strings, holes, heredocs and nested comments left open or closed at random: every span
 // stays inside the text, ascending and disjoint.
 TEST(SmallLanguages, AnyBytesGiveOrderedSpansInsideTheText) {
-  constexpr std::string_view kPieces[] = {"#",
-                                          "##",
-                                          "#=",
-                                          "=#",
-                                          "#[",
-                                          "]#",
-                                          "#[[",
-                                          "]]",
-                                          "[=[",
-                                          "]=]",
-                                          "\"",
-                                          "'",
-                                          "`",
-                                          "\"\"\"",
-                                          "'''",
-                                          "\\",
-                                          "$(",
-                                          "#{",
-                                          "(",
-                                          ")",
-                                          "{",
-                                          "}",
-                                          "[",
-                                          "]",
-                                          "~s(",
-                                          "~r/",
-                                          "/",
-                                          "?",
-                                          "r\"(",
-                                          ")\"",
-                                          "<<EOF",
-                                          "EOF",
-                                          "|",
-                                          ">-",
-                                          "- ",
-                                          ": ",
-                                          "---",
-                                          ";",
-                                          "\t",
-                                          " ",
-                                          "a",
-                                          "\r",
-                                          "\n",
-                                          "(*",
-                                          "*)",
-                                          "\\*",
-                                          "```",
-                                          "~~~",
-                                          "<!--",
-                                          "-->",
-                                          "    ",
-                                          "\xff",
-                                          std::string_view("\0", 1)};
+  // One string, split at the blanks: every construct's marks, a few words that open
+  // constructs, blanks and line ends.
+  constexpr std::string_view kMarks =
+      "# ## #= =# #[ ]# #[[ ]] [=[ ]=] \" ' ` \"\"\" ''' \\ $( #{ ( ) { } [ ] ~s( ~r/ / ? "
+      "r\"( )\" <<EOF EOF RUN | >- - : --- ; (* *) \\* ``` ~~~ <!-- --> def class f(): a \xff";
+  std::vector<std::string_view> pieces = {" ",  "    ", "\t", "\r",
+                                          "\n", "- ",   ": ", std::string_view("\0", 1)};
+  for (std::size_t at = 0; at < kMarks.size();) {
+    const std::size_t blank = std::min(kMarks.find(' ', at), kMarks.size());
+    pieces.push_back(kMarks.substr(at, blank - at));
+    at = blank + 1;
+  }
   constexpr Language kLanguages[] = {
       Language::kYaml,  Language::kToml,  Language::kPython,    Language::kMarkdown, Language::kTla,
       Language::kR,     Language::kJulia, Language::kElixir,    Language::kNim,      Language::kTcl,
       Language::kCMake, Language::kMake,  Language::kDockerfile};
   std::mt19937 random(7);
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<std::size_t> length(0, 80);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     for (std::size_t n = length(random); n > 0; --n) {
-      text += kPieces[piece(random)];
+      text += pieces[piece(random)];
     }
     for (Language language : kLanguages) {
       std::size_t last_end = 0;
