@@ -113,6 +113,29 @@ std::size_t list_item_content(std::string_view line) {
   return marker + (gap.columns >= 1 && gap.columns <= 4 ? gap.columns : 1);
 }
 
+// A line without the block quote markers before it ("> > text"), and how many there were.
+struct Line {
+  std::string_view whole;
+  std::string_view content;
+  std::size_t quotes = 0;
+};
+
+Line split_quotes(std::string_view whole) {
+  Line line{whole, whole, 0};
+  for (;;) {
+    const Indent indent = indent_of(line.content);
+    if (indent.columns > 3 || indent.text >= line.content.size() ||
+        line.content[indent.text] != '>') {
+      return line;
+    }
+    std::size_t after = indent.text + 1;
+    after +=
+        after < line.content.size() && line.content[after] == ' ' ? std::size_t{1} : std::size_t{0};
+    line.content.remove_prefix(after);
+    ++line.quotes;
+  }
+}
+
 class MarkdownLexer {
  public:
   explicit MarkdownLexer(std::string_view text) : text_(text) {}
@@ -121,7 +144,8 @@ class MarkdownLexer {
     bool in_paragraph = false;
     bool after_blank = true;
     while (pos_ < text_.size()) {
-      const std::string_view line = current_line();
+      const Line whole_line = current_line();
+      const std::string_view line = whole_line.content;
       const Indent indent = indent_of(line);
       Fence fence;
       if (is_blank_line(line)) {
@@ -136,14 +160,14 @@ class MarkdownLexer {
       }
       after_blank = false;
       if (!in_paragraph && indent.columns >= list_indent_ + 4) {
-        skip_indented_code();
+        skip_indented_code(whole_line.quotes);
       } else if (opens_fence(line, fence)) {
-        skip_fence(fence);
+        skip_fence(fence, whole_line.quotes);
         in_paragraph = false;
       } else if (is_heading(line)) {
         const std::size_t begin = pos_;
         next_line();
-        prose_and_comments(begin, begin + line.size());
+        prose_and_comments(begin, begin + whole_line.whole.size());
         in_paragraph = false;
       } else {
         if (const std::size_t content = list_item_content(line)) {
@@ -157,31 +181,35 @@ class MarkdownLexer {
   }
 
  private:
-  std::string_view current_line() const {
-    return text_.substr(pos_, find_line_end(text_, pos_) - pos_);
+  Line current_line() const {
+    return split_quotes(text_.substr(pos_, find_line_end(text_, pos_) - pos_));
   }
 
   void next_line() { pos_ = skip_line_end(text_, find_line_end(text_, pos_)); }
 
   // Lines indented by four more columns than the text around them, and the blank lines
-  // between them.
-  void skip_indented_code() {
+  // between them, in the same block quote.
+  void skip_indented_code(std::size_t quotes) {
     while (pos_ < text_.size()) {
-      const std::string_view line = current_line();
-      if (!is_blank_line(line) && indent_of(line).columns < list_indent_ + 4) {
+      const Line line = current_line();
+      if (line.quotes != quotes ||
+          (!is_blank_line(line.content) && indent_of(line.content).columns < list_indent_ + 4)) {
         return;
       }
       next_line();
     }
   }
 
-  // An unclosed fence runs to the end of the file.
-  void skip_fence(const Fence& fence) {
+  // An unclosed fence runs to the end of the file, or of the block quote it opened in.
+  void skip_fence(const Fence& fence, std::size_t quotes) {
     next_line();
     while (pos_ < text_.size()) {
-      const bool closed = closes_fence(current_line(), fence);
+      const Line line = current_line();
+      if (line.quotes < quotes) {
+        return;
+      }
       next_line();
-      if (closed) {
+      if (closes_fence(line.content, fence)) {
         return;
       }
     }
@@ -193,7 +221,7 @@ class MarkdownLexer {
     const std::size_t begin = pos_;
     next_line();
     while (pos_ < text_.size()) {
-      const std::string_view line = current_line();
+      const std::string_view line = current_line().content;
       Fence fence;
       if (is_blank_line(line) || opens_fence(line, fence) || is_heading(line) ||
           list_item_content(line) != 0) {
@@ -317,7 +345,7 @@ class MarkdownLexer {
 
 // Prose and HTML comments count; fenced code blocks (three or more backticks or tildes,
 // closed by a longer or equal run of the same character), indented code blocks and code
-// spans do not. HTML comment marks inside code are code.
+// spans do not, in block quotes too. HTML comment marks inside code are code.
 std::vector<Span> markdown_spans(std::string_view text) {
   return MarkdownLexer(text).run();
 }

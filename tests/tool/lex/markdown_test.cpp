@@ -19,6 +19,9 @@ TEST(Markdown, FencedCodeBlocks) {
           {"``` a ` b\n[doc->REQ-1]\n", "doc->REQ-1@2"},
           {"```\nnever closed\n[doc->REQ-1]\n", ""},
           {"```\r\n[doc->REQ-1]\r\n```\r\n[doc->REQ-2]\r\n", "doc->REQ-2@4"},
+          {"> Quote [doc->REQ-1]\n> ```\n> [doc->REQ-2]\n> ```\n> after [doc->REQ-3]\n",
+           "doc->REQ-1@1 doc->REQ-3@5"},
+          {"> ```\n> [doc->REQ-1]\n\nThe quote and its fence ended [doc->REQ-2]\n", "doc->REQ-2@4"},
       });
 }
 
@@ -33,6 +36,7 @@ TEST(Markdown, IndentedCodeBlocks) {
           {"1. item\n\n    [doc->REQ-1] a paragraph of the item\n", "doc->REQ-1@3"},
           {"- item\n\nOut of the list\n\n    [doc->REQ-1]\n", ""},
           {"# Title\n    [doc->REQ-1]\n", ""},
+          {">     [doc->REQ-1]\n> > text [doc->REQ-2]\n", "doc->REQ-2@2"},
       });
 }
 
