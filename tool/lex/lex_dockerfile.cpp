@@ -1,9 +1,114 @@
-#include "tool/lex/lexers.h"
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "tool/lex/comment_spans.h"
+#include "tool/lex/lexing.h"
 
 namespace tool {
 
+using lexing::add_span;
+using lexing::find_line_end;
+using lexing::skip_line_end;
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// A heredoc's end word; with "<<-" the end line may be indented by tabs.
+struct Heredoc {
+  std::string_view word;
+  bool strip_tabs = false;
+};
+
+// The heredocs a line opens ("RUN <<EOF", "COPY <<-'A' <<B /dst"), in order.
+std::vector<Heredoc> heredocs_of(std::string_view line) {
+  std::vector<Heredoc> heredocs;
+  for (std::size_t at = line.find("<<"); at != std::string_view::npos; at = line.find("<<", at)) {
+    at += 2;
+    Heredoc heredoc;
+    if (at < line.size() && line[at] == '-') {
+      heredoc.strip_tabs = true;
+      ++at;
+    }
+    const char quote = at < line.size() && (line[at] == '\'' || line[at] == '"') ? line[at] : '\0';
+    at += quote != '\0' ? 1 : 0;
+    const std::size_t begin = at;
+    while (at < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[at])) != 0 || line[at] == '_')) {
+      ++at;
+    }
+    if (at == begin || (quote != '\0' && (at >= line.size() || line[at] != quote))) {
+      continue;
+    }
+    heredoc.word = line.substr(begin, at - begin);
+    heredocs.push_back(heredoc);
+  }
+  return heredocs;
+}
+
+// RUN, COPY and ADD take heredocs; in other instructions "<<" is text.
+bool takes_heredocs(std::string_view instruction) {
+  std::string word;
+  for (char c : instruction.substr(0, instruction.find_first_of(" \t"))) {
+    word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return word == "RUN" || word == "COPY" || word == "ADD";
+}
+
+bool ends_heredoc(std::string_view line, const Heredoc& heredoc) {
+  if (heredoc.strip_tabs) {
+    line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
+  }
+  return line == heredoc.word;
+}
+
+}  // namespace
+
+// "#" starts a comment only at a line's start, blanks allowed before it; parser directives
+// ("# syntax=...") are comments too, and so is a comment line inside a continued
+// instruction. Elsewhere "#" is text. Heredoc bodies ("RUN <<EOF") are the script's, not
+// comments.
 std::vector<Span> dockerfile_spans(std::string_view text) {
-  return hash_spans(text);
+  std::vector<Span> spans;
+  std::vector<Heredoc> pending;
+  std::size_t pending_index = 0;
+  // Whether the instruction goes on in the next line, and whether it takes heredocs.
+  bool continued = false;
+  bool takes_heredoc = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = find_line_end(text, pos);
+    const std::string_view line = text.substr(pos, end - pos);
+    if (pending_index < pending.size()) {
+      if (ends_heredoc(line, pending[pending_index])) {
+        ++pending_index;
+      }
+    } else {
+      std::size_t first = 0;
+      while (first < line.size() && is_blank(line[first])) {
+        ++first;
+      }
+      if (first < line.size() && line[first] == '#') {
+        add_span(spans, pos + first + 1, end);
+      } else if (first < line.size()) {
+        if (!continued) {
+          takes_heredoc = takes_heredocs(line.substr(first));
+        }
+        const std::size_t last = line.find_last_not_of(" \t");
+        continued = line[last] == '\\';
+        if (takes_heredoc && line.find("<<") != std::string_view::npos) {
+          pending = heredocs_of(line);
+          pending_index = 0;
+          continued = continued && pending.empty();
+        }
+      }
+    }
+    pos = skip_line_end(text, end);
+  }
+  return spans;
 }
 
 }  // namespace tool

@@ -1,9 +1,150 @@
-#include "tool/lex/lexers.h"
+#include <cctype>
+
+#include "tool/lex/comment_spans.h"
+#include "tool/lex/lexing.h"
 
 namespace tool {
 
+using lexing::add_span;
+using lexing::find_line_end;
+
+namespace {
+
+bool is_identifier_char(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return std::isalnum(byte) != 0 || c == '_' || c == '?' || c == '!' || byte >= 0x80;
+}
+
+// Where lexing is: in code (the file itself, or a "#{ }" hole in a string), or in a string.
+struct Frame {
+  // Empty for code; for a string or sigil, its closing delimiter.
+  std::string_view close;
+  // A string: whether "#{ }" holes hold code (not in ~S, ~R and other upper-case sigils).
+  bool interpolates = false;
+  // A hole: the braces open in it, its own included.
+  std::size_t braces = 0;
+};
+
+// The closing delimiter of a sigil opened by `open`, or nothing for a character that
+// opens no sigil.
+std::string_view sigil_close(char open) {
+  switch (open) {
+    case '(':
+      return ")";
+    case '[':
+      return "]";
+    case '{':
+      return "}";
+    case '<':
+      return ">";
+    case '/':
+      return "/";
+    case '|':
+      return "|";
+    case '"':
+      return "\"";
+    case '\'':
+      return "'";
+    default:
+      return {};
+  }
+}
+
+class ElixirLexer {
+ public:
+  explicit ElixirLexer(std::string_view text) : text_(text) { stack_.push_back({}); }
+
+  std::vector<Span> run() {
+    while (pos_ < text_.size()) {
+      if (stack_.back().close.empty()) {
+        code();
+      } else {
+        string();
+      }
+    }
+    return std::move(spans_);
+  }
+
+ private:
+  void code() {
+    const char c = text_[pos_];
+    Frame& frame = stack_.back();
+    if (c == '#') {
+      const std::size_t end = find_line_end(text_, pos_ + 1);
+      add_span(spans_, pos_ + 1, end);
+      pos_ = end;
+    } else if (c == '"' || c == '\'') {
+      const bool heredoc = text_.compare(pos_, 3, c == '"' ? "\"\"\"" : "'''") == 0;
+      const std::size_t length = heredoc ? 3 : 1;
+      stack_.push_back({text_.substr(pos_, length), true, 0});
+      pos_ += length;
+    } else if (c == '?' && (pos_ == 0 || !is_identifier_char(text_[pos_ - 1]))) {
+      // A character literal: ?# is the code of '#', ?\n of a newline.
+      pos_ += pos_ + 1 < text_.size() && text_[pos_ + 1] == '\\' ? std::size_t{3} : std::size_t{2};
+    } else if (c == '~') {
+      sigil();
+    } else if (c == '{' && stack_.size() > 1) {
+      ++frame.braces;
+      ++pos_;
+    } else if (c == '}' && stack_.size() > 1 && --frame.braces == 0) {
+      stack_.pop_back();
+      ++pos_;
+    } else {
+      ++pos_;
+    }
+  }
+
+  // ~s(...), ~r/.../i, ~S"""...""": a lower-case sigil interpolates, an upper-case one
+  // (whose name may be several letters) does not.
+  void sigil() {
+    std::size_t at = pos_ + 1;
+    const bool lower = at < text_.size() && std::islower(static_cast<unsigned char>(text_[at]));
+    while (at < text_.size() && std::isalpha(static_cast<unsigned char>(text_[at]))) {
+      ++at;
+    }
+    if (at == pos_ + 1 || at >= text_.size() || sigil_close(text_[at]).empty()) {
+      ++pos_;
+      return;
+    }
+    const char open = text_[at];
+    const bool heredoc =
+        (open == '"' || open == '\'') && text_.compare(at, 3, open == '"' ? "\"\"\"" : "'''") == 0;
+    const std::string_view close = heredoc ? text_.substr(at, 3) : sigil_close(open);
+    stack_.push_back({close, lower, 0});
+    pos_ = at + (heredoc ? 3 : 1);
+  }
+
+  void string() {
+    const char c = text_[pos_];
+    const Frame& frame = stack_.back();
+    if (c == '\\') {
+      pos_ += 2;
+    } else if (text_.compare(pos_, frame.close.size(), frame.close) == 0) {
+      pos_ += frame.close.size();
+      stack_.pop_back();
+    } else if (c == '#' && frame.interpolates && pos_ + 1 < text_.size() &&
+               text_[pos_ + 1] == '{') {
+      stack_.push_back({{}, false, 1});
+      pos_ += 2;
+    } else {
+      ++pos_;
+    }
+  }
+
+  std::string_view text_;
+  std::vector<Span> spans_;
+  std::size_t pos_ = 0;
+  // The file's code at the bottom, then strings and the holes inside them.
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+// "#" comments, also inside a string's "#{ }" hole, which holds code. Strings "...",
+// charlists '...', heredocs (""" and ''', @doc and @moduledoc included) and sigils with any
+// delimiter are text and may span lines; ?# is a character literal.
 std::vector<Span> elixir_spans(std::string_view text) {
-  return hash_spans(text);
+  return ElixirLexer(text).run();
 }
 
 }  // namespace tool

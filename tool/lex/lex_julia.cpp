@@ -1,9 +1,137 @@
-#include "tool/lex/lexers.h"
+#include <cctype>
+
+#include "tool/lex/comment_spans.h"
+#include "tool/lex/lexing.h"
+#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
+using lexing::add_span;
+using lexing::find_line_end;
+using lexing::read_literal;
+
+namespace {
+
+bool is_identifier_char(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
+}
+
+// After a value an apostrophe is the adjoint operator (a', x[1]', (a+b)'); elsewhere it
+// opens a character literal.
+bool is_adjoint(std::string_view text, std::size_t quote) {
+  if (quote == 0) {
+    return false;
+  }
+  const char before = text[quote - 1];
+  return is_identifier_char(before) || before == ')' || before == ']' || before == '}' ||
+         before == '\'' || before == '.';
+}
+
+// Where lexing is: in code (the file itself, or a "$( )" hole in a string), or in a string.
+struct Frame {
+  // Empty for code; for a string, its closing delimiter.
+  std::string_view close;
+  // A string: whether "$( )" holes hold code. A string macro (r"...", raw"...") has none.
+  bool interpolates = false;
+  // A hole: the parentheses open in it, its own included.
+  std::size_t parentheses = 0;
+};
+
+class JuliaLexer {
+ public:
+  explicit JuliaLexer(std::string_view text) : text_(text) { stack_.push_back({}); }
+
+  std::vector<Span> run() {
+    while (pos_ < text_.size()) {
+      if (stack_.back().close.empty()) {
+        code();
+      } else {
+        string();
+      }
+    }
+    return std::move(spans_);
+  }
+
+ private:
+  void code() {
+    const char c = text_[pos_];
+    const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    Frame& frame = stack_.back();
+    if (c == '#' && next == '=') {
+      const auto comment = lexing::read_nested_comment(text_, pos_ + 2, "#=", "=#");
+      add_span(spans_, pos_ + 2, comment.body_end);
+      pos_ = comment.next;
+    } else if (c == '#') {
+      const std::size_t end = find_line_end(text_, pos_ + 1);
+      add_span(spans_, pos_ + 1, end);
+      pos_ = end;
+    } else if (c == '"' || c == '`') {
+      open_string(c);
+    } else if (c == '\'' && !is_adjoint(text_, pos_)) {
+      char_literal();
+    } else if (c == '(' && stack_.size() > 1) {
+      ++frame.parentheses;
+      ++pos_;
+    } else if (c == ')' && stack_.size() > 1 && --frame.parentheses == 0) {
+      stack_.pop_back();
+      ++pos_;
+    } else {
+      ++pos_;
+    }
+  }
+
+  void open_string(char quote) {
+    const bool macro = pos_ > 0 && is_identifier_char(text_[pos_ - 1]);
+    const bool triple = text_.compare(pos_, 3, quote == '"' ? "\"\"\"" : "```") == 0;
+    const std::size_t length = triple ? 3 : 1;
+    stack_.push_back({text_.substr(pos_, length), !macro, 0});
+    pos_ += length;
+  }
+
+  void string() {
+    const char c = text_[pos_];
+    const Frame& frame = stack_.back();
+    if (c == '\\') {
+      pos_ += 2;
+    } else if (text_.compare(pos_, frame.close.size(), frame.close) == 0) {
+      pos_ += frame.close.size();
+      stack_.pop_back();
+    } else if (c == '$' && frame.interpolates && pos_ + 1 < text_.size() &&
+               text_[pos_ + 1] == '(') {
+      stack_.push_back({{}, false, 1});
+      pos_ += 2;
+    } else {
+      ++pos_;
+    }
+  }
+
+  // 'x', '\n', '\u00e9', and ''' for the apostrophe itself. A quote that its line does not
+  // close is left as a stray character.
+  void char_literal() {
+    if (text_.compare(pos_, 3, "'''") == 0) {
+      pos_ += 3;
+      return;
+    }
+    const auto literal = read_literal(text_, pos_ + 1, "'", true);
+    pos_ = literal.next > literal.body_end ? literal.next : pos_ + 1;
+  }
+
+  std::string_view text_;
+  std::vector<Span> spans_;
+  std::size_t pos_ = 0;
+  // The file's code at the bottom, then strings and the holes inside them.
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+// "#" and nested "#= =#" comments, also inside a string's "$( )" hole, which holds code.
+// Strings "...", """...""" and commands `...` may span lines; a string macro (r"...",
+// raw"...") has no holes. An apostrophe after a value is the adjoint operator, not a
+// character literal.
 std::vector<Span> julia_spans(std::string_view text) {
-  return hash_spans(text);
+  return JuliaLexer(text).run();
 }
 
 }  // namespace tool

@@ -1,9 +1,13 @@
+#include <unordered_map>
+
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {
 
 using lexing::add_span;
+using lexing::find_line_end;
+using lexing::skip_line_end;
 
 namespace {
 
@@ -13,37 +17,48 @@ struct Fence {
   std::size_t length = 0;
 };
 
-// The position of the first character after at most three leading spaces, or npos when
-// the line is indented further (an indented line cannot open or close a fence).
-std::size_t fence_start(std::string_view line) {
-  std::size_t pos = 0;
-  while (pos < line.size() && line[pos] == ' ') {
-    ++pos;
-  }
-  return pos <= 3 ? pos : std::string_view::npos;
-}
-
-std::size_t run_length(std::string_view line, std::size_t pos, char mark) {
+std::size_t run_length(std::string_view text, std::size_t pos, char mark) {
   std::size_t end = pos;
-  while (end < line.size() && line[end] == mark) {
+  while (end < text.size() && text[end] == mark) {
     ++end;
   }
   return end - pos;
 }
 
-// "```mermaid", "~~~~": three or more backticks or tildes; a backtick fence's info string
-// holds no backtick.
+// The indentation of a line in columns (a tab advances to the next multiple of four) and
+// where its text starts.
+struct Indent {
+  std::size_t columns = 0;
+  std::size_t text = 0;
+};
+
+Indent indent_of(std::string_view line) {
+  Indent indent;
+  while (indent.text < line.size() && (line[indent.text] == ' ' || line[indent.text] == '\t')) {
+    indent.columns = line[indent.text] == '\t' ? (indent.columns / 4 + 1) * 4 : indent.columns + 1;
+    ++indent.text;
+  }
+  return indent;
+}
+
+bool is_blank_line(std::string_view line) {
+  return indent_of(line).text == line.size();
+}
+
+// "```mermaid", "~~~~": three or more backticks or tildes after at most three spaces; a
+// backtick fence's info string holds no backtick.
 bool opens_fence(std::string_view line, Fence& fence) {
-  const std::size_t start = fence_start(line);
-  if (start == std::string_view::npos || start >= line.size()) {
+  const Indent indent = indent_of(line);
+  if (indent.columns > 3 || indent.text >= line.size()) {
     return false;
   }
-  const char mark = line[start];
+  const char mark = line[indent.text];
   if (mark != '`' && mark != '~') {
     return false;
   }
-  const std::size_t length = run_length(line, start, mark);
-  if (length < 3 || (mark == '`' && line.find('`', start + length) != std::string_view::npos)) {
+  const std::size_t length = run_length(line, indent.text, mark);
+  if (length < 3 ||
+      (mark == '`' && line.find('`', indent.text + length) != std::string_view::npos)) {
     return false;
   }
   fence = {mark, length};
@@ -52,82 +67,287 @@ bool opens_fence(std::string_view line, Fence& fence) {
 
 // A run of the fence's character at least as long as the opening one, and nothing else.
 bool closes_fence(std::string_view line, const Fence& fence) {
-  const std::size_t start = fence_start(line);
-  if (start == std::string_view::npos || start >= line.size()) {
+  const Indent indent = indent_of(line);
+  if (indent.columns > 3 || indent.text >= line.size()) {
     return false;
   }
-  const std::size_t length = run_length(line, start, fence.mark);
-  if (length < fence.length) {
-    return false;
-  }
-  return line.find_first_not_of(" \t", start + length) == std::string_view::npos;
+  const std::size_t length = run_length(line, indent.text, fence.mark);
+  return length >= fence.length &&
+         line.find_first_not_of(" \t", indent.text + length) == std::string_view::npos;
 }
 
-// Lexes one line of prose [begin, end). Prose and HTML comments count; inline code, a run
-// of backticks closed by a run of the same length on the line, does not. Returns whether
-// an HTML comment is still open at the line's end.
-bool prose_line(std::string_view text, std::size_t begin, std::size_t end, bool in_comment,
-                std::vector<Span>& spans) {
-  std::size_t pos = begin;
-  const std::string_view line = text.substr(0, end);
-  while (pos < end) {
-    if (in_comment) {
-      const auto close = line.find("-->", pos);
-      const std::size_t stop = close == std::string_view::npos ? end : close;
-      add_span(spans, pos, stop);
-      pos = close == std::string_view::npos ? end : close + 3;
-      in_comment = close == std::string_view::npos;
-      continue;
+bool is_heading(std::string_view line) {
+  const Indent indent = indent_of(line);
+  if (indent.columns > 3 || indent.text >= line.size() || line[indent.text] != '#') {
+    return false;
+  }
+  const std::size_t hashes = run_length(line, indent.text, '#');
+  const std::size_t after = indent.text + hashes;
+  return hashes <= 6 && (after == line.size() || line[after] == ' ' || line[after] == '\t');
+}
+
+// The column where a list item's text starts ("- x", "12. x"), or 0 when the line opens none.
+std::size_t list_item_content(std::string_view line) {
+  const Indent indent = indent_of(line);
+  std::size_t at = indent.text;
+  if (indent.columns > 3 || at >= line.size()) {
+    return 0;
+  }
+  if (line[at] == '-' || line[at] == '*' || line[at] == '+') {
+    ++at;
+  } else {
+    const std::size_t digits = at;
+    while (at < line.size() && at - digits < 9 && line[at] >= '0' && line[at] <= '9') {
+      ++at;
     }
-    std::size_t mark = pos;
-    while (mark < end && line[mark] != '`' && line.compare(mark, 4, "<!--") != 0) {
-      ++mark;
+    if (at == digits || at >= line.size() || (line[at] != '.' && line[at] != ')')) {
+      return 0;
     }
-    add_span(spans, pos, mark);
-    if (mark == end) {
-      break;
+    ++at;
+  }
+  if (at < line.size() && line[at] != ' ' && line[at] != '\t') {
+    return 0;
+  }
+  const std::size_t marker = indent.columns + (at - indent.text);
+  const Indent gap = indent_of(line.substr(at));
+  return marker + (gap.columns >= 1 && gap.columns <= 4 ? gap.columns : 1);
+}
+
+// A line without the block quote markers before it ("> > text"), and how many there were.
+struct Line {
+  std::string_view whole;
+  std::string_view content;
+  std::size_t quotes = 0;
+};
+
+Line split_quotes(std::string_view whole) {
+  Line line{whole, whole, 0};
+  for (;;) {
+    const Indent indent = indent_of(line.content);
+    if (indent.columns > 3 || indent.text >= line.content.size() ||
+        line.content[indent.text] != '>') {
+      return line;
     }
-    if (line[mark] == '`') {
-      const std::size_t length = run_length(line, mark, '`');
-      std::size_t close = mark + length;
-      while (close < end && !(line[close] == '`' && run_length(line, close, '`') == length)) {
-        close += line[close] == '`' ? run_length(line, close, '`') : 1;
+    std::size_t after = indent.text + 1;
+    after +=
+        after < line.content.size() && line.content[after] == ' ' ? std::size_t{1} : std::size_t{0};
+    line.content.remove_prefix(after);
+    ++line.quotes;
+  }
+}
+
+class MarkdownLexer {
+ public:
+  explicit MarkdownLexer(std::string_view text) : text_(text) {}
+
+  std::vector<Span> run() {
+    bool in_paragraph = false;
+    bool after_blank = true;
+    while (pos_ < text_.size()) {
+      const Line whole_line = current_line();
+      const std::string_view line = whole_line.content;
+      const Indent indent = indent_of(line);
+      Fence fence;
+      if (is_blank_line(line)) {
+        in_paragraph = false;
+        after_blank = true;
+        next_line();
+        continue;
       }
-      if (close < end) {
-        pos = close + length;
+      if (after_blank && indent.columns < list_indent_ && list_item_content(line) == 0) {
+        // A line less indented than the list's text, after a blank line, leaves the list.
+        list_indent_ = indent.columns;
+      }
+      after_blank = false;
+      if (!in_paragraph && indent.columns >= list_indent_ + 4) {
+        skip_indented_code(whole_line.quotes);
+      } else if (opens_fence(line, fence)) {
+        skip_fence(fence, whole_line.quotes);
+        in_paragraph = false;
+      } else if (is_heading(line)) {
+        const std::size_t begin = pos_;
+        next_line();
+        prose_and_comments(begin, begin + whole_line.whole.size());
+        in_paragraph = false;
       } else {
-        add_span(spans, mark, mark + length);
-        pos = mark + length;
+        if (const std::size_t content = list_item_content(line)) {
+          list_indent_ = content;
+        }
+        paragraph();
+        in_paragraph = true;
       }
-    } else {
-      in_comment = true;
-      pos = mark + 4;
+    }
+    return std::move(spans_);
+  }
+
+ private:
+  Line current_line() const {
+    return split_quotes(text_.substr(pos_, find_line_end(text_, pos_) - pos_));
+  }
+
+  void next_line() { pos_ = skip_line_end(text_, find_line_end(text_, pos_)); }
+
+  // Lines indented by four more columns than the text around them, and the blank lines
+  // between them, in the same block quote.
+  void skip_indented_code(std::size_t quotes) {
+    while (pos_ < text_.size()) {
+      const Line line = current_line();
+      if (line.quotes != quotes ||
+          (!is_blank_line(line.content) && indent_of(line.content).columns < list_indent_ + 4)) {
+        return;
+      }
+      next_line();
     }
   }
-  return in_comment;
-}
+
+  // An unclosed fence runs to the end of the file, or of the block quote it opened in.
+  void skip_fence(const Fence& fence, std::size_t quotes) {
+    next_line();
+    while (pos_ < text_.size()) {
+      const Line line = current_line();
+      if (line.quotes < quotes) {
+        return;
+      }
+      next_line();
+      if (closes_fence(line.content, fence)) {
+        return;
+      }
+    }
+  }
+
+  // A paragraph runs to a blank line or a line that starts another block; a code span may
+  // cross its lines.
+  void paragraph() {
+    const std::size_t begin = pos_;
+    next_line();
+    while (pos_ < text_.size()) {
+      const std::string_view line = current_line().content;
+      Fence fence;
+      if (is_blank_line(line) || opens_fence(line, fence) || is_heading(line) ||
+          list_item_content(line) != 0) {
+        break;
+      }
+      next_line();
+    }
+    std::size_t end = pos_;
+    while (end > begin && lexing::is_line_end(text_[end - 1])) {
+      --end;
+    }
+    prose_and_comments(begin, end);
+  }
+
+  // Lexes prose in [begin, end); pos_ must already be past it. An HTML comment left open
+  // runs on past the prose, to its "-->" or the end of the file; the rest of the line of
+  // its "-->" is prose again.
+  void prose_and_comments(std::size_t begin, std::size_t end) {
+    for (;;) {
+      const std::size_t open_comment = prose(begin, end);
+      if (open_comment == kNone) {
+        return;
+      }
+      const auto close = text_.find("-->", open_comment);
+      if (close == std::string_view::npos) {
+        add_span(spans_, open_comment, text_.size());
+        pos_ = text_.size();
+        return;
+      }
+      add_span(spans_, open_comment, close);
+      begin = close + 3;
+      end = find_line_end(text_, begin);
+      pos_ = skip_line_end(text_, end);
+    }
+  }
+
+  // Prose and HTML comments count; a code span, a run of backticks closed by the next run
+  // of the same length, does not. A run without a partner is text. Returns where the body
+  // of an HTML comment that is still open at `end` starts, or kNone.
+  std::size_t prose(std::size_t begin, std::size_t end) {
+    const std::vector<std::size_t> partner = backtick_partners(begin, end);
+    std::size_t run = 0;
+    std::size_t pos = begin;
+    std::size_t text_begin = begin;
+    const auto skip_runs_before = [&](std::size_t limit) {
+      while (run < runs_.size() && runs_[run] < limit) {
+        ++run;
+      }
+    };
+    while (pos < end) {
+      if (text_[pos] == '`') {
+        skip_runs_before(pos);
+        const std::size_t length = run_length(text_.substr(0, end), pos, '`');
+        const std::size_t close = run < partner.size() ? partner[run] : kNone;
+        if (close == kNone) {
+          pos += length;
+          continue;
+        }
+        add_span(spans_, text_begin, pos);
+        pos = close + length;
+        skip_runs_before(pos);
+        text_begin = pos;
+      } else if (text_.compare(pos, 4, "<!--") == 0) {
+        add_span(spans_, text_begin, pos);
+        const auto close = text_.find("-->", pos + 4);
+        if (close == std::string_view::npos || close + 3 > end) {
+          return pos + 4;
+        }
+        add_span(spans_, pos + 4, close);
+        pos = close + 3;
+        skip_runs_before(pos);
+        text_begin = pos;
+      } else {
+        ++pos;
+      }
+    }
+    add_span(spans_, text_begin, end);
+    return kNone;
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // For each backtick run in [begin, end), in order, where the next run of the same length
+  // starts (kNone without one). One pass from the end keeps it linear.
+  std::vector<std::size_t> backtick_partners(std::size_t begin, std::size_t end) {
+    runs_.clear();
+    std::vector<std::size_t> lengths;
+    for (std::size_t pos = begin; pos < end;) {
+      if (text_[pos] == '`') {
+        const std::size_t length = run_length(text_.substr(0, end), pos, '`');
+        runs_.push_back(pos);
+        lengths.push_back(length);
+        pos += length;
+      } else {
+        ++pos;
+      }
+    }
+    std::vector<std::size_t> partner(runs_.size(), kNone);
+    std::unordered_map<std::size_t, std::size_t> next_of_length;
+    for (std::size_t i = runs_.size(); i-- > 0;) {
+      const auto found = next_of_length.find(lengths[i]);
+      if (found != next_of_length.end()) {
+        partner[i] = found->second;
+      }
+      next_of_length[lengths[i]] = runs_[i];
+    }
+    return partner;
+  }
+
+  std::string_view text_;
+  std::vector<Span> spans_;
+  std::size_t pos_ = 0;
+  // Where the text of the innermost open list item starts; an indented code block inside
+  // the item needs four columns more.
+  std::size_t list_indent_ = 0;
+  // The backtick runs of the paragraph being lexed.
+  std::vector<std::size_t> runs_;
+};
 
 }  // namespace
 
+// Prose and HTML comments count; fenced code blocks (three or more backticks or tildes,
+// closed by a longer or equal run of the same character), indented code blocks and code
+// spans do not, in block quotes too. HTML comment marks inside code are code.
 std::vector<Span> markdown_spans(std::string_view text) {
-  std::vector<Span> spans;
-  Fence fence;
-  bool in_fence = false;
-  bool in_comment = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = lexing::find_line_end(text, pos);
-    const std::string_view line = text.substr(pos, end - pos);
-    if (in_fence) {
-      in_fence = !closes_fence(line, fence);
-    } else if (!in_comment && opens_fence(line, fence)) {
-      in_fence = true;
-    } else {
-      in_comment = prose_line(text, pos, end, in_comment, spans);
-    }
-    pos = lexing::skip_line_end(text, end);
-  }
-  return spans;
+  return MarkdownLexer(text).run();
 }
 
 }  // namespace tool

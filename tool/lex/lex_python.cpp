@@ -1,3 +1,6 @@
+#include <cctype>
+#include <string>
+
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/lexing.h"
 
@@ -9,63 +12,141 @@ using lexing::read_literal;
 
 namespace {
 
-bool is_string_prefix(char c) {
-  switch (c) {
-    case 'r':
-    case 'R':
-    case 'u':
-    case 'U':
-    case 'b':
-    case 'B':
-    case 'f':
-    case 'F':
-      return true;
-    default:
-      return false;
-  }
+bool is_identifier_char(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
 }
 
-// Whether the string opening at `quote` starts its line's statement, as a docstring does:
-// only blanks and at most two prefix letters (r, u, b, f) stand before it on the line.
-bool starts_statement(std::string_view text, std::size_t quote) {
-  std::size_t pos = quote;
-  for (int letters = 0; letters < 2 && pos > 0 && is_string_prefix(text[pos - 1]); ++letters) {
-    --pos;
+std::string lowercase(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  while (pos > 0 && (text[pos - 1] == ' ' || text[pos - 1] == '\t')) {
-    --pos;
-  }
-  return pos == 0 || lexing::is_line_end(text[pos - 1]);
+  return lower;
 }
+
+// r, u, b, f and t strings and their mixes, in any case: "Rb", "fR".
+bool is_string_prefix(std::string_view word) {
+  if (word.empty() || word.size() > 2) {
+    return false;
+  }
+  constexpr std::string_view kPrefixes[] = {"r",  "u",  "b",  "f",  "t", "br",
+                                            "rb", "fr", "rf", "tr", "rt"};
+  const std::string lower = lowercase(word);
+  for (std::string_view prefix : kPrefixes) {
+    if (lower == prefix) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A docstring is a plain, raw or u-string: an f-string or a bytes literal is an expression
+// like any other, never documentation.
+bool may_be_docstring(std::string_view prefix) {
+  const std::string lower = lowercase(prefix);
+  return lower.empty() || lower == "r" || lower == "u";
+}
+
+class PythonLexer {
+ public:
+  explicit PythonLexer(std::string_view text) : text_(text) {}
+
+  std::vector<Span> run() {
+    while (pos_ < text_.size()) {
+      step();
+    }
+    return std::move(spans_);
+  }
+
+ private:
+  void step() {
+    const char c = text_[pos_];
+    if (c == ' ' || c == '\t' || c == '\f' || lexing::is_line_end(c)) {
+      ++pos_;
+    } else if (c == '\\') {
+      // A line continuation, or a stray backslash.
+      pos_ = lexing::skip_line_end(text_, pos_ + 1);
+    } else if (c == '#') {
+      const std::size_t end = find_line_end(text_, pos_ + 1);
+      add_span(spans_, pos_ + 1, end);
+      pos_ = end;
+    } else if (c == '"' || c == '\'') {
+      read_string({});
+    } else if (is_identifier_char(c)) {
+      read_word();
+    } else {
+      punctuation(c);
+      ++pos_;
+    }
+  }
+
+  void read_word() {
+    const std::size_t begin = pos_;
+    while (pos_ < text_.size() && is_identifier_char(text_[pos_])) {
+      ++pos_;
+    }
+    const std::string_view word = text_.substr(begin, pos_ - begin);
+    if (pos_ < text_.size() && (text_[pos_] == '"' || text_[pos_] == '\'') &&
+        is_string_prefix(word)) {
+      read_string(word);
+      return;
+    }
+    if (word == "def" || word == "class") {
+      in_header_ = true;
+      brackets_ = 0;
+    }
+    expect_docstring_ = false;
+  }
+
+  // The string whose opening quote is at pos_.
+  void read_string(std::string_view prefix) {
+    const char quote = text_[pos_];
+    const char triple[] = {quote, quote, quote};
+    const bool is_triple = text_.compare(pos_, 3, std::string_view(triple, 3)) == 0;
+    const std::size_t body = pos_ + (is_triple ? 3 : 1);
+    const auto literal = is_triple ? read_literal(text_, body, std::string_view(triple, 3), false)
+                                   : read_literal(text_, body, std::string_view(triple, 1), true);
+    if (expect_docstring_ && may_be_docstring(prefix)) {
+      add_span(spans_, body, literal.body_end);
+    }
+    expect_docstring_ = false;
+    pos_ = literal.next;
+  }
+
+  // A "def" or "class" header ends at its colon outside brackets; the statement after it
+  // opens the body, on the same line or the next.
+  void punctuation(char c) {
+    expect_docstring_ = false;
+    if (!in_header_) {
+      return;
+    }
+    if (c == '(' || c == '[' || c == '{') {
+      ++brackets_;
+    } else if ((c == ')' || c == ']' || c == '}') && brackets_ > 0) {
+      --brackets_;
+    } else if (c == ':' && brackets_ == 0) {
+      in_header_ = false;
+      expect_docstring_ = true;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::vector<Span> spans_;
+  // The next statement may be a docstring: at the module's start, after a header's colon.
+  bool expect_docstring_ = true;
+  bool in_header_ = false;
+  std::size_t brackets_ = 0;
+};
 
 }  // namespace
 
+// "#" comments and docstrings: the first statement of a module, class or function body when
+// it is a string (any quotes; raw and u prefixes allowed). Strings elsewhere are data. An
+// f-string is read as a whole, its "{}" holes included.
 std::vector<Span> python_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c == '#') {
-      const std::size_t end = find_line_end(text, pos + 1);
-      add_span(spans, pos + 1, end);
-      pos = end;
-    } else if (c == '"' || c == '\'') {
-      const std::string_view triple = c == '"' ? "\"\"\"" : "'''";
-      if (text.compare(pos, 3, triple) == 0) {
-        const auto literal = read_literal(text, pos + 3, triple, false);
-        // A triple-quoted string elsewhere (x = """...""") is data, not documentation.
-        if (starts_statement(text, pos)) {
-          add_span(spans, pos + 3, literal.body_end);
-        }
-        pos = literal.next;
-      } else {
-        pos = read_literal(text, pos + 1, triple.substr(0, 1), true).next;
-      }
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  return PythonLexer(text).run();
 }
 
 }  // namespace tool

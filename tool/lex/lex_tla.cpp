@@ -1,5 +1,6 @@
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/lexing.h"
+#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
@@ -7,31 +8,9 @@ using lexing::add_span;
 using lexing::find_line_end;
 using lexing::read_literal;
 
-namespace {
-
-// The position after the block comment opening at `open`; TLA+ block comments nest.
-std::size_t skip_block_comment(std::string_view text, std::size_t open) {
-  std::size_t depth = 0;
-  std::size_t pos = open;
-  while (pos + 1 < text.size()) {
-    if (text[pos] == '(' && text[pos + 1] == '*') {
-      ++depth;
-      pos += 2;
-    } else if (text[pos] == '*' && text[pos + 1] == ')') {
-      pos += 2;
-      if (--depth == 0) {
-        return pos;
-      }
-    } else {
-      ++pos;
-    }
-  }
-  return text.size();
-}
-
-}  // namespace
-
-// Only "\*" line comments carry tags; block comments hold text that is switched off.
+// Only "\*" line comments carry tags. Block comments "(* *)", which nest, hold text that is
+// switched off, PlusCal included: a "\*" inside one is part of it, not a comment of its own.
+// A "\*" inside a string is text.
 std::vector<Span> tla_spans(std::string_view text) {
   std::vector<Span> spans;
   std::size_t pos = 0;
@@ -43,7 +22,7 @@ std::vector<Span> tla_spans(std::string_view text) {
       add_span(spans, pos + 2, end);
       pos = end;
     } else if (c == '(' && next == '*') {
-      pos = skip_block_comment(text, pos);
+      pos = lexing::read_nested_comment(text, pos + 2, "(*", "*)").next;
     } else if (c == '"') {
       pos = read_literal(text, pos + 1, "\"", true).next;
     } else {

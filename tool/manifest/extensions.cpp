@@ -91,12 +91,29 @@ constexpr BuiltinExtension kBuiltinExtensions[] = {
     {".ex", Language::kElixir},
     {".exs", Language::kElixir},
     {".nim", Language::kNim},
+    {".nims", Language::kNim},
+    {".nimble", Language::kNim},
     {".tcl", Language::kTcl},
     {".cmake", Language::kCMake},
     {".tf", Language::kTerraform},
     {".nix", Language::kNix},
     {".mk", Language::kMake},
+    {".mak", Language::kMake},
     {".dockerfile", Language::kDockerfile},
+};
+
+struct BuiltinFileName {
+  // Lowercase.
+  std::string_view name;
+  Language language;
+};
+
+// Files known by their whole name, which carries no telling extension. A name says more
+// than an extension, so it wins over [scan.extensions] too.
+constexpr BuiltinFileName kBuiltinFileNames[] = {
+    {"makefile", Language::kMake},         {"gnumakefile", Language::kMake},
+    {"dockerfile", Language::kDockerfile}, {"containerfile", Language::kDockerfile},
+    {"cmakelists.txt", Language::kCMake},
 };
 
 std::string lowercase(std::string_view text) {
@@ -105,6 +122,8 @@ std::string lowercase(std::string_view text) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower;
 }
+
+constexpr std::size_t kLongestBuiltinFileName = std::string_view("cmakelists.txt").size();
 
 }  // namespace
 
@@ -119,6 +138,14 @@ void ExtensionMap::set(std::string_view extension, Family family) {
 }
 
 std::optional<Language> ExtensionMap::language_for(std::string_view file_name) const {
+  if (file_name.size() <= kLongestBuiltinFileName) {
+    const std::string name = lowercase(file_name);
+    for (const auto& entry : kBuiltinFileNames) {
+      if (name == entry.name) {
+        return entry.language;
+      }
+    }
+  }
   const auto dot = file_name.rfind('.');
   // A leading dot names a hidden file (".bashrc"), not an extension.
   if (dot == std::string_view::npos || dot == 0) {

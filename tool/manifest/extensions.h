@@ -13,8 +13,9 @@ namespace tool {
 // Which language a file is read as, by the extension of its name (".rs", dot included).
 // Starts from a built-in table of common languages, each read by its own lexer; the
 // manifest's [scan.extensions] adds to it or overrides it, and an extension it maps to a
-// family is read by that family's generic lexer. Extensions match without regard to case. A file
-// whose extension is not in the map is not scanned.
+// family is read by that family's generic lexer. Extensions match without regard to case. A few
+// files are known by their whole name instead ("Makefile", "Dockerfile", "CMakeLists.txt"). A
+// file whose extension is not in the map is not scanned.
 class ExtensionMap {
  public:
   // The built-in table.
@@ -24,8 +25,8 @@ class ExtensionMap {
   // earlier entry.
   void set(std::string_view extension, Family family);
 
-  // The language of a file name such as "install.sh" or "foo.test.ts" (last extension),
-  // or nothing when the name has no extension or its extension is not mapped.
+  // The language of a file name such as "install.sh" or "foo.test.ts" (last extension) or
+  // "Makefile" (a built-in whole name), or nothing when neither is mapped.
   std::optional<Language> language_for(std::string_view file_name) const;
 
  private:

@@ -9,8 +9,9 @@ namespace tool {
 // The names are fixed: a manifest may map extensions to them, never define new ones.
 //   c_like    "//" line and "/* */" block comments, not inside string literals
 //   hash      "#" comments (and PowerShell's "<# #>" blocks), not inside quoted strings
-//   markdown  prose and HTML comments, not fenced code blocks or inline code
-//   python    "#" comments and docstrings (''' or """ strings that start a statement)
+//   markdown  prose and HTML comments, not code blocks (fenced or indented) or code spans
+//   python    "#" comments and docstrings (a string that is the first statement of a module,
+//             class or function body)
 //   tla       "\*" line comments; "(* *)" block comments are left out
 enum class Family { kCLike, kHash, kMarkdown, kPython, kTla };
 

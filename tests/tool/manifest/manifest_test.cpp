@@ -57,6 +57,30 @@ TEST(Manifest, ReadsEverySection) {
   EXPECT_EQ(std::vector<std::string>{"REQ-A-001"}, manifest.find_group("phase-1")->requirements);
 }
 
+TEST(Manifest, SomeFilesAreKnownByTheirWholeName) {
+  const Manifest manifest = parse_manifest("[scan.extensions]\n\".txt\" = \"hash\"\n");
+
+  const struct {
+    std::string_view name;
+    std::optional<Language> language;
+  } kRows[] = {
+      {"Makefile", Language::kMake},
+      {"GNUmakefile", Language::kMake},
+      {"rules.mk", Language::kMake},
+      {"Dockerfile", Language::kDockerfile},
+      {"Containerfile", Language::kDockerfile},
+      {"app.dockerfile", Language::kDockerfile},
+      {"CMakeLists.txt", Language::kCMake},
+      {"notes.txt", Language::kHash},
+      {"Makefile.am", std::nullopt},
+      {"Dockerfile.dev", std::nullopt},
+  };
+
+  for (const auto& row : kRows) {
+    EXPECT_EQ(row.language, manifest.extensions.language_for(row.name)) << row.name;
+  }
+}
+
 TEST(Manifest, EachFaultIsNamedWithItsPlace) {
   struct Row {
     std::string_view text, message;

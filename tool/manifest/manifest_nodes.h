@@ -1,0 +1,41 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <toml++/toml.h>
+
+#include "tool/manifest/errors.h"
+
+namespace tool {
+
+// Typed access to the nodes of a parsed manifest. Each check throws ManifestError at the
+// node that breaks it, so the user is sent to the line to fix.
+class ManifestNodes {
+ public:
+  explicit ManifestNodes(std::string_view file_name) : file_name_(file_name) {}
+
+  SourcePosition position(const toml::source_region& where) const;
+
+  [[noreturn]] void fail(const toml::source_region& where, const std::string& message) const;
+
+  // "`what` must be `expected`, not a string".
+  [[noreturn]] void fail_type(const toml::node& node, std::string_view what,
+                              std::string_view expected) const;
+
+  const toml::table& table_at(const toml::node& node, std::string_view what) const;
+  const toml::array& array_at(const toml::node& node, std::string_view what) const;
+  const std::string& string_at(const toml::node& node, std::string_view what) const;
+  std::vector<std::string> strings_at(const toml::node& node, std::string_view what) const;
+
+  // Unknown keys are errors: a misspelt "required_stage" must not silently mean "none".
+  void check_keys(const toml::table& table, std::initializer_list<std::string_view> known,
+                  std::string_view where) const;
+
+ private:
+  std::string file_name_;
+};
+
+}  // namespace tool
