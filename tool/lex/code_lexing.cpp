@@ -28,27 +28,6 @@ std::size_t character_length(std::string_view text, std::size_t pos) {
   return end - pos;
 }
 
-lexing::Literal nested_comment(std::string_view text, std::size_t body, std::string_view open,
-                               std::string_view close) {
-  // A counter is all the nesting needs: a comment holds no other kind of bracket.
-  std::size_t depth = 1;
-  std::size_t pos = body;
-  while (pos < text.size()) {
-    if (starts_with(text, pos, close)) {
-      if (--depth == 0) {
-        return {pos, pos + close.size()};
-      }
-      pos += close.size();
-    } else if (starts_with(text, pos, open)) {
-      ++depth;
-      pos += open.size();
-    } else {
-      ++pos;
-    }
-  }
-  return {text.size(), text.size()};
-}
-
 std::size_t skip_interpreter_line(std::string_view text) {
   return starts_with(text, 0, "#!") ? lexing::find_line_end(text, 2) : 0;
 }

@@ -27,11 +27,6 @@ std::size_t word_end(std::string_view text, std::size_t pos);
 // reaching past the text.
 std::size_t character_length(std::string_view text, std::size_t pos);
 
-// Reads a block comment whose body starts at `body`, where a further `open` nests inside it
-// until its own `close`. Unclosed, it runs to the end of the text.
-lexing::Literal nested_comment(std::string_view text, std::size_t body, std::string_view open,
-                               std::string_view close);
-
 // Whether the text at `pos` starts with `marker`.
 inline bool starts_with(std::string_view text, std::size_t pos, std::string_view marker) {
   return text.compare(pos, marker.size(), marker) == 0;

@@ -1,10 +1,10 @@
 #include "tool/lex/code_lexing.h"
 #include "tool/lex/lexers.h"
+#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
 using code_lexing::is_word_char;
-using code_lexing::nested_comment;
 using code_lexing::starts_with;
 using code_lexing::word_end;
 using lexing::add_span;
@@ -124,7 +124,7 @@ std::vector<Span> d_spans(std::string_view text) {
       pos = end;
     } else if (c == '/' && (next == '*' || next == '+')) {
       const Literal comment = next == '*' ? read_literal(text, pos + 2, "*/", false, 0)
-                                          : nested_comment(text, pos + 2, "/+", "+/");
+                                          : lexing::read_nested_comment(text, pos + 2, "/+", "+/");
       add_span(spans, pos + 2, comment.body_end);
       pos = comment.next;
     } else if (c == '"') {

@@ -1,11 +1,11 @@
 #include "tool/lex/code_lexing.h"
 #include "tool/lex/lexers.h"
+#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
 using code_lexing::character_length;
 using code_lexing::is_word_char;
-using code_lexing::nested_comment;
 using code_lexing::starts_with;
 using code_lexing::word_end;
 using lexing::add_span;
@@ -79,7 +79,7 @@ std::vector<Span> rust_spans(std::string_view text) {
       add_span(spans, pos + 2, end);
       pos = end;
     } else if (c == '/' && next == '*') {
-      const auto comment = nested_comment(text, pos + 2, "/*", "*/");
+      const auto comment = lexing::read_nested_comment(text, pos + 2, "/*", "*/");
       add_span(spans, pos + 2, comment.body_end);
       pos = comment.next;
     } else if (c == '"') {
