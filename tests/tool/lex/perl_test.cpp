@@ -88,13 +88,8 @@ TEST(PerlLexer, ReadsTestScriptsAndPodFiles) {
   const ExtensionMap extensions;
   EXPECT_EQ(Language::kPerl, extensions.language_for("t/basic.t"));
   EXPECT_EQ(Language::kPerl, extensions.language_for("lib/Guide.pod"));
-  check_rows(Language::kPerl, {
-    {
-      "=head1 NAME
-
-          Guide -
-          [doc->REQ - 1] ", " doc->REQ - 1 @3 "}});
-    }
+  check_rows(Language::kPerl, {{"=head1 NAME\n\nGuide - [doc->REQ-1]\n", "doc->REQ-1@3"}});
+}
 
 }  // namespace
 }  // namespace tool
