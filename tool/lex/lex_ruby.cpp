@@ -37,8 +37,10 @@ struct Context {
   char close = '\0';
   // Open brackets inside a literal, or braces inside a hole.
   std::size_t depth = 0;
-  // A regular expression: its flags follow it, and an unclosed "/" ends at its line end.
+  // A regular expression: its flags follow it.
   bool regex = false;
+  // A '/' that might have been a division: unclosed, it ends at its line end.
+  bool one_line = false;
 };
 
 // What the last token was, which tells "/", "%", "?" and "<<" apart.
@@ -173,7 +175,9 @@ class RubyLexer {
         return open_literal(pos + 1, c, false);
       case '/':
         if (operand_next(pos, pos + 1)) {
-          return open_literal(pos + 1, '/', true);
+          // Where an operand must come ("x = /.../x") a regular expression may span lines;
+          // where the '/' might divide, it ends at its line end at the latest.
+          return open_literal(pos + 1, '/', true, last_ != Last::kOperator);
         }
         last_ = Last::kOperator;
         return pos + 1;
@@ -219,6 +223,8 @@ class RubyLexer {
   }
 
   std::size_t line_end(std::size_t pos) {
+    // A line end mostly ends a statement, and the next line starts with an operand.
+    last_ = Last::kOperator;
     const std::size_t next = skip_line_end(text_, pos);
     if (pending_.empty()) {
       return next;
@@ -240,8 +246,8 @@ class RubyLexer {
     return end;
   }
 
-  std::size_t open_literal(std::size_t body, char open, bool regex) {
-    stack_.push_back({Frame::kLiteral, open, script::closing_delimiter(open), 0, regex});
+  std::size_t open_literal(std::size_t body, char open, bool regex, bool one_line = false) {
+    stack_.push_back({Frame::kLiteral, open, script::closing_delimiter(open), 0, regex, one_line});
     return body;
   }
 
@@ -256,8 +262,7 @@ class RubyLexer {
       last_ = Last::kOperator;
       return pos + 2;
     }
-    if (context.regex && context.open == '/' && is_line_end(c)) {
-      // A '/' misread as a regular expression spoils one line.
+    if (context.one_line && is_line_end(c)) {
       pop();
       last_ = Last::kValue;
       return pos;
@@ -349,8 +354,16 @@ class RubyLexer {
       last_ = Last::kValue;
       return script::identifier_end(text_, pos + 1);
     }
-    last_ = Last::kOperator;
-    return pos + 1;
+    // An operator's symbol (":/", ":%", ":<<", ":[]="), unless the ':' ends a label ("key:").
+    constexpr std::string_view kOperatorChars = "+-*/%<>=!~^&|[]@";
+    const bool label = pos > 0 && is_identifier_char(text_[pos - 1]);
+    std::size_t end = pos + 1;
+    while (!label && end < pos + 4 && end < text_.size() &&
+           kOperatorChars.find(text_[end]) != std::string_view::npos) {
+      ++end;
+    }
+    last_ = end > pos + 1 ? Last::kValue : Last::kOperator;
+    return end;
   }
 
   // "<<~EOS", "<<-EOS", "<<EOS", "<<'EOS'", "<<\"EOS\"": the body starts on the next line

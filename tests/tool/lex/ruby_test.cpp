@@ -62,8 +62,12 @@ TEST(RubyLexer, RegexOrDivisionByTheTokenBefore) {
           {"s.split /#[impl->REQ-1]/ # [unit->REQ-2]\n", "unit->REQ-2@1"},
           {"r = total / count # [impl->REQ-1] /\n", "impl->REQ-1@1"},
           {"r = f(a) /2 # [impl->REQ-1] /\n", "impl->REQ-1@1"},
+          {"x = 1\n<<~EOS\n# [impl->REQ-1]\nEOS\n/#/ # [unit->REQ-2]\n", "unit->REQ-2@5"},
           {"%r{a#{b # [impl->REQ-1]\n}#c}x # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@2"},
-          {"x = /unclosed # [impl->REQ-1]\n# [unit->REQ-2]\n", "unit->REQ-2@2"},
+          {"r = b /c # [impl->REQ-1]\n# [unit->REQ-2]\n", "unit->REQ-2@2"},
+          {"x = /a\n# [impl->REQ-1]\n/x # [unit->REQ-2]\n", "unit->REQ-2@3"},
+          {"x = /unclosed # [impl->REQ-1]\n# [unit->REQ-2]\n", ""},
+          {"ops = [:/, :%, :<<] # [impl->REQ-1]\n", "impl->REQ-1@1"},
       });
 }
 
