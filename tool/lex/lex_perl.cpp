@@ -43,6 +43,11 @@ bool expects_operand(std::string_view word) {
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 
+// The names of punctuation variables that quote or end a statement elsewhere.
+bool punctuation_glob(char c) {
+  return c == '"' || c == '\'' || c == '`' || c == ',' || c == ';' || c == '/' || c == '\\';
+}
+
 // How many delimited parts a quote-like operator takes: 0 when the word is none.
 int quote_parts(std::string_view word) {
   if (word == "q" || word == "qq" || word == "qw" || word == "qx" || word == "m" || word == "qr") {
@@ -158,6 +163,11 @@ class PerlLexer {
           term_ = true;
           return name_end(pos + 1);
         }
+        if (c == '*' && !term_ && punctuation_glob(at(pos + 1))) {
+          // The glob of a punctuation variable: *" and *, in "*LIST_SEPARATOR = *\"".
+          term_ = true;
+          return pos + 2;
+        }
         term_ = false;
         return pos + 1;
       case '/':
@@ -166,9 +176,9 @@ class PerlLexer {
           term_ = false;
           return at(pos + 1) == '/' ? pos + 2 : pos + 1;
         }
-        // A regular expression seldom spans lines; a '/' misread as one spoils one line.
+        // With the /x flag a regular expression spans lines, comments and all.
         term_ = true;
-        return read_literal(text_, pos + 1, "/", true).next;
+        return read_literal(text_, pos + 1, "/", false).next;
       case '<':
         if (at(pos + 1) == '<') {
           return heredoc(pos);
@@ -255,9 +265,10 @@ class PerlLexer {
     }
     const char open = text_[p];
     const char next = at(p + 1);
-    // After a blank, '#' starts a comment; a word character, a closing bracket or a
-    // separator means the word is a name; "=>" quotes it as a hash key.
-    if ((open == '#' && p != pos) || is_identifier_char(open) || open == ',' || open == ';' ||
+    // After a blank, '#' starts a comment; a word character, a closing bracket or ';'
+    // means the word is a name; "=>" quotes it as a hash key. A ',' is a delimiter:
+    // "m,^/usr,".
+    if ((open == '#' && p != pos) || is_identifier_char(open) || open == ';' ||
         open == ')' || open == ']' || open == '}' || open == '>' ||
         (open == '=' && (next == '>' || next == '=' || next == '~'))) {
       return pos;

@@ -13,6 +13,7 @@ TEST(PerlLexer, CommentsAndWhatLooksLikeThem) {
                  {"my $n = $#array; # [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"print $#{$r} + $#$r, \"[impl->REQ-1]\"; # [unit->REQ-2]\n", "unit->REQ-2@1"},
                  {"my $s = $'; my $t = $\"; # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"*LIST_SEPARATOR = *\" ; *OFS = *, ; # [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"my $x = <#foo#> ; # [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"my $x = 1 <# [impl->REQ-1]\n#> [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@2"},
              });
@@ -64,6 +65,9 @@ TEST(PerlLexer, RegexOrDivisionByTheTokenBefore) {
                  {"my $r = f($a) / 2 # [impl->REQ-1] /\n", "impl->REQ-1@1"},
                  {"my $r = $a // 'x'; # [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"grep /#/, @a; # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"$h =~ /^ # [impl->REQ-1]\n  \\s # [impl->REQ-1]\n/x; # [unit->REQ-2]\n",
+                  "unit->REQ-2@3"},
+                 {"$p =~ m,^/usr,; # [impl->REQ-1]\n", "impl->REQ-1@1"},
              });
 }
 
