@@ -6,9 +6,10 @@
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
 
-// Shell scripts (sh, bash, zsh, ksh). A '#' starts a comment only where a word starts;
-// quotes span lines; "$( )" and backticks hold code, also inside double quotes, so a
-// comment there counts; heredoc bodies and arithmetic are never comments.
+// Shell scripts (sh, bash, zsh, ksh) and fish. A '#' starts a comment only where a word
+// starts; quotes span lines; "$( )" and backticks hold code, also inside double quotes, so
+// a comment there counts; heredoc bodies and arithmetic are never comments. Fish has no
+// heredocs, backticks, "${ }" or "$'...'", and a backslash escapes a quote inside '...'.
 namespace tool {
 
 using lexing::add_span;
@@ -78,7 +79,9 @@ bool is_special_parameter(char c) {
 
 class ShellLexer {
  public:
-  explicit ShellLexer(std::string_view text) : text_(text) { stack_.push_back({Frame::kScript}); }
+  ShellLexer(std::string_view text, bool fish) : text_(text), fish_(fish) {
+    stack_.push_back({Frame::kScript});
+  }
 
   std::vector<Span> run() {
     std::size_t pos = 0;
@@ -138,11 +141,14 @@ class ShellLexer {
       case '\\':
         return escaped(pos);
       case '\'':
-        return read_literal(text_, pos + 1, "'", false, 0).next;
+        return read_literal(text_, pos + 1, "'", false, fish_ ? '\\' : '\0').next;
       case '"':
         push(Frame::kDoubleQuotes, pos + 1);
         return pos + 1;
       case '`':
+        if (fish_) {
+          return pos + 1;
+        }
         if (context.frame == Frame::kBackticks) {
           pop();
         } else {
@@ -152,7 +158,7 @@ class ShellLexer {
       case '$':
         return dollar(pos, false);
       case '(':
-        if (at(pos + 1) == '(' && starts_word(pos)) {
+        if (!fish_ && at(pos + 1) == '(' && starts_word(pos)) {
           push(Frame::kArithmetic, pos + 2);
           return pos + 2;
         }
@@ -166,7 +172,7 @@ class ShellLexer {
         }
         return pos + 1;
       case '<':
-        return at(pos + 1) == '<' ? heredoc(pos) : pos + 1;
+        return !fish_ && at(pos + 1) == '<' ? heredoc(pos) : pos + 1;
       default:
         return script::is_identifier_start(c) && starts_word(pos) ? keyword(pos) : pos + 1;
     }
@@ -210,6 +216,13 @@ class ShellLexer {
 
   std::size_t dollar(std::size_t pos, bool in_double_quotes) {
     const char next = at(pos + 1);
+    if (fish_) {
+      if (next != '(') {
+        return pos + 1;
+      }
+      push(Frame::kCommandSubstitution, pos + 2);
+      return pos + 2;
+    }
     if (next == '(') {
       if (at(pos + 2) == '(') {
         push(Frame::kArithmetic, pos + 3);
@@ -279,7 +292,9 @@ class ShellLexer {
       case '$':
         return dollar(pos, true);
       case '`':
-        push(Frame::kBackticks, pos + 1);
+        if (!fish_) {
+          push(Frame::kBackticks, pos + 1);
+        }
         return pos + 1;
       default:
         return pos + 1;
@@ -350,6 +365,7 @@ class ShellLexer {
   }
 
   std::string_view text_;
+  bool fish_;
   std::vector<Context> stack_;
   std::vector<Heredoc> pending_;
   std::vector<Span> spans_;
@@ -358,7 +374,11 @@ class ShellLexer {
 }  // namespace
 
 std::vector<Span> shell_spans(std::string_view text) {
-  return ShellLexer(text).run();
+  return ShellLexer(text, false).run();
+}
+
+std::vector<Span> fish_spans(std::string_view text) {
+  return ShellLexer(text, true).run();
 }
 
 }  // namespace tool

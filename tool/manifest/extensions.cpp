@@ -75,7 +75,7 @@ constexpr BuiltinExtension kBuiltinExtensions[] = {
     {".bash", Language::kShell},
     {".zsh", Language::kShell},
     {".ksh", Language::kShell},
-    {".fish", Language::kShell},
+    {".fish", Language::kFish},
     {".ps1", Language::kPowerShell},
     {".psm1", Language::kPowerShell},
     {".psd1", Language::kPowerShell},

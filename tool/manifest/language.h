@@ -33,6 +33,7 @@ enum class Language {
   kCss,
   kPhp,
   kShell,
+  kFish,
   kPowerShell,
   kPerl,
   kRuby,

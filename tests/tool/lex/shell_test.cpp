@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tool/lex/tag_rows.h"
+#include "tool/manifest/extensions.h"
 
 namespace tool {
 namespace {
@@ -71,6 +72,22 @@ TEST(ShellLexer, HeredocBodiesAreNeverComments) {
            "unit->REQ-2@1 int->REQ-3@2"},
           {"echo $((1<<2)) # [impl->REQ-1]\n# [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@2"},
           {"cat <<EOF\n# [impl->REQ-1]\n", ""},
+      });
+}
+
+TEST(ShellLexer, FishEscapesQuotesInSingleQuotesAndHasNoHeredocs) {
+  EXPECT_EQ(Language::kFish, ExtensionMap().language_for("config.fish"));
+  check_rows(
+      Language::kFish,
+      {
+          {"echo 'it\\'s # [impl->REQ-1]' # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"echo 'a\\\\' # [impl->REQ-1]\n", "impl->REQ-1@1"},
+          {"set x (\n  # [impl->REQ-1]\n  echo ')')\n# [unit->REQ-2]\n",
+           "impl->REQ-1@2 unit->REQ-2@4"},
+          {"echo \"$(echo ')' # [impl->REQ-1]\n)\" # [unit->REQ-2]\n",
+           "impl->REQ-1@1 unit->REQ-2@2"},
+          {"echo `# [impl->REQ-1]` a#b # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"cat <<EOF # [impl->REQ-1]\n# [unit->REQ-2]\nEOF\n", "impl->REQ-1@1 unit->REQ-2@2"},
       });
 }
 
