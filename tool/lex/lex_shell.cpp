@@ -109,12 +109,16 @@ class ShellLexer {
  private:
   char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
 
-  void push(Frame frame, std::size_t begin) { stack_.push_back({frame, begin}); }
+  void push(Frame frame, std::size_t begin) {
+    stack_.push_back({frame, begin});
+    command_position_ = true;
+  }
 
   void pop() {
     if (stack_.size() > 1) {
       stack_.pop_back();
     }
+    command_position_ = false;
   }
 
   bool starts_word(std::size_t pos) const {
@@ -132,6 +136,12 @@ class ShellLexer {
   std::size_t code(std::size_t pos) {
     Context& context = stack_.back();
     const char c = text_[pos];
+    if (c == ' ' || c == '\t') {
+      return pos + 1;
+    }
+    const bool command_position = command_position_;
+    command_position_ =
+        c == ';' || c == '|' || c == '&' || c == '(' || c == '{' || c == '!' || is_line_end(c);
     switch (c) {
       case '\n':
       case '\r':
@@ -174,7 +184,10 @@ class ShellLexer {
       case '<':
         return !fish_ && at(pos + 1) == '<' ? heredoc(pos) : pos + 1;
       default:
-        return script::is_identifier_start(c) && starts_word(pos) ? keyword(pos) : pos + 1;
+        if (script::is_identifier_start(c) && starts_word(pos)) {
+          return keyword(pos, command_position);
+        }
+        return pos + 1;
     }
   }
 
@@ -201,16 +214,19 @@ class ShellLexer {
     return end;
   }
 
-  // "case" and "esac", so that a pattern's ")" inside "$( )" does not close it.
-  std::size_t keyword(std::size_t pos) {
+  // "case" and "esac" where a command starts, so that a pattern's ")" inside "$( )" does
+  // not close it ("echo case" is no case command).
+  std::size_t keyword(std::size_t pos, bool command_position) {
     const std::size_t end = script::identifier_end(text_, pos);
     const std::string_view word = text_.substr(pos, end - pos);
     Context& context = stack_.back();
-    if (word == "case") {
+    if (command_position && word == "case") {
       ++context.cases;
-    } else if (word == "esac" && context.cases > 0) {
+    } else if (command_position && word == "esac" && context.cases > 0) {
       --context.cases;
     }
+    command_position_ = word == "then" || word == "do" || word == "else" || word == "elif" ||
+                        word == "if" || word == "while" || word == "until" || word == "time";
     return end;
   }
 
@@ -366,6 +382,8 @@ class ShellLexer {
 
   std::string_view text_;
   bool fish_;
+  // Whether a command may start here: after ';', '|', '(' or a line end, or after "then".
+  bool command_position_ = true;
   std::vector<Context> stack_;
   std::vector<Heredoc> pending_;
   std::vector<Span> spans_;

@@ -41,18 +41,21 @@ TEST(ShellLexer, QuotesSpanLinesAndHideTheirText) {
 }
 
 TEST(ShellLexer, SubstitutionsHoldCode) {
-  check_rows(Language::kShell,
-             {
-                 {"x=\"$(\n  # [impl->REQ-1]\n  echo '# [unit->REQ-2]'\n)\"\n", "impl->REQ-1@2"},
-                 {"x=\"$(echo ')' # [impl->REQ-1] )\n)\" # [unit->REQ-2]\n",
-                  "impl->REQ-1@1 unit->REQ-2@2"},
-                 {"x=$(case $y in a) echo;; esac) # [impl->REQ-1]\n", "impl->REQ-1@1"},
-                 {"x=\"$(f (a) \"# [impl->REQ-1]\")\" # [unit->REQ-2]\n", "unit->REQ-2@1"},
-                 {"x=\"`echo # [impl->REQ-1]`\" # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@1"},
-                 {"x=\"${y:-\"# [impl->REQ-1]\"}\" # [unit->REQ-2]\n", "unit->REQ-2@1"},
-                 {"x=\"$(( 1 + (2) ))# [impl->REQ-1]\" # [unit->REQ-2]\n", "unit->REQ-2@1"},
-                 {"x=$(\n# [impl->REQ-1]", "impl->REQ-1@2"},
-             });
+  check_rows(
+      Language::kShell,
+      {
+          {"x=\"$(\n  # [impl->REQ-1]\n  echo '# [unit->REQ-2]'\n)\"\n", "impl->REQ-1@2"},
+          {"x=\"$(echo ')' # [impl->REQ-1] )\n)\" # [unit->REQ-2]\n",
+           "impl->REQ-1@1 unit->REQ-2@2"},
+          {"x=$(case $y in a) echo;; esac) # [impl->REQ-1]\n", "impl->REQ-1@1"},
+          {"x=\"$(if a; then case $y in\n(a) b ;; esac; fi)\" # [impl->REQ-1]\n", "impl->REQ-1@2"},
+          {"x=\"$(echo case)\" # [impl->REQ-1]\n", "impl->REQ-1@1"},
+          {"x=\"$(f (a) \"# [impl->REQ-1]\")\" # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"x=\"`echo # [impl->REQ-1]`\" # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@1"},
+          {"x=\"${y:-\"# [impl->REQ-1]\"}\" # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"x=\"$(( 1 + (2) ))# [impl->REQ-1]\" # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"x=$(\n# [impl->REQ-1]", "impl->REQ-1@2"},
+      });
 }
 
 TEST(ShellLexer, HeredocBodiesAreNeverComments) {
