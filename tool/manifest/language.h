@@ -33,7 +33,6 @@ enum class Language {
   kCss,
   kPhp,
   kShell,
-  kFish,
   kPowerShell,
   kPerl,
   kRuby,
@@ -49,6 +48,8 @@ enum class Language {
   kNix,
   kMake,
   kDockerfile,
+  // Added last, so that the values before it keep their numbers.
+  kFish,
 };
 
 // The lexer a file mapped to `family` by the manifest gets.
