@@ -268,8 +268,8 @@ class PerlLexer {
     // After a blank, '#' starts a comment; a word character, a closing bracket or ';'
     // means the word is a name; "=>" quotes it as a hash key. A ',' is a delimiter:
     // "m,^/usr,".
-    if ((open == '#' && p != pos) || is_identifier_char(open) || open == ';' ||
-        open == ')' || open == ']' || open == '}' || open == '>' ||
+    if ((open == '#' && p != pos) || is_identifier_char(open) || open == ';' || open == ')' ||
+        open == ']' || open == '}' || open == '>' ||
         (open == '=' && (next == '>' || next == '=' || next == '~'))) {
       return pos;
     }

@@ -10,7 +10,8 @@ TEST(PowerShellLexer, LineAndBlockComments) {
       Language::kPowerShell,
       {
           {"# [impl->REQ-1]\n", "impl->REQ-1@1"},
-          {"Get-Item x # [impl->REQ-1]\r\n$y = (1)#[unit->REQ-2]\r\n", "impl->REQ-1@1 unit->REQ-2@2"},
+          {"Get-Item x # [impl->REQ-1]\r\n$y = (1)#[unit->REQ-2]\r\n",
+           "impl->REQ-1@1 unit->REQ-2@2"},
           {"<#\n.SYNOPSIS\n[impl->REQ-1]\n#>\n", "impl->REQ-1@3"},
           {"Get-Item <# [impl->REQ-1] #> x # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@1"},
           {"<# <# [impl->REQ-1] #> [unit->REQ-2] #>\n", "impl->REQ-1@1"},
