@@ -95,13 +95,22 @@ class PerlLexer {
     return false;
   }
 
+  bool is_cut(std::size_t line) const {
+    return text_.compare(line, 4, "=cut") == 0 && !is_identifier_char(at(line + 4));
+  }
+
   // A POD block from its command line to the end of its "=cut" line, or of the text.
   std::size_t pod(std::size_t begin) {
     std::size_t line = skip_line_end(text_, find_line_end(text_, begin));
     std::size_t end = text_.size();
+    if (is_cut(begin)) {
+      // A stray "=cut" is a block of its own.
+      end = find_line_end(text_, begin);
+      line = text_.size();
+    }
     while (line < text_.size()) {
       const std::size_t line_end = find_line_end(text_, line);
-      if (text_.compare(line, 4, "=cut") == 0 && !is_identifier_char(at(line + 4))) {
+      if (is_cut(line)) {
         end = line_end;
         break;
       }

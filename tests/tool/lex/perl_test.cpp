@@ -20,17 +20,19 @@ TEST(PerlLexer, CommentsAndWhatLooksLikeThem) {
 }
 
 TEST(PerlLexer, PodCountsAlsoAfterTheEndOfTheCode) {
-  check_rows(Language::kPerl,
-             {
-                 {"=head1 NAME [impl->REQ-1]\n\nC<#define> [unit->REQ-2]\n\n=cut\n"
-                  "my $x = '[int->REQ-3]';\n",
-                  "impl->REQ-1@1 unit->REQ-2@3"},
-                 {"my $x = 1;\n=pod\n\n[impl->REQ-1]\n", "impl->REQ-1@4"},
-                 {"1;\n__END__\n[impl->REQ-1]\n=head1 X\n[unit->REQ-2]\n=cut\n# [int->REQ-3]\n",
-                  "unit->REQ-2@5"},
-                 {"1;\n__DATA__\n# [impl->REQ-1]\n", ""},
-                 {"my $x\n  = 1; # [impl->REQ-1]\n==x [unit->REQ-2]\n", "impl->REQ-1@2"},
-             });
+  check_rows(
+      Language::kPerl,
+      {
+          {"=head1 NAME [impl->REQ-1]\n\nC<#define> [unit->REQ-2]\n\n=cut\n"
+           "my $x = '[int->REQ-3]';\n",
+           "impl->REQ-1@1 unit->REQ-2@3"},
+          {"my $x = 1;\n=pod\n\n[impl->REQ-1]\n", "impl->REQ-1@4"},
+          {"1;\n__END__\n[impl->REQ-1]\n=head1 X\n[unit->REQ-2]\n=cut\n# [int->REQ-3]\n",
+           "unit->REQ-2@5"},
+          {"1;\n__DATA__\n# [impl->REQ-1]\n", ""},
+          {"=cut [impl->REQ-1]\nmy $x = 1; # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@2"},
+          {"my $x\n  = 1; # [impl->REQ-1]\n==x [unit->REQ-2]\n", "impl->REQ-1@2"},
+      });
 }
 
 TEST(PerlLexer, StringsAndQuoteLikeOperatorsHideTheirText) {
