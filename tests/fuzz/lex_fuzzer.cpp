@@ -10,18 +10,11 @@
 #include "tests/fuzz/scan_properties.h"
 #include "tool/manifest/language.h"
 
-namespace {
-
-// tool::Language counts from 0 without gaps, and kDockerfile is its last value.
-constexpr std::size_t kLanguageCount = static_cast<std::size_t>(tool::Language::kDockerfile) + 1;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
     return 0;
   }
-  const auto language = static_cast<tool::Language>(data[0] % kLanguageCount);
+  const auto language = static_cast<tool::Language>(data[0] % tool::kLanguageCount);
   fuzz::check_scan(language, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   return 0;
 }

@@ -51,6 +51,8 @@ std::vector<Span> comment_spans(Language language, std::string_view text) {
       return php_spans(text);
     case Language::kShell:
       return shell_spans(text);
+    case Language::kFish:
+      return fish_spans(text);
     case Language::kPowerShell:
       return powershell_spans(text);
     case Language::kPerl:

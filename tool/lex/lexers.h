@@ -35,6 +35,7 @@ std::vector<Span> fsharp_spans(std::string_view text);
 std::vector<Span> css_spans(std::string_view text);
 std::vector<Span> php_spans(std::string_view text);
 std::vector<Span> shell_spans(std::string_view text);
+std::vector<Span> fish_spans(std::string_view text);
 std::vector<Span> powershell_spans(std::string_view text);
 std::vector<Span> perl_spans(std::string_view text);
 std::vector<Span> ruby_spans(std::string_view text);

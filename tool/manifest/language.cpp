@@ -64,6 +64,8 @@ std::string_view language_name(Language language) {
       return "php";
     case Language::kShell:
       return "shell";
+    case Language::kFish:
+      return "fish";
     case Language::kPowerShell:
       return "powershell";
     case Language::kPerl:

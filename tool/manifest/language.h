@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "tool/manifest/family.h"
@@ -48,7 +49,12 @@ enum class Language {
   kNix,
   kMake,
   kDockerfile,
+  // Added last, so that the values before it keep their numbers.
+  kFish,
 };
+
+// How many languages there are: the values count from 0 without gaps, kFish last.
+inline constexpr std::size_t kLanguageCount = static_cast<std::size_t>(Language::kFish) + 1;
 
 // The lexer a file mapped to `family` by the manifest gets.
 Language generic_language(Family family);

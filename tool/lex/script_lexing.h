@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/lex/lexing.h"
+
+// Pieces the script lexers (shell, Perl, Ruby, PowerShell) share: identifiers, bracketed
+// literals that nest, and heredocs whose bodies follow the line that opens them.
+namespace tool::script {
+
+inline bool is_identifier_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+inline bool is_identifier_char(char c) {
+  return is_identifier_start(c) || (c >= '0' && c <= '9');
+}
+
+inline bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+inline bool is_space(char c) {
+  return is_blank(c) || lexing::is_line_end(c) || c == '\f' || c == '\v';
+}
+
+// The closing partner of a bracketing delimiter, or `open` itself for any other delimiter.
+char closing_delimiter(char open);
+
+// Reads a literal body that starts at `body` and ends at `close`, skipping a character
+// after `escape`. When `open` differs from `close` (brackets), inner pairs nest:
+// q{a {b} c} ends at the last brace. An unclosed literal runs to the end of the text.
+lexing::Literal read_delimited(std::string_view text, std::size_t body, char open, char close,
+                               char escape = '\\');
+
+// The end of the identifier that starts at `pos` (pos itself when there is none).
+std::size_t identifier_end(std::string_view text, std::size_t pos);
+
+// Whether the word [begin, end) stands alone: no identifier character touches it.
+bool is_whole_word(std::string_view text, std::size_t begin, std::size_t end);
+
+// A heredoc whose opening was read and whose body has yet to be skipped.
+struct Heredoc {
+  // Which characters may indent the closing line.
+  enum class Indent { kNone, kTabs, kBlanks };
+
+  std::string word;
+  Indent indent = Indent::kNone;
+};
+
+// Skips the bodies of `pending`, in order, the first starting at `line` (the start of the
+// line after the one that opened them). Each ends after the line that holds its word alone;
+// an unclosed body runs to the end of the text. Returns where code resumes.
+std::size_t skip_heredoc_bodies(std::string_view text, std::size_t line,
+                                const std::vector<Heredoc>& pending);
+
+}  // namespace tool::script
