@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "harness/console.h"
 #include "harness/environment.h"
 #include "harness/fatal_error.h"
+#include "harness/json_report.h"
+#include "harness/junit_report.h"
 #include "harness/options.h"
 #include "harness/report.h"
 #include "harness/run.h"
 #include "harness/select.h"
+#include "harness/shuffle.h"
 #include "harness/usage.h"
 
 namespace harness {
@@ -37,11 +41,31 @@ bool use_color(ColorChoice choice, std::size_t threads) {
   return threads == 1 && stdout_is_terminal();
 }
 
-void report_ignored(std::span<const Case> cases, Report& report) {
+void report_ignored(std::span<const Case> cases, RunReport& report) {
   for (const Case& entry : cases) {
     report.case_started(entry);
     report.case_finished({.name = entry.name, .outcome = Outcome::kIgnored});
   }
+}
+
+std::unique_ptr<RunReport> make_report(const Options& options, std::size_t threads, Writer& out) {
+  const ExperimentalOptions& experimental = options.experimental_options;
+  switch (options.format) {
+    case ReportFormat::kJson:
+      return std::make_unique<JsonReport>(out, JsonStyle{.report_time = experimental.report_time,
+                                                         .show_output = options.show_output});
+    case ReportFormat::kJunit:
+      return std::make_unique<JunitReport>(out);
+    case ReportFormat::kPretty:
+    case ReportFormat::kTerse:
+      break;
+  }
+  return std::make_unique<Report>(out, ReportStyle{.format = options.format,
+                                                   .color = use_color(options.color, threads),
+                                                   .serial = threads == 1,
+                                                   .show_output = options.show_output,
+                                                   .report_time = experimental.report_time,
+                                                   .thresholds = experimental.thresholds});
 }
 
 // Runs the selected cases and writes the report; true when no case failed.
@@ -53,21 +77,25 @@ bool run_selection(const Selection& selection, const Options& options,
       std::thread::hardware_concurrency());
   const bool capture =
       !options.no_capture && capture_allowed_by(environment_value(kNoCaptureVariable));
-  Report report(out, {.format = options.format,
-                      .color = use_color(options.color, threads),
-                      .serial = threads == 1,
-                      .show_output = options.show_output});
+  const ExperimentalOptions& experimental = options.experimental_options;
+  const std::unique_ptr<RunReport> report = make_report(options, threads, out);
   const auto started = std::chrono::steady_clock::now();
   // Written before any case starts, so an unwritable report stops the run first.
-  report.run_started(selection.cases.size());
+  report->run_started(selection.cases.size(), experimental.shuffle_seed);
   if (options.run_cases) {
     const OutputRedirect redirect;
-    run_cases(selection.cases,
-              {.threads = threads, .capture = capture, .slow_after = settings.slow_after}, report);
+    RunPlan plan{.threads = threads,
+                 .capture = capture,
+                 .slow_after = settings.slow_after,
+                 .fail_fast = experimental.fail_fast};
+    if (experimental.ensure_time) {
+      plan.time_limit = experimental.thresholds.critical;
+    }
+    run_cases(selection.cases, plan, *report);
   } else {
-    report_ignored(selection.cases, report);
+    report_ignored(selection.cases, *report);
   }
-  return report.run_finished(selection.filtered_out, std::chrono::steady_clock::now() - started);
+  return report->run_finished(selection.filtered_out, std::chrono::steady_clock::now() - started);
 }
 
 int run(std::span<const Case> registry, std::string_view program, std::span<const std::string> args,
@@ -82,10 +110,20 @@ int run(std::span<const Case> registry, std::string_view program, std::span<cons
     if (options.logfile) {
       write_stderr("warning: `--logfile` is deprecated\n");
     }
-    const Selection selection = select_cases(registry, options.selection);
+    Selection selection = select_cases(registry, options.selection);
     if (options.list) {
-      write_listing(out, selection.cases, options.format);
+      if (options.format == ReportFormat::kJson) {
+        write_json_listing(out, selection.cases);
+      } else {
+        // JUnit has no listing of its own: it lists as pretty does.
+        write_listing(
+            out, selection.cases,
+            options.format == ReportFormat::kJunit ? ReportFormat::kPretty : options.format);
+      }
       return 0;
+    }
+    if (const auto seed = options.experimental_options.shuffle_seed) {
+      shuffle_cases(selection.cases, *seed);
     }
     return run_selection(selection, options, settings, out) ? 0 : kFailedStatus;
   } catch (const FatalError& error) {

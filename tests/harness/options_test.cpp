@@ -25,9 +25,7 @@ struct ErrorRow {
   std::string message;
 };
 
-const std::string kNeedsMode =
-    "is only accepted with the experimental mode `-Z unstable-options`, which this harness does "
-    "not provide";
+const std::string kNeedsMode = "is only accepted with the experimental mode `-Z unstable-options`";
 
 const ErrorRow kErrors[] = {
     {{"--frobnicate"}, "Unrecognized option: 'frobnicate'"},
@@ -47,9 +45,13 @@ const ErrorRow kErrors[] = {
     {{"--shuffle-seed", "7"}, "the option `--shuffle-seed` " + kNeedsMode},
     {{"--fail-fast"}, "the option `--fail-fast` " + kNeedsMode},
     {{"--format=junit"}, "the format `junit` " + kNeedsMode},
-    {{"-Zunstable-options", "--shuffle"},
-     "the experimental mode `-Z unstable-options` is not available in this harness"},
-    {{"-Z", "other"}, "the experimental mode `-Z other` is not available in this harness"},
+    {{"--shuffle", "--report-time", "--fail-fast"}, "the option `--fail-fast` " + kNeedsMode},
+    {{"--force-run-in-process"}, "Unrecognized option: 'force-run-in-process'"},
+    {{"-Z", "other", "--shuffle-seed=x"}, "Unrecognized option to `Z`"},
+    {{"-Zunstable-options", "--shuffle-seed=x", "--test-threads=0"},
+     "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
+    {{"-Zunstable-options", "--format=junit", "--color=red"},
+     "argument for --color must be auto, always, or never (was red)"},
     {{"--include-ignored", "--ignored", "--shuffle"}, "the option `--shuffle` " + kNeedsMode},
     {{"--test-threads", "0", "--include-ignored", "--ignored"},
      "the options --include-ignored and --ignored are mutually exclusive"},
