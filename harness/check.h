@@ -16,7 +16,8 @@ struct Failure {
 };
 
 // Ends the calling case with `message`, reported at the caller's position.
-[[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
+[[noreturn]] void fail(std::string message,
+                       SourceLocation where = SourceLocation::current());
 
 // A yes-or-no check: fails with "assertion failed: {condition}" when `holds` is false.
 void check(bool holds, std::string_view condition,

@@ -26,9 +26,7 @@ class SourceLocation {
   }
 
   constexpr const char* file_name() const noexcept { return file_; }
-
   constexpr unsigned line() const noexcept { return line_; }
-
   constexpr unsigned column() const noexcept { return column_; }
 
  private:
