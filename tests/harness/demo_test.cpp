@@ -475,5 +475,27 @@ TEST(Demo, UnwritableReportEndsTheRunBeforeAnyCase) {
   }
 }
 
+TEST(Demo, ExperimentalModeAloneChangesNothing) {
+  const std::vector<std::string> kArgs[] = {
+      {"--test-threads=1", "--skip=slow"}, {"-q", "--test-threads=1", "check"}, {"--list"}};
+  for (const std::vector<std::string>& args : kArgs) {
+    std::vector<std::string> in_mode = {"-Zunstable-options"};
+    in_mode.insert(in_mode.end(), args.begin(), args.end());
+    SCOPED_TRACE(describe(in_mode, {}));
+    const ChildResult stable = run_demo({.args = args});
+    const ChildResult experimental = run_demo({.args = in_mode});
+    EXPECT_EQ(stable.status, experimental.status);
+    EXPECT_EQ(mask_duration(stable.out), mask_duration(experimental.out));
+    EXPECT_EQ(stable.err, experimental.err);
+  }
+}
+
+TEST(Demo, JunitListingIsThePrettyListing) {
+  const ChildResult junit =
+      run_demo({.args = {"-Zunstable-options", "--list", "--format=junit", "throw"}});
+  EXPECT_EQ(0, junit.status);
+  EXPECT_EQ("throw_int: test\nthrow_runtime_error: test\n\n2 tests, 0 benchmarks\n", junit.out);
+}
+
 }  // namespace
 }  // namespace harness_test
