@@ -68,8 +68,18 @@ std::unique_ptr<RunReport> make_report(const Options& options, std::size_t threa
                                                    .thresholds = experimental.thresholds});
 }
 
+// The console counts only what filters and skip texts removed; the JSON events, as
+// the tools that read them expect, also count what --ignored removed.
+std::size_t filtered_out_count(const Selection& selection, const Options& options,
+                               std::size_t registry_size) {
+  if (options.format == ReportFormat::kJson && options.selection.only_ignored) {
+    return registry_size - selection.cases.size();
+  }
+  return selection.filtered_out;
+}
+
 // Runs the selected cases and writes the report; true when no case failed.
-bool run_selection(const Selection& selection, const Options& options,
+bool run_selection(const Selection& selection, std::size_t registry_size, const Options& options,
                    const RunnerSettings& settings, Writer& out) {
   // The thread-count variable matters only to a run, and only without --test-threads.
   const std::size_t threads = thread_count(
@@ -95,7 +105,8 @@ bool run_selection(const Selection& selection, const Options& options,
   } else {
     report_ignored(selection.cases, *report);
   }
-  return report->run_finished(selection.filtered_out, std::chrono::steady_clock::now() - started);
+  return report->run_finished(filtered_out_count(selection, options, registry_size),
+                              std::chrono::steady_clock::now() - started);
 }
 
 int run(std::span<const Case> registry, std::string_view program, std::span<const std::string> args,
@@ -125,7 +136,7 @@ int run(std::span<const Case> registry, std::string_view program, std::span<cons
     if (const auto seed = options.experimental_options.shuffle_seed) {
       shuffle_cases(selection.cases, *seed);
     }
-    return run_selection(selection, options, settings, out) ? 0 : kFailedStatus;
+    return run_selection(selection, registry.size(), options, settings, out) ? 0 : kFailedStatus;
   } catch (const FatalError& error) {
     write_stderr(fmt::format("error: {}\n", error.message));
   } catch (const std::exception& error) {

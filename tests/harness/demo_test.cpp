@@ -490,6 +490,19 @@ TEST(Demo, ExperimentalModeAloneChangesNothing) {
   }
 }
 
+TEST(Demo, JsonCountsWhatIgnoredRemovedAsFilteredOut) {
+  const ChildResult result =
+      run_demo({.args = {"-Zunstable-options", "--format=json", "-q", "--ignored"}});
+  EXPECT_EQ(0, result.status);
+  const std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_EQ(2u, lines.size()) << result.out;
+  EXPECT_EQ(R"({ "type": "suite", "event": "started", "test_count": 0 })", lines[0]);
+  EXPECT_TRUE(lines[1].starts_with(
+      R"({ "type": "suite", "event": "ok", "passed": 0, "failed": 0, "ignored": 0, )"
+      R"("measured": 0, "filtered_out": 7, "exec_time": )"))
+      << lines[1];
+}
+
 TEST(Demo, JunitListingIsThePrettyListing) {
   const ChildResult junit =
       run_demo({.args = {"-Zunstable-options", "--list", "--format=junit", "throw"}});
