@@ -59,6 +59,7 @@ CaseResult execute(const Case& entry, bool capture) {
   {
     const std::unique_ptr<CaptureScope> scope =
         capture ? std::make_unique<CaptureScope>(result.output) : nullptr;
+    // The time is the body's alone: wording a failure is not part of it.
     const auto started = std::chrono::steady_clock::now();
     try {
       entry.run();

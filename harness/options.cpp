@@ -108,9 +108,8 @@ ParsedCommandLine parse_arguments(std::span<const std::string> args) {
 }
 
 // Without the experimental mode each of its options is refused with a message that
-// names the mode.
-// The options are checked in the order the mode checks them; the mode-only options
-// never get here (see parse_arguments).
+// names the mode, in the order the mode checks them. The mode-only options never get
+// here (see parse_arguments).
 void refuse_experimental(const ParsedCommandLine& parsed) {
   constexpr std::string_view kInCheckOrder[] = {"fail-fast", "report-time", "ensure-time",
                                                 "shuffle", "shuffle-seed"};
@@ -128,6 +127,9 @@ void check_mode(const ParsedCommandLine& parsed) {
     throw FatalError{"Unrecognized option to `Z`"};
   }
 }
+
+// Seeds take the whole range of 64 bits, which parse_number reads.
+static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
 
 std::optional<std::uint64_t> read_seed_option(const ParsedCommandLine& parsed) {
   const std::string* text = parsed.value("shuffle-seed");
