@@ -152,5 +152,31 @@ TEST(JunitReport, DocumentLoadsAndGivesBackEveryText) {
   EXPECT_FALSE(cases[3].child("skipped").empty());
 }
 
+TEST(JunitReport, FailingDemoRunLoadsWithTheUsualStructure) {
+  const harness_test::ChildResult run = harness_test::run_demo(
+      {.args = {"-Zunstable-options", "--format=junit", "--test-threads=2", "--skip=slow"}});
+  EXPECT_EQ(101, run.status);
+  EXPECT_EQ("", run.err);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(run.out.c_str())) << run.out;
+  const pugi::xml_node suite = document.child("testsuites").child("testsuite");
+  for (const char* name : {"name", "tests", "failures", "errors", "skipped", "time"}) {
+    EXPECT_FALSE(suite.attribute(name).empty()) << name;
+  }
+  EXPECT_EQ(6, suite.attribute("tests").as_int());
+  EXPECT_EQ(4, suite.attribute("failures").as_int());
+  int failures = 0;
+  for (const pugi::xml_node testcase : suite.children("testcase")) {
+    for (const char* name : {"name", "classname", "time"}) {
+      EXPECT_FALSE(testcase.attribute(name).empty()) << name;
+    }
+    if (const pugi::xml_node failure = testcase.child("failure")) {
+      ++failures;
+      EXPECT_NE("", std::string(failure.attribute("message").value()));
+    }
+  }
+  EXPECT_EQ(4, failures);
+}
+
 }  // namespace
 }  // namespace harness
