@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -31,39 +32,50 @@ std::string current_exception_type() {
 }
 
 // Called inside a catch block: rethrows the exception being handled to word it.
-std::string failure_text(std::string_view name) {
+// Sets the failure text and report of `result`.
+void describe_failure(CaseResult& result) {
+  std::string heading;
   try {
     throw;
   } catch (const Failure& failure) {
-    return fmt::format("thread '{}' failed at {}:{}:{}:\n{}\n", name, failure.where.file_name(),
-                       failure.where.line(), failure.where.column(), failure.message);
+    heading = fmt::format("thread '{}' failed at {}:{}:{}:", result.name, failure.where.file_name(),
+                          failure.where.line(), failure.where.column());
+    result.failure_text = failure.message;
   } catch (const std::exception& error) {
-    return fmt::format("thread '{}' failed:\n{}\n", name, error.what());
+    heading = fmt::format("thread '{}' failed:", result.name);
+    result.failure_text = error.what();
   } catch (...) {
-    return fmt::format("thread '{}' failed:\nan exception of type `{}` escaped the case\n", name,
-                       current_exception_type());
+    heading = fmt::format("thread '{}' failed:", result.name);
+    result.failure_text =
+        fmt::format("an exception of type `{}` escaped the case", current_exception_type());
   }
+  result.failure_report = fmt::format("{}\n{}\n", heading, result.failure_text);
 }
 
 }  // namespace
 
 CaseResult execute(const Case& entry, bool capture) {
   CaseResult result{.name = entry.name};
-  std::string failure;
   {
     const std::unique_ptr<CaptureScope> scope =
         capture ? std::make_unique<CaptureScope>(result.output) : nullptr;
+    // The time is the body's alone: wording a failure is not part of it.
+    const auto started = std::chrono::steady_clock::now();
     try {
       entry.run();
     } catch (...) {
+      result.duration = std::chrono::steady_clock::now() - started;
       result.outcome = Outcome::kFailed;
-      failure = failure_text(entry.name);
+      describe_failure(result);
+    }
+    if (result.outcome == Outcome::kOk) {
+      result.duration = std::chrono::steady_clock::now() - started;
     }
   }
   if (capture) {
-    result.output += failure;
+    result.output += result.failure_report;
   } else {
-    write_stderr(failure);
+    write_stderr(result.failure_report);
   }
   return result;
 }

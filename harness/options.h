@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +20,33 @@ enum class ReportFormat {
   kPretty,
   // One character per case.
   kTerse,
+  // One JSON event per line (experimental mode).
+  kJson,
+  // One JUnit XML document (experimental mode).
+  kJunit,
+};
+
+// How long an integration case may take: from ISSUES_TEST_TIME_INTEGRATION.
+struct TimeThresholds {
+  // From this long the case's time is shown in yellow.
+  std::chrono::milliseconds warn{500};
+  // From this long the time is shown in red, and with --ensure-time the case fails.
+  std::chrono::milliseconds critical{1000};
+};
+
+// What the experimental mode (-Z unstable-options) adds to a run.
+struct ExperimentalOptions {
+  // --report-time (or --ensure-time): show each case's time.
+  bool report_time = false;
+  // --ensure-time: a passing case that took the critical time or longer fails.
+  bool ensure_time = false;
+  // Read only with --report-time or --ensure-time.
+  TimeThresholds thresholds = {};
+  // Set when the run is shuffled: --shuffle-seed, ISSUES_TEST_SHUFFLE_SEED, or the
+  // clock with --shuffle or ISSUES_TEST_SHUFFLE.
+  std::optional<std::uint64_t> shuffle_seed;
+  // --fail-fast: no case starts after the first failure.
+  bool fail_fast = false;
 };
 
 // The command line, read and checked.
@@ -42,15 +72,30 @@ struct Options {
   ReportFormat format = ReportFormat::kPretty;
   // --logfile was given; it is deprecated and its path is not used.
   bool logfile = false;
+  // -Z unstable-options was given.
+  bool experimental = false;
+  // The options of the experimental mode; all off without it.
+  ExperimentalOptions experimental_options;
 };
+
+// Looks up an environment variable: its value, or nullptr when it is unset.
+using EnvironmentLookup = std::function<const char*(std::string_view)>;
 
 // Every option the runner knows, in the order the usage text lists them.
 std::span<const OptionRule> option_table();
 
 // Reads the arguments that follow the program's name. Throws FatalError with the
 // message of the first problem: a parse error in argument order, then an option
-// given twice; then, unless --help was given, an experimental option, --ignored with
+// given twice; then, unless --help was given: without -Z, an experimental option;
+// with it, a bad -Z value, then the time variables (with --report-time or
+// --ensure-time), then --shuffle-seed and the shuffle variables; last --ignored with
 // --include-ignored, and bad values of --test-threads, --color and --format.
+// `environment` is asked for the experimental mode's variables only; `now` gives the
+// seed of --shuffle.
+Options read_options(std::span<const std::string> args, const EnvironmentLookup& environment,
+                     const std::function<std::uint64_t()>& now);
+
+// The same with the process's environment and the system clock.
 Options read_options(std::span<const std::string> args);
 
 }  // namespace harness

@@ -43,9 +43,11 @@ std::string paint(std::string_view text, Outcome outcome, bool color) {
 
 }  // namespace
 
-void Report::run_started(std::size_t selected) {
+void Report::run_started(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
   selected_ = selected;
-  out_.write(fmt::format("\nrunning {} {}\n", selected, noun(selected, "test", "tests")));
+  const std::string seed =
+      shuffle_seed ? fmt::format(" (shuffle seed: {})", *shuffle_seed) : std::string();
+  out_.write(fmt::format("\nrunning {} {}{}\n", selected, noun(selected, "test", "tests"), seed));
 }
 
 void Report::case_started(const Case& entry) {
@@ -71,7 +73,7 @@ void Report::case_slow(const Case& entry, std::chrono::seconds running_for) {
 
 void Report::case_finished(CaseResult result) {
   if (style_.format == ReportFormat::kPretty) {
-    write_pretty_result(result.name, result.outcome);
+    write_pretty_result(result);
   } else if (result.outcome == Outcome::kFailed) {
     write_terse_failure(result.name);
   } else {
@@ -83,7 +85,7 @@ void Report::case_finished(CaseResult result) {
       successes_.push_back(std::move(result));
       break;
     case Outcome::kFailed:
-      failures_.push_back(std::move(result));
+      (result.time_limit_exceeded ? time_failures_ : failures_).push_back(std::move(result));
       break;
     case Outcome::kIgnored:
       ++ignored_;
@@ -91,11 +93,29 @@ void Report::case_finished(CaseResult result) {
   }
 }
 
-void Report::write_pretty_result(std::string_view name, Outcome outcome) {
-  std::string text = line_open_ ? std::string() : fmt::format("test {} ... ", name);
-  text += paint(word_for(outcome), outcome, style_.color) + "\n";
+void Report::write_pretty_result(const CaseResult& result) {
+  std::string text = line_open_ ? std::string() : fmt::format("test {} ... ", result.name);
+  text += paint(word_for(result.outcome), result.outcome, style_.color);
+  if (result.time_limit_exceeded) {
+    text += " (time limit exceeded)";
+  }
+  if (style_.report_time && result.outcome != Outcome::kIgnored) {
+    text += time_span(result.duration);
+  }
   line_open_ = false;
-  out_.write(text);
+  out_.write(text + "\n");
+}
+
+std::string Report::time_span(std::chrono::nanoseconds duration) const {
+  const std::string span =
+      fmt::format(" <{:.3f}s>", std::chrono::duration<double>(duration).count());
+  if (!style_.color || duration < style_.thresholds.warn) {
+    return span;
+  }
+  // Painted as a failure from the critical time on, as an ignored case (yellow) from
+  // the warn time on.
+  return paint(span, duration >= style_.thresholds.critical ? Outcome::kFailed : Outcome::kIgnored,
+               true);
 }
 
 void Report::write_terse_mark(std::string_view mark, Outcome outcome) {
@@ -126,16 +146,20 @@ bool Report::run_finished(std::size_t filtered_out, std::chrono::duration<double
   if (style_.show_output) {
     write_section("successes", successes_);
   }
-  const bool passed = failures_.empty();
-  if (!passed) {
+  if (!failures_.empty()) {
     write_section("failures", failures_);
   }
+  if (!time_failures_.empty()) {
+    write_section("failures (time limit exceeded)", time_failures_);
+  }
+  const std::size_t failed = failures_.size() + time_failures_.size();
+  const bool passed = failed == 0;
   const Outcome overall = passed ? Outcome::kOk : Outcome::kFailed;
   out_.write(fmt::format(
       "\ntest result: {}. {} passed; {} failed; {} ignored; 0 measured; {} filtered out; "
       "finished in {:.2f}s\n\n",
-      paint(word_for(overall), overall, style_.color), passed_, failures_.size(), ignored_,
-      filtered_out, elapsed.count()));
+      paint(word_for(overall), overall, style_.color), passed_, failed, ignored_, filtered_out,
+      elapsed.count()));
   return passed;
 }
 

@@ -78,6 +78,14 @@ Clock::time_point next_announcement(const std::vector<Running>& running,
   return earliest;
 }
 
+// A case that passed but took its time limit or longer fails on its time.
+void apply_time_limit(CaseResult& result, const RunPlan& plan) {
+  if (plan.time_limit && result.outcome == Outcome::kOk && result.duration >= *plan.time_limit) {
+    result.outcome = Outcome::kFailed;
+    result.time_limit_exceeded = true;
+  }
+}
+
 }  // namespace
 
 void run_cases(std::span<const Case> cases, const RunPlan& plan, RunObserver& observer) {
@@ -88,8 +96,9 @@ void run_cases(std::span<const Case> cases, const RunPlan& plan, RunObserver& ob
   // has started, or the joinable thread would be destroyed.
   workers.all.reserve(std::min(plan.threads, cases.size()));
   std::size_t next = 0;
-  while (next < cases.size() || !workers.all.empty()) {
-    while (next < cases.size() && workers.all.size() < plan.threads) {
+  bool stopped = false;
+  while ((!stopped && next < cases.size()) || !workers.all.empty()) {
+    while (!stopped && next < cases.size() && workers.all.size() < plan.threads) {
       const Case& entry = cases[next];
       observer.case_started(entry);
       std::thread worker([&mailbox, &entry, next, capture = plan.capture] {
@@ -102,7 +111,10 @@ void run_cases(std::span<const Case> cases, const RunPlan& plan, RunObserver& ob
       const auto done = std::ranges::find(workers.all, finished->first, &Running::index);
       done->worker.join();
       workers.all.erase(done);
-      observer.case_finished(std::move(finished->second));
+      CaseResult& result = finished->second;
+      apply_time_limit(result, plan);
+      stopped = stopped || (plan.fail_fast && result.outcome == Outcome::kFailed);
+      observer.case_finished(std::move(result));
     }
     const Clock::time_point now = Clock::now();
     for (Running& running : workers.all) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "harness/case.h"
@@ -31,11 +32,17 @@ struct RunPlan {
   bool capture = true;
   // A case still running this long after its start is reported as slow.
   std::chrono::seconds slow_after{60};
+  // --ensure-time: a case that passed but ran this long or longer fails instead.
+  std::optional<std::chrono::nanoseconds> time_limit = std::nullopt;
+  // --fail-fast: after the first failed case no case starts; the running ones are
+  // waited for and reported.
+  bool fail_fast = false;
 };
 
 // Runs every case of `cases`, in that order, each on a worker thread of its own,
 // keeping at most plan.threads running and starting the next whenever one ends.
-// A case's failure never stops the others. When the observer throws, no further
+// A case's failure stops no other case, and only with plan.fail_fast keeps the next
+// ones from starting. When the observer throws, no further
 // case starts; the running ones are waited for and the exception goes on.
 void run_cases(std::span<const Case> cases, const RunPlan& plan, RunObserver& observer);
 

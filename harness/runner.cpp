@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "harness/console.h"
 #include "harness/environment.h"
 #include "harness/fatal_error.h"
+#include "harness/json_report.h"
+#include "harness/junit_report.h"
 #include "harness/options.h"
 #include "harness/report.h"
 #include "harness/run.h"
 #include "harness/select.h"
+#include "harness/shuffle.h"
 #include "harness/usage.h"
 
 namespace harness {
@@ -37,15 +41,45 @@ bool use_color(ColorChoice choice, std::size_t threads) {
   return threads == 1 && stdout_is_terminal();
 }
 
-void report_ignored(std::span<const Case> cases, Report& report) {
+void report_ignored(std::span<const Case> cases, RunReport& report) {
   for (const Case& entry : cases) {
     report.case_started(entry);
     report.case_finished({.name = entry.name, .outcome = Outcome::kIgnored});
   }
 }
 
+std::unique_ptr<RunReport> make_report(const Options& options, std::size_t threads, Writer& out) {
+  const ExperimentalOptions& experimental = options.experimental_options;
+  switch (options.format) {
+    case ReportFormat::kJson:
+      return std::make_unique<JsonReport>(out, JsonStyle{.report_time = experimental.report_time,
+                                                         .show_output = options.show_output});
+    case ReportFormat::kJunit:
+      return std::make_unique<JunitReport>(out);
+    case ReportFormat::kPretty:
+    case ReportFormat::kTerse:
+      break;
+  }
+  return std::make_unique<Report>(out, ReportStyle{.format = options.format,
+                                                   .color = use_color(options.color, threads),
+                                                   .serial = threads == 1,
+                                                   .show_output = options.show_output,
+                                                   .report_time = experimental.report_time,
+                                                   .thresholds = experimental.thresholds});
+}
+
+// The console counts only what filters and skip texts removed; the JSON events, as
+// the tools that read them expect, also count what --ignored removed.
+std::size_t filtered_out_count(const Selection& selection, const Options& options,
+                               std::size_t registry_size) {
+  if (options.format == ReportFormat::kJson && options.selection.only_ignored) {
+    return registry_size - selection.cases.size();
+  }
+  return selection.filtered_out;
+}
+
 // Runs the selected cases and writes the report; true when no case failed.
-bool run_selection(const Selection& selection, const Options& options,
+bool run_selection(const Selection& selection, std::size_t registry_size, const Options& options,
                    const RunnerSettings& settings, Writer& out) {
   // The thread-count variable matters only to a run, and only without --test-threads.
   const std::size_t threads = thread_count(
@@ -53,21 +87,26 @@ bool run_selection(const Selection& selection, const Options& options,
       std::thread::hardware_concurrency());
   const bool capture =
       !options.no_capture && capture_allowed_by(environment_value(kNoCaptureVariable));
-  Report report(out, {.format = options.format,
-                      .color = use_color(options.color, threads),
-                      .serial = threads == 1,
-                      .show_output = options.show_output});
+  const ExperimentalOptions& experimental = options.experimental_options;
+  const std::unique_ptr<RunReport> report = make_report(options, threads, out);
   const auto started = std::chrono::steady_clock::now();
   // Written before any case starts, so an unwritable report stops the run first.
-  report.run_started(selection.cases.size());
+  report->run_started(selection.cases.size(), experimental.shuffle_seed);
   if (options.run_cases) {
     const OutputRedirect redirect;
-    run_cases(selection.cases,
-              {.threads = threads, .capture = capture, .slow_after = settings.slow_after}, report);
+    RunPlan plan{.threads = threads,
+                 .capture = capture,
+                 .slow_after = settings.slow_after,
+                 .fail_fast = experimental.fail_fast};
+    if (experimental.ensure_time) {
+      plan.time_limit = experimental.thresholds.critical;
+    }
+    run_cases(selection.cases, plan, *report);
   } else {
-    report_ignored(selection.cases, report);
+    report_ignored(selection.cases, *report);
   }
-  return report.run_finished(selection.filtered_out, std::chrono::steady_clock::now() - started);
+  return report->run_finished(filtered_out_count(selection, options, registry_size),
+                              std::chrono::steady_clock::now() - started);
 }
 
 int run(std::span<const Case> registry, std::string_view program, std::span<const std::string> args,
@@ -82,12 +121,22 @@ int run(std::span<const Case> registry, std::string_view program, std::span<cons
     if (options.logfile) {
       write_stderr("warning: `--logfile` is deprecated\n");
     }
-    const Selection selection = select_cases(registry, options.selection);
+    Selection selection = select_cases(registry, options.selection);
     if (options.list) {
-      write_listing(out, selection.cases, options.format);
+      if (options.format == ReportFormat::kJson) {
+        write_json_listing(out, selection.cases);
+      } else {
+        // JUnit has no listing of its own: it lists as pretty does.
+        write_listing(
+            out, selection.cases,
+            options.format == ReportFormat::kJunit ? ReportFormat::kPretty : options.format);
+      }
       return 0;
     }
-    return run_selection(selection, options, settings, out) ? 0 : kFailedStatus;
+    if (const auto seed = options.experimental_options.shuffle_seed) {
+      shuffle_cases(selection.cases, *seed);
+    }
+    return run_selection(selection, registry.size(), options, settings, out) ? 0 : kFailedStatus;
   } catch (const FatalError& error) {
     write_stderr(fmt::format("error: {}\n", error.message));
   } catch (const std::exception& error) {

@@ -6,6 +6,8 @@
 
 #include "harness/environment.h"
 #include "harness/options.h"
+#include "harness/shuffle.h"
+#include "harness/time_thresholds.h"
 
 namespace harness {
 
@@ -63,14 +65,30 @@ void append_options(std::string& text, Listing listing) {
   }
 }
 
+// Read only in the experimental mode.
+void append_experimental_variables(std::string& text) {
+  fmt::format_to(std::back_inserter(text),
+                 "\nEnvironment of the experimental mode:\n"
+                 "    {:<28} WARN,CRITICAL milliseconds of a test's time\n"
+                 "    {:<28} (default 500,1000) for --report-time colours\n"
+                 "    {:<28} and --ensure-time\n"
+                 "    {:<28} The same for unit tests (default 50,100);\n"
+                 "    {:<28} there are none here\n"
+                 "    {:<28} Any value but 0 shuffles, as --shuffle does\n"
+                 "    {:<28} Shuffles with this seed, as --shuffle-seed\n"
+                 "    {:<28} does; the options take precedence\n",
+                 kTimeIntegrationVariable, "", "", kTimeUnitVariable, "", kShuffleVariable,
+                 kShuffleSeedVariable, "");
+}
+
 }  // namespace
 
 std::string usage_text(std::string_view program, std::string_view notes) {
   std::string text = fmt::format("Usage: {} [OPTIONS] [FILTERS...]\n\nOptions:\n", program);
   append_options(text, Listing::kShown);
   text +=
-      "\nExperimental options (refused: they need the experimental mode\n"
-      "`-Z unstable-options`, which this harness does not provide):\n";
+      "\nExperimental options (refused unless the experimental mode is on with\n"
+      "`-Z unstable-options`):\n";
   append_options(text, Listing::kExperimental);
   fmt::format_to(std::back_inserter(text),
                  "\nEnvironment:\n"
@@ -79,6 +97,7 @@ std::string usage_text(std::string_view program, std::string_view notes) {
                  "    {:<22} Any value but 0 turns output capture off, as\n"
                  "    {:<22} --no-capture does\n",
                  kThreadsVariable, "", kNoCaptureVariable, "");
+  append_experimental_variables(text);
   fmt::format_to(std::back_inserter(text), fmt::runtime(kNotes),
                  fmt::arg("threads", kThreadsVariable), fmt::arg("nocapture", kNoCaptureVariable));
   if (!notes.empty()) {

@@ -96,7 +96,7 @@ bool contains(const std::vector<std::string>& texts, std::string_view text) {
 
 }  // namespace
 
-void tla_tags_are_scanned() {
+HARNESS_CASE(tla_tags_are_scanned) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kTlaManifest);
   support::write_file(workspace, "docs/protocol.md", kTlaDoc);
@@ -111,7 +111,7 @@ void tla_tags_are_scanned() {
   support::check_length(report, {"findings"}, 0);
 }
 
-void shell_and_powershell_tags_are_scanned() {
+HARNESS_CASE(shell_and_powershell_tags_are_scanned) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kShellManifest);
   support::write_file(workspace, "docs/install.md", kShellDoc);
@@ -132,7 +132,7 @@ void shell_and_powershell_tags_are_scanned() {
   support::check_length(report, {"findings"}, 0);
 }
 
-void typescript_tags_under_later_scan_roots_are_scanned() {
+HARNESS_CASE(typescript_tags_under_later_scan_roots_are_scanned) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kTypeScriptManifest);
   support::write_file(workspace, "docs/demo.md", kTypeScriptDoc);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "harness/case.h"
+
 // From which comment forms tags are read: TLA+ line comments (not block
 // comments), shell and PowerShell `#` comments, TypeScript `//` comments.
 namespace scenarios {
 
-void tla_tags_are_scanned();
-void shell_and_powershell_tags_are_scanned();
-void typescript_tags_under_later_scan_roots_are_scanned();
+extern const harness::Case tla_tags_are_scanned_case;
+extern const harness::Case shell_and_powershell_tags_are_scanned_case;
+extern const harness::Case typescript_tags_under_later_scan_roots_are_scanned_case;
 
 }  // namespace scenarios

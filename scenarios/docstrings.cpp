@@ -48,7 +48,7 @@ static_assert(kDiagramDoc.size() == 75);
 
 }  // namespace
 
-void python_docstring_tags_are_scanned() {
+HARNESS_CASE(python_docstring_tags_are_scanned) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kDocstringManifest);
   support::write_file(workspace, "src/code.py", kDocstringCode);
@@ -59,7 +59,7 @@ void python_docstring_tags_are_scanned() {
   support::check_integer(report, {"requirements", 0, "stages", "impl", "evidence", 0, "line"}, 4);
 }
 
-void markdown_mermaid_arrow_labels_do_not_emit_parse_error() {
+HARNESS_CASE(markdown_mermaid_arrow_labels_do_not_emit_parse_error) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kDiagramManifest);
   support::write_file(workspace, "docs/pipeline.md", kDiagramDoc);

@@ -58,7 +58,7 @@ static_assert(kExcludedPlan.size() == 46);
 
 }  // namespace
 
-void mapped_extensions_are_scanned_via_their_family() {
+HARNESS_CASE(mapped_extensions_are_scanned_via_their_family) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kMappedManifest);
   support::write_file(workspace, "docs/workflow.md", kMappedDoc);
@@ -73,7 +73,7 @@ void mapped_extensions_are_scanned_via_their_family() {
                       "app/FooTest.kt");
 }
 
-void excluded_paths_are_not_scanned() {
+HARNESS_CASE(excluded_paths_are_not_scanned) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kExcludeManifest);
   support::write_file(workspace, "docs/design.md", kExcludeDesign);

@@ -48,11 +48,11 @@ void expect_manifest_error(std::string_view manifest, std::string_view fault_wor
 
 }  // namespace
 
-void unknown_extension_family_is_manifest_error() {
+HARNESS_CASE(unknown_extension_family_is_manifest_error) {
   expect_manifest_error(kUnknownFamilyManifest, "unknown family");
 }
 
-void group_referencing_undeclared_id_is_manifest_error() {
+HARNESS_CASE(group_referencing_undeclared_id_is_manifest_error) {
   expect_manifest_error(kUndeclaredMemberManifest, "REQ-MISSING");
 }
 

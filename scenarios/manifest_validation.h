@@ -1,9 +1,11 @@
 #pragma once
 
+#include "harness/case.h"
+
 // Manifests the tool must reject with a manifest error that names the fault.
 namespace scenarios {
 
-void unknown_extension_family_is_manifest_error();
-void group_referencing_undeclared_id_is_manifest_error();
+extern const harness::Case unknown_extension_family_is_manifest_error_case;
+extern const harness::Case group_referencing_undeclared_id_is_manifest_error_case;
 
 }  // namespace scenarios

@@ -68,7 +68,7 @@ void write_group_fixture(const std::filesystem::path& workspace) {
   support::write_file(workspace, "src/done.rs", kGroupSource);
 }
 
-void type_filter_scopes_check_to_selected_requirement_type() {
+HARNESS_CASE(type_filter_scopes_check_to_selected_requirement_type) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "quillmark.toml", kTypeManifest);
   support::write_file(workspace, "src/login.rs", kTypeSource);
@@ -91,7 +91,7 @@ void type_filter_scopes_check_to_selected_requirement_type() {
   support::check_text(non_functional_report, {"findings", 0, "requirementId"}, "REQ-NFR-LATENCY");
 }
 
-void group_filter_scopes_check_exit_and_findings() {
+HARNESS_CASE(group_filter_scopes_check_exit_and_findings) {
   const auto workspace = support::make_workspace();
   write_group_fixture(workspace);
 
@@ -109,7 +109,7 @@ void group_filter_scopes_check_exit_and_findings() {
   support::check_exit_code(unscoped, 1);
 }
 
-void ids_filter_unions_with_group_and_scopes_list() {
+HARNESS_CASE(ids_filter_unions_with_group_and_scopes_list) {
   const auto workspace = support::make_workspace();
   write_group_fixture(workspace);
 
@@ -131,7 +131,7 @@ void ids_filter_unions_with_group_and_scopes_list() {
   support::check_length(list_report, {"filter", "effectiveIds"}, 3);
 }
 
-void unknown_group_or_id_is_operational_error() {
+HARNESS_CASE(unknown_group_or_id_is_operational_error) {
   const auto workspace = support::make_workspace();
   write_group_fixture(workspace);
 

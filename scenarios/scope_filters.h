@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "harness/case.h"
+
 // How the type, group and id filters narrow a run, and how a scope the manifest
 // does not declare is refused.
 namespace scenarios {
@@ -10,9 +12,9 @@ namespace scenarios {
 // and REQ-B-001 have it and form the group "phase-1", REQ-C-001 has none.
 void write_group_fixture(const std::filesystem::path& workspace);
 
-void type_filter_scopes_check_to_selected_requirement_type();
-void group_filter_scopes_check_exit_and_findings();
-void ids_filter_unions_with_group_and_scopes_list();
-void unknown_group_or_id_is_operational_error();
+extern const harness::Case type_filter_scopes_check_to_selected_requirement_type_case;
+extern const harness::Case group_filter_scopes_check_exit_and_findings_case;
+extern const harness::Case ids_filter_unions_with_group_and_scopes_list_case;
+extern const harness::Case unknown_group_or_id_is_operational_error_case;
 
 }  // namespace scenarios

@@ -12,6 +12,7 @@ packages=(
   libtomlplusplus-dev
   libcli11-dev
   libgtest-dev
+  libpugixml-dev
   libgmock-dev
   libbenchmark-dev
   clang-14

@@ -45,7 +45,8 @@ constexpr std::string_view kMessageStarts[] = {
     "argument for --format must be pretty, terse, json or junit (was ",
     "the format `",
     "the option `--",
-    "the experimental mode `-Z ",
+    "Unrecognized option to `Z`",
+    "argument for --shuffle-seed must be a number (error: ",
     "the options --include-ignored and --ignored are mutually exclusive",
 };
 

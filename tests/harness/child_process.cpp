@@ -54,7 +54,7 @@ struct Pipe {
 };
 
 bool is_runner_variable(std::string_view entry) {
-  return entry.starts_with("ISSUES_TEST_THREADS=") || entry.starts_with("ISSUES_TEST_NOCAPTURE=");
+  return entry.starts_with("ISSUES_TEST_");
 }
 
 std::vector<std::string> child_environment(const ChildRun& run) {

@@ -11,47 +11,42 @@
 
 namespace {
 
-void check_fails() {
+HARNESS_CASE(check_fails) {
   CHECK(1 + 1 == 3);
 }
 
-void check_passes() {
+HARNESS_CASE(check_passes) {
   CHECK(1 + 1 == 2);
 }
 
-void print_then_fail() {
+HARNESS_CASE(print_then_fail) {
   std::cout << "to stdout before failing\n";
   std::cerr << "to stderr before failing\n";
   harness::fail("the printed lines come first");
 }
 
-void print_then_pass() {
+HARNESS_CASE(print_then_pass) {
   std::cout << "to stdout while passing\n";
   std::cerr << "to stderr while passing\n";
 }
 
 // Outlasts the demo's slow threshold of one second with room to spare on a busy
 // machine.
-void slow_case_passes() {
+HARNESS_CASE(slow_case_passes) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 }
 
-void throw_int() {
+HARNESS_CASE(throw_int) {
   throw 42;
 }
 
-void throw_runtime_error() {
+HARNESS_CASE(throw_runtime_error) {
   throw std::runtime_error("the disk is on fire");
 }
 
 constexpr harness::Case kRegistry[] = {
-    {"check_fails", check_fails},
-    {"check_passes", check_passes},
-    {"print_then_fail", print_then_fail},
-    {"print_then_pass", print_then_pass},
-    {"slow_case_passes", slow_case_passes},
-    {"throw_int", throw_int},
-    {"throw_runtime_error", throw_runtime_error},
+    check_fails_case,      check_passes_case, print_then_fail_case,     print_then_pass_case,
+    slow_case_passes_case, throw_int_case,    throw_runtime_error_case,
 };
 
 }  // namespace

@@ -116,6 +116,28 @@ const RunRow kRuns[] = {
       "test result: ok. 0 passed; 0 failed; 2 ignored; 0 measured; 5 filtered out; "
       "finished in N.NNs"}},
     {{"--bench", "--test", "--exact", "check_passes"}, {}, 0, {"test check_passes ... ok"}},
+    // The experimental mode's variables are read only under the mode, and the time
+    // variables only with --report-time or --ensure-time.
+    {{"--exact", "check_passes"},
+     {{"ISSUES_TEST_SHUFFLE_SEED", "x"},
+      {"ISSUES_TEST_SHUFFLE", "1"},
+      {"ISSUES_TEST_TIME_INTEGRATION", "x"}},
+     0,
+     {"running 1 test", "test check_passes ... ok"}},
+    {{"-Zunstable-options", "--exact", "check_passes"},
+     {{"ISSUES_TEST_TIME_INTEGRATION", "x"}, {"ISSUES_TEST_TIME_UNIT", "x"}},
+     0,
+     {"running 1 test", "test check_passes ... ok"}},
+    {{"-Zunstable-options", "--exact", "check_passes"},
+     {{"ISSUES_TEST_SHUFFLE", "0"}},
+     0,
+     {"running 1 test", "test check_passes ... ok"}},
+    {{"-Zunstable-options", "--exclude-should-panic", "--force-run-in-process", "--exact",
+      "check_passes"},
+     {},
+     0,
+     {"running 1 test", "test check_passes ... ok"}},
+
     {{"--logfile", "run.log", "--exact", "check_passes"},
      {},
      0,
@@ -278,15 +300,66 @@ const ErrorRow kErrors[] = {
      "error: argument for --format must be pretty, terse, json or junit (was xml)\n"},
     {{"--format", "json"},
      {},
-     "error: the format `json` is only accepted with the experimental mode `-Z unstable-options`, "
-     "which this harness does not provide\n"},
+     "error: the format `json` is only accepted with the experimental mode "
+     "`-Z unstable-options`\n"},
     {{"--shuffle"},
      {},
      "error: the option `--shuffle` is only accepted with the experimental mode "
-     "`-Z unstable-options`, which this harness does not provide\n"},
-    {{"-Z", "unstable-options"},
+     "`-Z unstable-options`\n"},
+    {{"--report-time", "--fail-fast"},
      {},
-     "error: the experimental mode `-Z unstable-options` is not available in this harness\n"},
+     "error: the option `--fail-fast` is only accepted with the experimental mode "
+     "`-Z unstable-options`\n"},
+    {{"--exclude-should-panic"}, {}, "error: Unrecognized option: 'exclude-should-panic'\n"},
+    // The experimental mode's own errors, in the order they are checked.
+    {{"-Z", "other"}, {}, "error: Unrecognized option to `Z`\n"},
+    {{"-Z=unstable-options"}, {}, "error: Unrecognized option to `Z`\n"},
+    {{"-Z"}, {}, "error: Argument to option 'Z' missing\n"},
+    {{"-Zunstable-options", "-Z", "unstable-options"},
+     {},
+     "error: Option 'Z' given more than once\n"},
+    {{"-Z", "other", "--shuffle-seed", "x"}, {}, "error: Unrecognized option to `Z`\n"},
+    {{"-Zunstable-options", "--shuffle-seed"},
+     {},
+     "error: Argument to option 'shuffle-seed' missing\n"},
+    {{"-Zunstable-options", "--shuffle-seed", "1", "--shuffle-seed=2"},
+     {},
+     "error: Option 'shuffle-seed' given more than once\n"},
+    {{"-Zunstable-options", "--shuffle-seed", "-1"},
+     {},
+     "error: argument for --shuffle-seed must be a number (error: invalid digit found in "
+     "string)\n"},
+    {{"-Zunstable-options", "--shuffle-seed", "18446744073709551616"},
+     {},
+     "error: argument for --shuffle-seed must be a number (error: number too large to fit in "
+     "target type)\n"},
+    {{"-Zunstable-options", "--report-time", "--shuffle-seed", "x"},
+     {{"ISSUES_TEST_TIME_INTEGRATION", "fast"}},
+     "error: ISSUES_TEST_TIME_INTEGRATION is `fast`, should be WARN,CRITICAL: two non-negative "
+     "integers of milliseconds\n"},
+    {{"-Zunstable-options", "--ensure-time"},
+     {{"ISSUES_TEST_TIME_INTEGRATION", "900,100"}},
+     "error: ISSUES_TEST_TIME_INTEGRATION is `900,100`, its warn time should not be above its "
+     "critical time\n"},
+    {{"-Zunstable-options", "--report-time"},
+     {{"ISSUES_TEST_TIME_INTEGRATION", "1,2,3"}},
+     "error: ISSUES_TEST_TIME_INTEGRATION is `1,2,3`, should be WARN,CRITICAL: two non-negative "
+     "integers of milliseconds\n"},
+    {{"-Zunstable-options", "--report-time"},
+     {{"ISSUES_TEST_TIME_UNIT", "50"}},
+     "error: ISSUES_TEST_TIME_UNIT is `50`, should be WARN,CRITICAL: two non-negative integers of "
+     "milliseconds\n"},
+    {{"-Zunstable-options", "--shuffle-seed", "x", "--test-threads", "0"},
+     {},
+     "error: argument for --shuffle-seed must be a number (error: invalid digit found in "
+     "string)\n"},
+    {{"-Zunstable-options", "--test-threads", "0"},
+     {{"ISSUES_TEST_SHUFFLE_SEED", "seven"}},
+     "error: ISSUES_TEST_SHUFFLE_SEED is `seven`, should be a number from 0 to "
+     "18446744073709551615\n"},
+    {{"-Zunstable-options", "--format", "xml"},
+     {},
+     "error: argument for --format must be pretty, terse, json or junit (was xml)\n"},
     {{"--ignored", "--include-ignored"},
      {},
      "error: the options --include-ignored and --ignored are mutually exclusive\n"},
@@ -400,6 +473,41 @@ TEST(Demo, UnwritableReportEndsTheRunBeforeAnyCase) {
     // An uncaptured case would have written to stderr, had it started.
     EXPECT_EQ(row.err, result.err);
   }
+}
+
+TEST(Demo, ExperimentalModeAloneChangesNothing) {
+  const std::vector<std::string> kArgs[] = {
+      {"--test-threads=1", "--skip=slow"}, {"-q", "--test-threads=1", "check"}, {"--list"}};
+  for (const std::vector<std::string>& args : kArgs) {
+    std::vector<std::string> in_mode = {"-Zunstable-options"};
+    in_mode.insert(in_mode.end(), args.begin(), args.end());
+    SCOPED_TRACE(describe(in_mode, {}));
+    const ChildResult stable = run_demo({.args = args});
+    const ChildResult experimental = run_demo({.args = in_mode});
+    EXPECT_EQ(stable.status, experimental.status);
+    EXPECT_EQ(mask_duration(stable.out), mask_duration(experimental.out));
+    EXPECT_EQ(stable.err, experimental.err);
+  }
+}
+
+TEST(Demo, JsonCountsWhatIgnoredRemovedAsFilteredOut) {
+  const ChildResult result =
+      run_demo({.args = {"-Zunstable-options", "--format=json", "-q", "--ignored"}});
+  EXPECT_EQ(0, result.status);
+  const std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_EQ(2u, lines.size()) << result.out;
+  EXPECT_EQ(R"({ "type": "suite", "event": "started", "test_count": 0 })", lines[0]);
+  EXPECT_TRUE(lines[1].starts_with(
+      R"({ "type": "suite", "event": "ok", "passed": 0, "failed": 0, "ignored": 0, )"
+      R"("measured": 0, "filtered_out": 7, "exec_time": )"))
+      << lines[1];
+}
+
+TEST(Demo, JunitListingIsThePrettyListing) {
+  const ChildResult junit =
+      run_demo({.args = {"-Zunstable-options", "--list", "--format=junit", "throw"}});
+  EXPECT_EQ(0, junit.status);
+  EXPECT_EQ("throw_int: test\nthrow_runtime_error: test\n\n2 tests, 0 benchmarks\n", junit.out);
 }
 
 }  // namespace

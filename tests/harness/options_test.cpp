@@ -1,5 +1,8 @@
 #include "harness/options.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,7 @@ struct ErrorRow {
   std::string message;
 };
 
-const std::string kNeedsMode =
-    "is only accepted with the experimental mode `-Z unstable-options`, which this harness does "
-    "not provide";
+const std::string kNeedsMode = "is only accepted with the experimental mode `-Z unstable-options`";
 
 const ErrorRow kErrors[] = {
     {{"--frobnicate"}, "Unrecognized option: 'frobnicate'"},
@@ -47,9 +48,13 @@ const ErrorRow kErrors[] = {
     {{"--shuffle-seed", "7"}, "the option `--shuffle-seed` " + kNeedsMode},
     {{"--fail-fast"}, "the option `--fail-fast` " + kNeedsMode},
     {{"--format=junit"}, "the format `junit` " + kNeedsMode},
-    {{"-Zunstable-options", "--shuffle"},
-     "the experimental mode `-Z unstable-options` is not available in this harness"},
-    {{"-Z", "other"}, "the experimental mode `-Z other` is not available in this harness"},
+    {{"--shuffle", "--report-time", "--fail-fast"}, "the option `--fail-fast` " + kNeedsMode},
+    {{"--force-run-in-process"}, "Unrecognized option: 'force-run-in-process'"},
+    {{"-Z", "other", "--shuffle-seed=x"}, "Unrecognized option to `Z`"},
+    {{"-Zunstable-options", "--shuffle-seed=x", "--test-threads=0"},
+     "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
+    {{"-Zunstable-options", "--format=junit", "--color=red"},
+     "argument for --color must be auto, always, or never (was red)"},
     {{"--include-ignored", "--ignored", "--shuffle"}, "the option `--shuffle` " + kNeedsMode},
     {{"--test-threads", "0", "--include-ignored", "--ignored"},
      "the options --include-ignored and --ignored are mutually exclusive"},
@@ -162,6 +167,79 @@ TEST(Options, OlderNoCaptureSpellingIsHiddenButAccepted) {
     EXPECT_EQ(rule.long_name == "nocapture", rule.listing == Listing::kHidden);
     EXPECT_EQ(rule.listing == Listing::kHidden, rule.description.empty());
   }
+}
+
+// The experimental mode against a given environment and a clock that reads 42.
+ExperimentalOptions experimental_of(const std::vector<std::string>& args,
+                                    const std::map<std::string, std::string>& env) {
+  const auto lookup = [&](std::string_view name) -> const char* {
+    const auto found = env.find(std::string(name));
+    return found == env.end() ? nullptr : found->second.c_str();
+  };
+  const Options options = read_options(args, lookup, [] { return std::uint64_t{42}; });
+  EXPECT_TRUE(options.experimental);
+  return options.experimental_options;
+}
+
+TEST(Options, ShuffleSeedFromOptionThenVariableThenClock) {
+  struct Row {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::optional<std::uint64_t> seed;
+  };
+
+  const Row kRows[] = {
+      {{"-Zunstable-options"}, {}, std::nullopt},
+      {{"-Zunstable-options", "--shuffle"}, {}, 42},
+      {{"-Zunstable-options"}, {{"ISSUES_TEST_SHUFFLE", "1"}}, 42},
+      {{"-Zunstable-options"}, {{"ISSUES_TEST_SHUFFLE", "0"}}, std::nullopt},
+      {{"-Zunstable-options", "--shuffle"}, {{"ISSUES_TEST_SHUFFLE", "0"}}, 42},
+      {{"-Zunstable-options"}, {{"ISSUES_TEST_SHUFFLE_SEED", "9"}}, 9},
+      {{"-Zunstable-options", "--shuffle"}, {{"ISSUES_TEST_SHUFFLE_SEED", "9"}}, 9},
+      {{"-Zunstable-options", "--shuffle-seed=7"}, {{"ISSUES_TEST_SHUFFLE_SEED", "9"}}, 7},
+      {{"-Zunstable-options", "--shuffle-seed=7"}, {{"ISSUES_TEST_SHUFFLE_SEED", "x"}}, 7},
+      {{"-Zunstable-options", "--shuffle-seed", "18446744073709551615"}, {}, 18446744073709551615u},
+      {{"-Z", "unstable-options", "--shuffle-seed", "0"}, {}, 0},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(row.args, " ")));
+    EXPECT_EQ(row.seed, experimental_of(row.args, row.env).shuffle_seed);
+  }
+}
+
+TEST(Options, TimeThresholdsAreReadOnlyWhenTimesMatter) {
+  using std::chrono::milliseconds;
+  const std::map<std::string, std::string> env = {{"ISSUES_TEST_TIME_INTEGRATION", "10,20"},
+                                                  {"ISSUES_TEST_TIME_UNIT", "1,2"}};
+  const ExperimentalOptions reported =
+      experimental_of({"-Zunstable-options", "--report-time"}, env);
+  EXPECT_TRUE(reported.report_time);
+  EXPECT_FALSE(reported.ensure_time);
+  EXPECT_EQ(milliseconds(10), reported.thresholds.warn);
+  EXPECT_EQ(milliseconds(20), reported.thresholds.critical);
+
+  const ExperimentalOptions ensured = experimental_of({"-Zunstable-options", "--ensure-time"},
+                                                      {{"ISSUES_TEST_TIME_INTEGRATION", "0,0"}});
+  EXPECT_TRUE(ensured.report_time);
+  EXPECT_TRUE(ensured.ensure_time);
+  EXPECT_EQ(milliseconds(0), ensured.thresholds.critical);
+
+  const ExperimentalOptions defaults = experimental_of({"-Zunstable-options", "--fail-fast"},
+                                                       {{"ISSUES_TEST_TIME_INTEGRATION", "x"}});
+  EXPECT_TRUE(defaults.fail_fast);
+  EXPECT_FALSE(defaults.report_time);
+  EXPECT_EQ(milliseconds(500), defaults.thresholds.warn);
+  EXPECT_EQ(milliseconds(1000), defaults.thresholds.critical);
+}
+
+TEST(Options, ExperimentalFormatsNeedTheMode) {
+  const std::vector<std::string> json{"-Zunstable-options", "--format", "json", "-q"};
+  EXPECT_EQ(ReportFormat::kJson, read_options(json).format);
+  const std::vector<std::string> junit{"-Zunstable-options", "--format=junit"};
+  EXPECT_EQ(ReportFormat::kJunit, read_options(junit).format);
+  const std::vector<std::string> plain{"-Zunstable-options", "-q"};
+  EXPECT_EQ(ReportFormat::kTerse, read_options(plain).format);
+  EXPECT_FALSE(read_options({}).experimental);
 }
 
 }  // namespace

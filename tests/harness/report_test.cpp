@@ -153,5 +153,54 @@ TEST(Report, ListingFooterOnlyInThePrettyForm) {
   }
 }
 
+TEST(Report, TimeSpanIsColouredFromTheWarnAndCriticalThresholds) {
+  using namespace std::chrono_literals;
+
+  struct Row {
+    std::chrono::nanoseconds duration;
+    bool color;
+    std::string line;
+  };
+
+  const Row kRows[] = {
+      {499ms, true, "test a ... \x1b[32mok\x1b[0m <0.499s>\n"},
+      {500ms, true, "test a ... \x1b[32mok\x1b[0m\x1b[33m <0.500s>\x1b[0m\n"},
+      {999'999'999ns, true, "test a ... \x1b[32mok\x1b[0m\x1b[33m <1.000s>\x1b[0m\n"},
+      {1s, true, "test a ... \x1b[32mok\x1b[0m\x1b[31m <1.000s>\x1b[0m\n"},
+      {1s, false, "test a ... ok <1.000s>\n"},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.line);
+    StringWriter out;
+    Report report(out, {.format = ReportFormat::kPretty,
+                        .color = row.color,
+                        .serial = false,
+                        .report_time = true,
+                        .thresholds = {500ms, 1s}});
+    report.case_finished({.name = "a", .duration = row.duration});
+    EXPECT_EQ(row.line, out.written);
+  }
+}
+
+TEST(Report, TimeLimitFailuresHaveTheirOwnSection) {
+  StringWriter out;
+  Report report(out, {.format = ReportFormat::kPretty, .serial = false});
+  report.run_started(3, 99);
+  report.case_finished({.name = "slow", .outcome = Outcome::kFailed, .time_limit_exceeded = true});
+  report.case_finished({.name = "fails", .outcome = Outcome::kFailed, .output = "why\n"});
+  report.case_finished({.name = "passes"});
+  EXPECT_FALSE(report.run_finished(0, std::chrono::seconds(1)));
+  EXPECT_EQ(
+      "\nrunning 3 tests (shuffle seed: 99)\n"
+      "test slow ... FAILED (time limit exceeded)\n"
+      "test fails ... FAILED\n"
+      "test passes ... ok\n"
+      "\nfailures:\n\n---- fails stdout ----\nwhy\n\n\nfailures:\n    fails\n"
+      "\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    slow\n"
+      "\ntest result: FAILED. 1 passed; 2 failed; 0 ignored; 0 measured; 0 filtered out; "
+      "finished in 1.00s\n\n",
+      out.written);
+}
+
 }  // namespace
 }  // namespace harness

@@ -103,6 +103,34 @@ void throws_text() {
 
 void passes() {}
 
+TEST(Run, FailFastStartsNothingAfterTheFirstFailure) {
+  const Case kCases[] = {{"passes", passes}, {"check", fails_a_check}, {"never", passes}};
+  Recorder recorder;
+  run_cases(kCases, {.threads = 1, .capture = true, .fail_fast = true}, recorder);
+  EXPECT_EQ((std::vector<std::string>{"passes", "check"}), recorder.started);
+  ASSERT_EQ(2u, recorder.finished.size());
+  EXPECT_EQ(Outcome::kFailed, recorder.finished[1].outcome);
+  EXPECT_EQ("expected 1, found 2", recorder.finished[1].failure_text);
+}
+
+TEST(Run, TimeLimitFailsOnlyCasesThatPassed) {
+  const Case kCases[] = {{"check", fails_a_check}, {"passes", passes}, {"never", passes}};
+  Recorder recorder;
+  run_cases(kCases, {.threads = 1, .capture = true, .time_limit = 0ns, .fail_fast = true},
+            recorder);
+  ASSERT_EQ(1u, recorder.finished.size());
+  EXPECT_FALSE(recorder.finished[0].time_limit_exceeded);
+
+  Recorder timed;
+  run_cases(std::span(kCases).subspan(1), {.threads = 2, .capture = true, .time_limit = 0ns},
+            timed);
+  ASSERT_EQ(2u, timed.finished.size());
+  for (const CaseResult& result : timed.finished) {
+    EXPECT_EQ(Outcome::kFailed, result.outcome);
+    EXPECT_TRUE(result.time_limit_exceeded);
+  }
+}
+
 TEST(Run, FailureEndsOnlyItsOwnCase) {
   const Case kCases[] = {{"check", fails_a_check},
                          {"passes", passes},
