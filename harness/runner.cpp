@@ -51,6 +51,9 @@ bool run_selection(const Selection& selection, const Options& options,
   const std::size_t threads = thread_count(
       options.test_threads, options.test_threads ? nullptr : environment_value(kThreadsVariable),
       std::thread::hardware_concurrency());
+  if (settings.check_settings) {
+    settings.check_settings();
+  }
   const bool capture =
       !options.no_capture && capture_allowed_by(environment_value(kNoCaptureVariable));
   Report report(out, {.format = options.format,

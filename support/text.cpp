@@ -2,10 +2,15 @@
 
 #include <cstddef>
 
+#include <fmt/format.h>
+
 namespace support {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Enough to recognise what a tool printed, without flooding the report.
+constexpr std::size_t kShownOutputLimit = 4096;
 
 // The bytes a well-formed sequence may hold after its lead byte: the second
 // byte's range depends on the lead (which rules out overlongs, surrogates and
@@ -84,6 +89,14 @@ std::string text_form(std::string_view bytes) {
     at += taken;
   }
   return text;
+}
+
+std::string shown_form(std::string_view bytes) {
+  if (bytes.size() <= kShownOutputLimit) {
+    return text_form(bytes);
+  }
+  return fmt::format("{}... ({} more bytes)", text_form(bytes.substr(0, kShownOutputLimit)),
+                     bytes.size() - kShownOutputLimit);
 }
 
 }  // namespace support
