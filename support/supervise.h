@@ -41,7 +41,8 @@ struct Supervision {
 // endings above stops it. Reads both at once, so that a tool that fills one pipe
 // while nobody reads it is never blocked. On return `leader` has exited or has
 // been sent SIGKILL, and is not yet waited for; whatever is left of its group has
-// been sent SIGKILL.
+// been sent SIGKILL, and so has, when a run was stopped with its pipes still open,
+// every process outside the group that holds them.
 Supervision supervise(pid_t leader, const FileDescriptor& out, const FileDescriptor& err,
                       std::optional<Seconds> limit, ToolOutput& output);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "support/pipe_holders.h"
 #include "support/supervise.h"
 
 namespace support {
@@ -57,6 +58,7 @@ class Supervisor {
   Supervisor(pid_t leader, const FileDescriptor& out, const FileDescriptor& err,
              std::optional<Seconds> limit, ToolOutput& output)
       : leader_(leader),
+        read_ends_{out.get(), err.get()},
         exit_watch_(open_exit_watch(leader)),
         watched_{{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}, {exit_watch_.get(), POLLIN, 0}},
         sinks_{&output.stdout, &output.stderr} {
@@ -151,12 +153,17 @@ class Supervisor {
       result_.ending = RunEnding::kLeftOutputOpen;
     }
     ::kill(-leader_, SIGKILL);
+    if (open_pipes_ > 0) {
+      // Held by a process that has left the group, or they would be closed now.
+      kill_pipe_writers(read_ends_);
+    }
     close_pipe(0);
     close_pipe(1);
     return false;
   }
 
   pid_t leader_;
+  int read_ends_[2];
   // Readable once the leader has exited; closed when the kernel has no pidfd.
   FileDescriptor exit_watch_;
   pollfd watched_[3];

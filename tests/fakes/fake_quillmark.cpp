@@ -26,6 +26,14 @@
 //     "stderr_repeat": 1,
 //     "close_stdout": false,        // when true, close standard output before writing
 //                                   // standard error
+//     "pid_file": "/abs/pids",      // append the fake's process id to this file, one
+//                                   // line, and that of every process it leaves behind
+//     "ignore_sigterm": false,      // when true, ignore SIGTERM from the start
+//     "leave_process": {            // after writing, start a process that outlives the
+//       "holding": "stdout",        // fake for minutes, holding "stdout" or "stderr"
+//       "own_session": false        // (the other one closed); with own_session a
+//     },                            // grandchild in a session of its own
+//     "sleep_seconds": 0,           // then wait this long (a fraction allowed)
 //     "exit": 0,                    // the exit code
 //     "signal": 9                   // instead of exiting, end by this signal
 //   }
@@ -43,12 +51,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -187,6 +197,48 @@ void append_log(const Json& arguments, const std::string& cwd) {
   ::close(fd);
 }
 
+// How long a process left behind lives when nothing stops it: longer than any
+// test waits, short enough that a failed test leaves no process for long.
+constexpr std::chrono::minutes kLeftBehindLifetime{5};
+
+void append_pid(const std::string& pid_file) {
+  const int fd = ::open(pid_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    give_up("cannot open the pid file " + pid_file + ": " + std::strerror(errno));
+  }
+  write_all(fd, std::to_string(::getpid()) + "\n");
+  ::close(fd);
+}
+
+// Forks a process that keeps one output stream open and outlives the fake; with
+// `own_session` it is a grandchild that has left the fake's group and session.
+void leave_process(const Json& how, const std::string& pid_file) {
+  const std::string holding = how.value("holding", std::string("stdout"));
+  if (holding != "stdout" && holding != "stderr") {
+    give_up("leave_process holds \"stdout\" or \"stderr\", not \"" + holding + "\"");
+  }
+  const bool own_session = how.value("own_session", false);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    give_up(std::string("fork: ") + std::strerror(errno));
+  }
+  if (child > 0) {
+    return;
+  }
+  ::close(holding == "stdout" ? STDERR_FILENO : STDOUT_FILENO);
+  if (own_session) {
+    if (::fork() != 0) {
+      std::_Exit(0);
+    }
+    ::setsid();
+  }
+  if (!pid_file.empty()) {
+    append_pid(pid_file);
+  }
+  std::this_thread::sleep_for(kLeftBehindLifetime);
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +251,13 @@ int main(int argc, char** argv) {
   append_log(arguments, cwd);
   const Json script = read_script();
   const Json& entry = matching_entry(script, arguments);
+  const std::string pid_file = entry.value("pid_file", std::string());
+  if (!pid_file.empty()) {
+    append_pid(pid_file);
+  }
+  if (entry.value("ignore_sigterm", false)) {
+    ::signal(SIGTERM, SIG_IGN);
+  }
   write_all(STDERR_FILENO, std::string(entry.value("stderr_first_bytes", std::size_t{0}), 'x'));
   if (entry.value("report_invocation", false)) {
     const Json report = {{"args", arguments},
@@ -212,6 +271,10 @@ int main(int argc, char** argv) {
     ::close(STDOUT_FILENO);
   }
   write_stream(STDERR_FILENO, entry, "stderr");
+  if (entry.contains("leave_process")) {
+    leave_process(entry["leave_process"], pid_file);
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(entry.value("sleep_seconds", 0.0)));
   if (entry.contains("signal")) {
     // The default action, not a handler a sanitizer runtime may have installed.
     const int signal_number = entry["signal"].get<int>();
