@@ -31,8 +31,8 @@
 //     "ignore_sigterm": false,      // when true, ignore SIGTERM from the start
 //     "leave_process": {            // after writing, start a process that outlives the
 //       "holding": "stdout",        // fake for minutes, holding "stdout" or "stderr"
-//       "own_session": false        // (the other one closed); with own_session a
-//     },                            // grandchild in a session of its own
+//       "own_session": false        // (the other one closed) or "none"; with
+//     },                            // own_session a grandchild in a session of its own
 //     "sleep_seconds": 0,           // then wait this long (a fraction allowed)
 //     "exit": 0,                    // the exit code
 //     "signal": 9                   // instead of exiting, end by this signal
@@ -47,6 +47,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,42 +202,66 @@ void append_log(const Json& arguments, const std::string& cwd) {
 // test waits, short enough that a failed test leaves no process for long.
 constexpr std::chrono::minutes kLeftBehindLifetime{5};
 
-void append_pid(const std::string& pid_file) {
+void append_pid(const std::string& pid_file, pid_t pid) {
+  if (pid_file.empty()) {
+    return;
+  }
   const int fd = ::open(pid_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     give_up("cannot open the pid file " + pid_file + ": " + std::strerror(errno));
   }
-  write_all(fd, std::to_string(::getpid()) + "\n");
+  write_all(fd, std::to_string(pid) + "\n");
   ::close(fd);
 }
 
-// Forks a process that keeps one output stream open and outlives the fake; with
-// `own_session` it is a grandchild that has left the fake's group and session.
-void leave_process(const Json& how, const std::string& pid_file) {
-  const std::string holding = how.value("holding", std::string("stdout"));
-  if (holding != "stdout" && holding != "stderr") {
-    give_up("leave_process holds \"stdout\" or \"stderr\", not \"" + holding + "\"");
-  }
-  const bool own_session = how.value("own_session", false);
+pid_t fork_or_give_up() {
   const pid_t child = ::fork();
   if (child < 0) {
     give_up(std::string("fork: ") + std::strerror(errno));
   }
-  if (child > 0) {
-    return;
+  return child;
+}
+
+// What a process left behind does: hold `holding` open and wait.
+[[noreturn]] void linger(const std::string& holding) {
+  if (holding != "stdout") {
+    ::close(STDOUT_FILENO);
   }
-  ::close(holding == "stdout" ? STDERR_FILENO : STDOUT_FILENO);
-  if (own_session) {
-    if (::fork() != 0) {
-      std::_Exit(0);
-    }
-    ::setsid();
-  }
-  if (!pid_file.empty()) {
-    append_pid(pid_file);
+  if (holding != "stderr") {
+    ::close(STDERR_FILENO);
   }
   std::this_thread::sleep_for(kLeftBehindLifetime);
   std::_Exit(0);
+}
+
+// Forks a process that keeps one output stream open and outlives the fake; with
+// `own_session` it is a grandchild born in a session of its own. Its id is in the
+// pid file before this returns.
+void leave_process(const Json& how, const std::string& pid_file) {
+  const std::string holding = how.value("holding", std::string("stdout"));
+  if (holding != "stdout" && holding != "stderr" && holding != "none") {
+    give_up("leave_process holds \"stdout\", \"stderr\" or \"none\", not \"" + holding + "\"");
+  }
+  if (!how.value("own_session", false)) {
+    const pid_t child = fork_or_give_up();
+    if (child == 0) {
+      linger(holding);
+    }
+    append_pid(pid_file, child);
+    return;
+  }
+  const pid_t child = fork_or_give_up();
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = fork_or_give_up();
+    if (grandchild == 0) {
+      linger(holding);
+    }
+    append_pid(pid_file, grandchild);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
 }
 
 }  // namespace
@@ -252,9 +277,7 @@ int main(int argc, char** argv) {
   const Json script = read_script();
   const Json& entry = matching_entry(script, arguments);
   const std::string pid_file = entry.value("pid_file", std::string());
-  if (!pid_file.empty()) {
-    append_pid(pid_file);
-  }
+  append_pid(pid_file, ::getpid());
   if (entry.value("ignore_sigterm", false)) {
     ::signal(SIGTERM, SIG_IGN);
   }

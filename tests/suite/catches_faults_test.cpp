@@ -15,11 +15,14 @@
 #include "harness/check.h"
 #include "support/workspace.h"
 #include "tests/suite/faithful_script.h"
-#include "tests/suite/leftovers.h"
 #include "tests/suite/suite_run.h"
+#include "tests/support/leftovers.h"
 
 namespace suite::test {
 namespace {
+
+using support::test::pids_in;
+using support::test::still_running;
 
 const Json kCheckJson = {"check", "--json"};
 

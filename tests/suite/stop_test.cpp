@@ -16,13 +16,16 @@
 #include "support/tool_time_limit.h"
 #include "support/workspace.h"
 #include "tests/suite/faithful_script.h"
-#include "tests/suite/leftovers.h"
+#include "tests/support/leftovers.h"
 #include "tests/support/scoped_environment.h"
 
 extern char** environ;
 
 namespace suite::test {
 namespace {
+
+using support::test::pids_in;
+using support::test::still_running;
 
 using support::test::ScopedEnvironment;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace suite::test {
+namespace support::test {
 
 // The process ids the scripted fake wrote to `pid_file`, one a line: its own and
 // those of the processes it left behind. Empty when the file is missing.
@@ -16,4 +16,4 @@ std::vector<pid_t> pids_in(const std::filesystem::path& pid_file);
 // leaves nothing behind either.
 std::vector<pid_t> still_running(const std::vector<pid_t>& pids);
 
-}  // namespace suite::test
+}  // namespace support::test

@@ -1,4 +1,4 @@
-#include "tests/suite/leftovers.h"
+#include "tests/support/leftovers.h"
 
 #include <signal.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace suite::test {
+namespace support::test {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::vector<pid_t> still_running(const std::vector<pid_t>& pids) {
   return running;
 }
 
-}  // namespace suite::test
+}  // namespace support::test
