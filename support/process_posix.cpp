@@ -243,9 +243,6 @@ ToolOutput run_program(const std::string& executable, std::span<const std::strin
   err.write_end.reset();
   ToolOutput output;
   const Supervision supervision = supervise(pid, out.read_end, err.read_end, limit, output);
-  // Closing our ends first lets a child still writing end with EPIPE.
-  out.read_end.reset();
-  err.read_end.reset();
   // Before the wait: until then the group's id cannot name another process.
   forget_group(pid);
   const int status = wait_for(pid, program, where);

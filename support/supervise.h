@@ -36,14 +36,15 @@ struct Supervision {
   int read_error = 0;
 };
 
-// Reads `out` and `err` into `output` while `leader`, the leader of a process group
-// of its own, runs, until it has exited and both pipes have ended, or one of the
-// endings above stops it. Reads both at once, so that a tool that fills one pipe
-// while nobody reads it is never blocked. On return `leader` has exited or has
-// been sent SIGKILL, and is not yet waited for; whatever is left of its group has
-// been sent SIGKILL, and so has, when a run was stopped with its pipes still open,
-// every process outside the group that holds them.
-Supervision supervise(pid_t leader, const FileDescriptor& out, const FileDescriptor& err,
+// Reads `out` and `err`, the reading ends of the tool's pipes, into `output` while
+// `leader`, the leader of a process group of its own, runs, until it has exited and
+// both pipes have ended, or one of the endings above stops it; each end is closed
+// once done with. Reads both at once, so that a tool that fills one pipe while
+// nobody reads it is never blocked. On return `leader` has exited or has been sent
+// SIGKILL, and is not yet waited for; whatever is left of its group has been sent
+// SIGKILL, and so has, when a run was stopped with its pipes still open, every
+// process outside the group that holds them.
+Supervision supervise(pid_t leader, FileDescriptor& out, FileDescriptor& err,
                       std::optional<Seconds> limit, ToolOutput& output);
 
 }  // namespace support

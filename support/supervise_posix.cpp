@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "support/pipe_holders.h"
 #include "support/supervise.h"
@@ -55,10 +56,10 @@ int open_exit_watch(pid_t pid) {
 
 class Supervisor {
  public:
-  Supervisor(pid_t leader, const FileDescriptor& out, const FileDescriptor& err,
-             std::optional<Seconds> limit, ToolOutput& output)
+  Supervisor(pid_t leader, FileDescriptor& out, FileDescriptor& err, std::optional<Seconds> limit,
+             ToolOutput& output)
       : leader_(leader),
-        read_ends_{out.get(), err.get()},
+        pipes_{&out, &err},
         exit_watch_(open_exit_watch(leader)),
         watched_{{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}, {exit_watch_.get(), POLLIN, 0}},
         sinks_{&output.stdout, &output.stderr} {
@@ -112,9 +113,12 @@ class Supervisor {
     }
   }
 
+  // Closing our end as soon as we are done with it lets a tool still writing
+  // there end with EPIPE.
   void close_pipe(int i) {
     if (watched_[i].fd >= 0) {
       watched_[i].fd = -1;  // poll() skips negative descriptors.
+      pipes_[i]->reset();
       --open_pipes_;
     }
   }
@@ -153,17 +157,22 @@ class Supervisor {
       result_.ending = RunEnding::kLeftOutputOpen;
     }
     ::kill(-leader_, SIGKILL);
-    if (open_pipes_ > 0) {
-      // Held by a process that has left the group, or they would be closed now.
-      kill_pipe_writers(read_ends_);
+    // A process that has left the group would keep holding them. Only pipes still
+    // open are named: the number of one closed may name another run's by now.
+    std::vector<int> open_ends;
+    for (int i = 0; i < 2; ++i) {
+      if (watched_[i].fd >= 0) {
+        open_ends.push_back(watched_[i].fd);
+      }
     }
+    kill_pipe_writers(open_ends);
     close_pipe(0);
     close_pipe(1);
     return false;
   }
 
   pid_t leader_;
-  int read_ends_[2];
+  FileDescriptor* pipes_[2];
   // Readable once the leader has exited; closed when the kernel has no pidfd.
   FileDescriptor exit_watch_;
   pollfd watched_[3];
@@ -178,7 +187,7 @@ class Supervisor {
 
 }  // namespace
 
-Supervision supervise(pid_t leader, const FileDescriptor& out, const FileDescriptor& err,
+Supervision supervise(pid_t leader, FileDescriptor& out, FileDescriptor& err,
                       std::optional<Seconds> limit, ToolOutput& output) {
   return Supervisor(leader, out, err, limit, output).run();
 }
