@@ -20,7 +20,7 @@ struct RunnerSettings {
   // Checks the program's own settings (its environment variables, say) before a run
   // starts its first case; not called for --list or --help. Throws FatalError for a
   // setting that is invalid. May be empty.
-  std::function<void()> check_settings;
+  std::function<void()> check_settings = {};
 };
 
 // Runs the registry under the command line `argv` (argv[0] is the program's name as
