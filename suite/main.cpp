@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
       "Each test runs quillmark, here {}.\n"
       "QUILLMARK_TOOL_PATH, when set and not empty, names another build of it to run;\n"
       "the default is set when the suite is built (CMake cache variable of the same name).\n"
-      "{}, when set, bounds each run of quillmark to that many seconds (a\n"
-      "positive decimal, such as 30 or 0.5): past it the run gets SIGTERM, SIGKILL two\n"
-      "seconds later, and its test fails. Unset, a run may take as long as it takes.",
+      "{}, when set, bounds each run of quillmark to that many seconds\n"
+      "(a positive decimal, such as 30 or 0.5): past it the run gets SIGTERM, then\n"
+      "SIGKILL two seconds later, and its test fails. Unset, there is no limit.",
       support::tool_path(), support::kToolTimeoutVariable);
   const harness::RunnerSettings settings{
       .help_notes = help_notes,

@@ -122,7 +122,7 @@ Json read_script() {
   const std::string path = named != nullptr && *named != '\0' ? named : "fake_quillmark.json";
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    give_up("cannot read the script " + path);
+    give_up("cannot read the script " + path + ": " + std::strerror(errno));
   }
   try {
     Json script = Json::parse(file);
