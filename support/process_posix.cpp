@@ -242,7 +242,16 @@ ToolOutput run_program(const std::string& executable, std::span<const std::strin
   out.write_end.reset();
   err.write_end.reset();
   ToolOutput output;
-  const Supervision supervision = supervise(pid, out.read_end, err.read_end, limit, output);
+  Supervision supervision;
+  try {
+    supervision = supervise(pid, out.read_end, err.read_end, limit, output);
+  } catch (...) {
+    // Out of memory, say: the run ends here, and its tool with it.
+    ::kill(-pid, SIGKILL);
+    forget_group(pid);
+    ::waitpid(pid, nullptr, 0);
+    throw;
+  }
   // Before the wait: until then the group's id cannot name another process.
   forget_group(pid);
   const int status = wait_for(pid, program, where);
