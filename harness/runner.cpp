@@ -85,6 +85,9 @@ bool run_selection(const Selection& selection, std::size_t registry_size, const 
   const std::size_t threads = thread_count(
       options.test_threads, options.test_threads ? nullptr : environment_value(kThreadsVariable),
       std::thread::hardware_concurrency());
+  if (settings.check_settings) {
+    settings.check_settings();
+  }
   const bool capture =
       !options.no_capture && capture_allowed_by(environment_value(kNoCaptureVariable));
   const ExperimentalOptions& experimental = options.experimental_options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -16,6 +17,10 @@ struct RunnerSettings {
   // A case still running this long after its start is announced once with "test {}
   // has been running for over {} seconds"; it keeps running.
   std::chrono::seconds slow_after{60};
+  // Checks the program's own settings (its environment variables, say) before a run
+  // starts its first case; not called for --list or --help. Throws FatalError for a
+  // setting that is invalid. May be empty.
+  std::function<void()> check_settings = {};
 };
 
 // Runs the registry under the command line `argv` (argv[0] is the program's name as

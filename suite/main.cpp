@@ -4,15 +4,26 @@
 
 #include "harness/runner.h"
 #include "suite/registry.h"
+#include "support/tool_groups.h"
 #include "support/tool_path.h"
+#include "support/tool_time_limit.h"
 
 int main(int argc, char** argv) {
+  // First, while this is the only thread: every thread started later inherits the
+  // blocked stop signals.
+  support::stop_tools_on_signals();
   const std::string help_notes = fmt::format(
       "Each test runs quillmark, here {}.\n"
       "QUILLMARK_TOOL_PATH, when set and not empty, names another build of it to run;\n"
-      "the default is set when the suite is built (CMake cache variable of the same name).",
-      support::tool_path());
-  const harness::RunnerSettings settings{.help_notes = help_notes};
+      "the default is set when the suite is built (CMake cache variable of the same name).\n"
+      "{}, when set, bounds each run of quillmark to that many seconds\n"
+      "(a positive decimal, such as 30 or 0.5): past it the run gets SIGTERM, then\n"
+      "SIGKILL two seconds later, and its test fails. Unset, there is no limit.",
+      support::tool_path(), support::kToolTimeoutVariable);
+  const harness::RunnerSettings settings{
+      .help_notes = help_notes,
+      .check_settings = [] { support::tool_time_limit(); },
+  };
   harness::run_main(suite::registry(), argc, argv, settings);
   return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 using harness::SourceLocation;
 
 constexpr int kMaxDepth = 128;
-constexpr std::size_t kShownOutputLimit = 4096;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Thrown by the parser callback to stop at the first container too deep, before
 // the parser descends any further.
@@ -111,19 +111,11 @@ std::string reader_description(const Json::parse_error& error) {
   return text_form(head_end == std::string_view::npos ? what : what.substr(head_end + 2));
 }
 
-std::string shown_output(std::string_view bytes) {
-  if (bytes.size() <= kShownOutputLimit) {
-    return text_form(bytes);
-  }
-  return fmt::format("{}... ({} more bytes)", text_form(bytes.substr(0, kShownOutputLimit)),
-                     bytes.size() - kShownOutputLimit);
-}
-
 [[noreturn]] void fail_parse(std::string_view bytes, std::size_t offset,
                              std::string_view description, SourceLocation where) {
   const Position position = position_of(bytes, offset);
   harness::fail(fmt::format("parse stdout as JSON: line {}, column {}: {}\nstdout={}",
-                            position.line, position.column, description, shown_output(bytes)),
+                            position.line, position.column, description, shown_form(bytes)),
                 where);
 }
 
@@ -156,6 +148,13 @@ Json parse_stdout_json(std::string_view stdout_bytes, SourceLocation where) {
     }
     return true;
   };
+  // The reader skips a byte-order mark at the very start; the contract allows only
+  // whitespace there. Anywhere later the reader refuses one itself.
+  if (stdout_bytes.starts_with(kByteOrderMark)) {
+    fail_parse(stdout_bytes, 0,
+               "byte-order mark (U+FEFF) before the value; only whitespace may come before it",
+               where);
+  }
   Json value;
   try {
     value = Json::parse(stdout_bytes.begin(), stdout_bytes.end(), limit_depth);

@@ -25,12 +25,21 @@ struct ToolOutput {
 };
 
 // Runs `executable` with exactly `arguments` (no shell) in `working_directory`, with
-// the inherited environment and standard input from /dev/null; collects both output
-// streams while it runs and waits for it without a time limit. A program that
+// the inherited environment and standard input from /dev/null, as the leader of a
+// process group of its own; collects both output streams while it runs and waits
+// for it, without a time limit unless ISSUES_TOOL_TIMEOUT sets one. A program that
 // cannot be started, read or waited for fails the case with "run binary: {error}";
 // a missing executable or working directory is named there. A relative
 // `executable` is taken from the caller's working directory, not from
 // `working_directory`.
+//
+// The run waits for the program, not for what it leaves behind: when its output is
+// still open a second after it exited, a process it started holds it, and the case
+// fails with "{name} exited with status {} but left a process holding its output
+// open; stopped it. stdout={} stderr={}". Past the time limit the group gets
+// SIGTERM, SIGKILL two seconds later, and the case fails with "{name} did not
+// finish within {}s and was stopped; stdout so far={} stderr so far={}". Either way,
+// and also after a run that ends well, nothing of the program's group is left.
 ToolOutput run_program(const std::string& executable, std::span<const std::string> arguments,
                        const std::filesystem::path& working_directory,
                        harness::SourceLocation where = harness::SourceLocation::current());

@@ -1,12 +1,12 @@
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,9 +14,14 @@
 #include <fmt/format.h>
 
 #include "harness/check.h"
+#include "harness/fatal_error.h"
 #include "support/file_descriptor.h"
 #include "support/process.h"
+#include "support/supervise.h"
+#include "support/text.h"
+#include "support/tool_groups.h"
 #include "support/tool_path.h"
+#include "support/tool_time_limit.h"
 
 extern char** environ;
 
@@ -24,8 +29,6 @@ namespace support {
 namespace {
 
 using harness::SourceLocation;
-
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 [[noreturn]] void fail_run(std::string_view description, SourceLocation where) {
   harness::fail(fmt::format("run binary: {}", description), where);
@@ -102,18 +105,22 @@ void prepare_streams(SpawnActions& actions, const std::filesystem::path& working
               "standard error", where);
 }
 
-// A worker thread may block signals and the suite may ignore SIGPIPE; the tool
-// starts as it would from a shell, with no signal blocked or ignored.
-void prepare_signals(SpawnAttributes& attributes, SourceLocation where) {
+// Every thread of the suite blocks the stop signals and the suite may ignore
+// SIGPIPE; the tool starts as it would from a shell, with no signal blocked or
+// ignored. It leads a process group of its own, which takes along whatever it
+// starts, so that all of it can be stopped at once.
+void prepare_attributes(SpawnAttributes& attributes, SourceLocation where) {
   sigset_t none;
   sigset_t all;
   sigemptyset(&none);
   sigfillset(&all);
   check_setup(::posix_spawnattr_setsigmask(attributes.get(), &none), "signal mask", where);
   check_setup(::posix_spawnattr_setsigdefault(attributes.get(), &all), "signal defaults", where);
+  check_setup(::posix_spawnattr_setpgroup(attributes.get(), 0), "process group", where);
   check_setup(
-      ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
-      "signal flags", where);
+      ::posix_spawnattr_setflags(
+          attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP),
+      "spawn flags", where);
 }
 
 // glibc reports a failed chdir or exec in the child as the spawn's own error;
@@ -138,7 +145,7 @@ pid_t start(const std::string& executable, std::span<const std::string> argument
   SpawnActions actions;
   prepare_streams(actions, working_directory, out, err, where);
   SpawnAttributes attributes;
-  prepare_signals(attributes, where);
+  prepare_attributes(attributes, where);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(executable.c_str()));
@@ -155,40 +162,6 @@ pid_t start(const std::string& executable, std::span<const std::string> argument
   return pid;
 }
 
-// Reads both pipes to their end at the same time: a tool that fills one pipe
-// while we wait on the other would otherwise block forever. Returns 0, or the
-// error that stopped the reading.
-int drain(FileDescriptor& out, FileDescriptor& err, std::string& out_bytes,
-          std::string& err_bytes) {
-  pollfd streams[2] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}};
-  std::string* sinks[2] = {&out_bytes, &err_bytes};
-  std::string chunk(kReadChunk, '\0');
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (::poll(streams, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (streams[i].fd < 0 || streams[i].revents == 0) {
-        continue;
-      }
-      const ssize_t got = ::read(streams[i].fd, chunk.data(), chunk.size());
-      if (got > 0) {
-        sinks[i]->append(chunk.data(), static_cast<std::size_t>(got));
-      } else if (got == 0) {
-        streams[i].fd = -1;  // poll() skips negative descriptors.
-        --open_streams;
-      } else if (errno != EINTR && errno != EAGAIN) {
-        return errno;
-      }
-    }
-  }
-  return 0;
-}
-
 // Returns the wait status, or fails when the child cannot be waited for.
 int wait_for(pid_t pid, const std::string& executable, SourceLocation where) {
   int status = 0;
@@ -200,28 +173,93 @@ int wait_for(pid_t pid, const std::string& executable, SourceLocation where) {
   return status;
 }
 
+std::optional<Seconds> time_limit(SourceLocation where) {
+  try {
+    return tool_time_limit();
+  } catch (const harness::FatalError& error) {
+    fail_run(error.message, where);
+  }
+}
+
+// Starts the tool as the leader of a new process group, on the record of the
+// groups that a stop of the suite ends.
+pid_t start_in_group(const std::string& executable, std::span<const std::string> arguments,
+                     const std::filesystem::path& working_directory, const Pipe& out,
+                     const Pipe& err, SourceLocation where) {
+  try {
+    return start_recorded_group(
+        [&] { return start(executable, arguments, working_directory, out, err, where); });
+  } catch (const std::runtime_error& error) {
+    fail_run(error.what(), where);
+  }
+}
+
+std::string describe_end(int status) {
+  if (WIFSIGNALED(status)) {
+    return fmt::format("was ended by signal {}", WTERMSIG(status));
+  }
+  return fmt::format("exited with status {}", WEXITSTATUS(status));
+}
+
+// Names the tool as a user calls it, "quillmark", not by its whole path.
+std::string tool_name(const std::string& program) {
+  return std::filesystem::path(program).filename().string();
+}
+
+void fail_unless_finished(RunEnding ending, const std::string& program, int status,
+                          std::optional<Seconds> limit, const ToolOutput& output,
+                          SourceLocation where) {
+  switch (ending) {
+    case RunEnding::kFinished:
+      return;
+    case RunEnding::kLeftOutputOpen:
+      harness::fail(fmt::format("{} {} but left a process holding its output open; stopped it. "
+                                "stdout={} stderr={}",
+                                tool_name(program), describe_end(status), shown_form(output.stdout),
+                                shown_form(output.stderr)),
+                    where);
+    case RunEnding::kTimedOut:
+      harness::fail(fmt::format("{} did not finish within {}s and was stopped; stdout so far={} "
+                                "stderr so far={}",
+                                tool_name(program), limit.value_or(Seconds(0)).count(),
+                                shown_form(output.stdout), shown_form(output.stderr)),
+                    where);
+  }
+}
+
 }  // namespace
 
 ToolOutput run_program(const std::string& executable, std::span<const std::string> arguments,
                        const std::filesystem::path& working_directory, SourceLocation where) {
+  const std::optional<Seconds> limit = time_limit(where);
   // The child resolves a relative path after it has changed directory; the
   // caller means one relative to its own.
   const std::string program = absolute_executable(executable);
   Pipe out = make_pipe(where);
   Pipe err = make_pipe(where);
-  const pid_t pid = start(program, arguments, working_directory, out, err, where);
+  const pid_t pid = start_in_group(program, arguments, working_directory, out, err, where);
   // Only the child may hold the write ends, or the reads never see their end.
   out.write_end.reset();
   err.write_end.reset();
   ToolOutput output;
-  const int read_error = drain(out.read_end, err.read_end, output.stdout, output.stderr);
-  // Closing our ends first lets a child still writing end with EPIPE.
-  out.read_end.reset();
-  err.read_end.reset();
-  const int status = wait_for(pid, program, where);
-  if (read_error != 0) {
-    fail_run(fmt::format("read the output of {}: {}", program, error_text(read_error)), where);
+  Supervision supervision;
+  try {
+    supervision = supervise(pid, out.read_end, err.read_end, limit, output);
+  } catch (...) {
+    // Out of memory, say: the run ends here, and its tool with it.
+    ::kill(-pid, SIGKILL);
+    forget_group(pid);
+    ::waitpid(pid, nullptr, 0);
+    throw;
   }
+  // Before the wait: until then the group's id cannot name another process.
+  forget_group(pid);
+  const int status = wait_for(pid, program, where);
+  if (supervision.read_error != 0) {
+    fail_run(fmt::format("read the output of {}: {}", program, error_text(supervision.read_error)),
+             where);
+  }
+  fail_unless_finished(supervision.ending, program, status, limit, output, where);
   if (WIFEXITED(status)) {
     output.exit_code = WEXITSTATUS(status);
   }

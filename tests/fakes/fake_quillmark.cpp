@@ -26,6 +26,14 @@
 //     "stderr_repeat": 1,
 //     "close_stdout": false,        // when true, close standard output before writing
 //                                   // standard error
+//     "pid_file": "/abs/pids",      // append the fake's process id to this file, one
+//                                   // line, and that of every process it leaves behind
+//     "ignore_sigterm": false,      // when true, ignore SIGTERM from the start
+//     "leave_process": {            // after writing, start a process that outlives the
+//       "holding": "stdout",        // fake for minutes, holding "stdout" or "stderr"
+//       "own_session": false        // (the other one closed) or "none"; with
+//     },                            // own_session a grandchild in a session of its own
+//     "sleep_seconds": 0,           // then wait this long (a fraction allowed)
 //     "exit": 0,                    // the exit code
 //     "signal": 9                   // instead of exiting, end by this signal
 //   }
@@ -39,16 +47,19 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -111,7 +122,7 @@ Json read_script() {
   const std::string path = named != nullptr && *named != '\0' ? named : "fake_quillmark.json";
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    give_up("cannot read the script " + path);
+    give_up("cannot read the script " + path + ": " + std::strerror(errno));
   }
   try {
     Json script = Json::parse(file);
@@ -187,6 +198,72 @@ void append_log(const Json& arguments, const std::string& cwd) {
   ::close(fd);
 }
 
+// How long a process left behind lives when nothing stops it: longer than any
+// test waits, short enough that a failed test leaves no process for long.
+constexpr std::chrono::minutes kLeftBehindLifetime{5};
+
+void append_pid(const std::string& pid_file, pid_t pid) {
+  if (pid_file.empty()) {
+    return;
+  }
+  const int fd = ::open(pid_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    give_up("cannot open the pid file " + pid_file + ": " + std::strerror(errno));
+  }
+  write_all(fd, std::to_string(pid) + "\n");
+  ::close(fd);
+}
+
+pid_t fork_or_give_up() {
+  const pid_t child = ::fork();
+  if (child < 0) {
+    give_up(std::string("fork: ") + std::strerror(errno));
+  }
+  return child;
+}
+
+// What a process left behind does: hold `holding` open and wait.
+[[noreturn]] void linger(const std::string& holding) {
+  if (holding != "stdout") {
+    ::close(STDOUT_FILENO);
+  }
+  if (holding != "stderr") {
+    ::close(STDERR_FILENO);
+  }
+  std::this_thread::sleep_for(kLeftBehindLifetime);
+  std::_Exit(0);
+}
+
+// Forks a process that keeps one output stream open and outlives the fake; with
+// `own_session` it is a grandchild born in a session of its own. Its id is in the
+// pid file before this returns.
+void leave_process(const Json& how, const std::string& pid_file) {
+  const std::string holding = how.value("holding", std::string("stdout"));
+  if (holding != "stdout" && holding != "stderr" && holding != "none") {
+    give_up("leave_process holds \"stdout\", \"stderr\" or \"none\", not \"" + holding + "\"");
+  }
+  if (!how.value("own_session", false)) {
+    const pid_t child = fork_or_give_up();
+    if (child == 0) {
+      linger(holding);
+    }
+    append_pid(pid_file, child);
+    return;
+  }
+  const pid_t child = fork_or_give_up();
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = fork_or_give_up();
+    if (grandchild == 0) {
+      linger(holding);
+    }
+    append_pid(pid_file, grandchild);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +276,11 @@ int main(int argc, char** argv) {
   append_log(arguments, cwd);
   const Json script = read_script();
   const Json& entry = matching_entry(script, arguments);
+  const std::string pid_file = entry.value("pid_file", std::string());
+  append_pid(pid_file, ::getpid());
+  if (entry.value("ignore_sigterm", false)) {
+    ::signal(SIGTERM, SIG_IGN);
+  }
   write_all(STDERR_FILENO, std::string(entry.value("stderr_first_bytes", std::size_t{0}), 'x'));
   if (entry.value("report_invocation", false)) {
     const Json report = {{"args", arguments},
@@ -212,6 +294,10 @@ int main(int argc, char** argv) {
     ::close(STDOUT_FILENO);
   }
   write_stream(STDERR_FILENO, entry, "stderr");
+  if (entry.contains("leave_process")) {
+    leave_process(entry["leave_process"], pid_file);
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(entry.value("sleep_seconds", 0.0)));
   if (entry.contains("signal")) {
     // The default action, not a handler a sanitizer runtime may have installed.
     const int signal_number = entry["signal"].get<int>();

@@ -29,9 +29,6 @@ class ModelReader {
   ModelReader(std::string_view text, int max_depth) : text_(text), max_depth_(max_depth) {}
 
   std::optional<Json> document() {
-    if (text_.starts_with("\xEF\xBB\xBF")) {
-      pos_ = 3;
-    }
     Json value;
     skip_whitespace();
     if (!read_value(value, 0)) {

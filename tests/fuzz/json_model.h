@@ -9,8 +9,8 @@ namespace fuzz {
 
 // A second reading of JSON text, written plainly from the grammar, for the JSON target to
 // check the reader against. It takes exactly one value with JSON whitespace (space, tab,
-// line feed, carriage return) around it, after an optional UTF-8 byte order mark, and at
-// most `max_depth` nested arrays and objects. Strings must be well-formed UTF-8 without
+// line feed, carriage return) around it, and nothing else (a byte order mark neither),
+// and at most `max_depth` nested arrays and objects. Strings must be well-formed UTF-8 without
 // control characters, escapes as the grammar lists them, surrogates only in pairs. An
 // object keeps the last value of a repeated key. An integer is number_unsigned without a
 // sign and number_integer with one, when it fits in 64 bits; every other number is

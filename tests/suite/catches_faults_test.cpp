@@ -2,7 +2,9 @@
 // exactly the case that pins that behaviour down fails, and its failure text shows
 // what was expected and what was found. The tolerances the cases allow still pass.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "harness/check.h"
+#include "support/workspace.h"
 #include "tests/suite/faithful_script.h"
 #include "tests/suite/suite_run.h"
+#include "tests/support/leftovers.h"
 
 namespace suite::test {
 namespace {
+
+using support::test::pids_in;
+using support::test::still_running;
 
 const Json kCheckJson = {"check", "--json"};
 
@@ -320,6 +327,10 @@ const std::vector<Row>& tolerances() {
          tla_evidence(s).insert(tla_evidence(s).begin(), evidence("specs/Other.tla", 9));
        },
        {}},
+      {"three seconds to answer, with no time limit",
+       "python_docstring_tags_are_scanned",
+       [](Json& s) { answer_to(s, marker::kDocstring, kCheckJson)["sleep_seconds"] = 3; },
+       {}},
       {"members beyond the contract",
        "group_filter_scopes_check_exit_and_findings",
        [](Json& s) {
@@ -402,26 +413,117 @@ const std::vector<Row>& hostile_tools() {
   return rows;
 }
 
+// Tools that outlive their run: a process left holding the output, a tool that
+// hangs, one deaf to SIGTERM. Each is stopped in about the leak grace or the time
+// limit, fails only its case, and leaves no process behind.
+struct RunawayRow {
+  std::string_view behaviour;
+  std::string_view case_name;
+  std::function<Json&(Json&)> answer;
+  // Merged into that answer.
+  Json conduct;
+  // ISSUES_TOOL_TIMEOUT for the run, or none.
+  std::optional<std::string> tool_timeout;
+  // About how long the suite takes to stop the tool.
+  std::chrono::milliseconds stopped_after;
+  std::vector<std::string_view> shown;
+};
+
+Json& docstring_answer(Json& script) {
+  return answer_to(script, marker::kDocstring, kCheckJson);
+}
+
+Json& tla_answer(Json& script) {
+  return answer_to(script, marker::kTla, {"trace", "REQ-DEMO-03", "--json"});
+}
+
+Json& shell_answer(Json& script) {
+  return answer_to(script, marker::kShell, {"trace", "REQ-DEMO-02", "--json"});
+}
+
+Json& excluded_answer(Json& script) {
+  return answer_to(script, marker::kExcluded, kCheckJson);
+}
+
+Json& mapped_answer(Json& script) {
+  return answer_to(script, marker::kMapped, kCheckJson);
+}
+
+constexpr std::string_view kLeftOutputOpen =
+    "fake_quillmark exited with status 0 but left a process holding its output open; "
+    "stopped it. stdout={";
+
+const std::vector<RunawayRow>& runaway_tools() {
+  using std::chrono::milliseconds;
+  static const std::vector<RunawayRow> rows = {
+      {"exits, leaving a child that holds stdout",
+       "python_docstring_tags_are_scanned",
+       docstring_answer,
+       {{"leave_process", {{"holding", "stdout"}}}},
+       std::nullopt,
+       milliseconds(1000),
+       {kLeftOutputOpen, "stdout={\"findings\":[]"}},
+      {"exits, leaving a child that holds stderr",
+       "tla_tags_are_scanned",
+       tla_answer,
+       {{"leave_process", {{"holding", "stderr"}}}},
+       std::nullopt,
+       milliseconds(1000),
+       {kLeftOutputOpen}},
+      {"exits, leaving a grandchild in a session of its own that holds stdout",
+       "shell_and_powershell_tags_are_scanned",
+       shell_answer,
+       {{"leave_process", {{"holding", "stdout"}, {"own_session", true}}}},
+       std::nullopt,
+       milliseconds(1000),
+       {kLeftOutputOpen}},
+      {"hangs, with a time limit",
+       "excluded_paths_are_not_scanned",
+       excluded_answer,
+       {{"sleep_seconds", 3600}},
+       "1.5",
+       milliseconds(1500),
+       {"fake_quillmark did not finish within 1.5s and was stopped; stdout so far={\"findings\"",
+        " stderr so far="}},
+      {"hangs and ignores SIGTERM, with a time limit",
+       "mapped_extensions_are_scanned_via_their_family",
+       mapped_answer,
+       {{"sleep_seconds", 3600}, {"ignore_sigterm", true}},
+       "1.5",
+       milliseconds(3500),
+       {"fake_quillmark did not finish within 1.5s and was stopped"}},
+  };
+  return rows;
+}
+
+// How much longer than the expected stop a run may take on a loaded machine: the
+// bound only tells a stopped tool from one the suite waited out.
+constexpr std::chrono::seconds kStopSlack{10};
+
 std::string case_line(std::string_view case_name, std::string_view result) {
   return fmt::format("test {} ... {}\n", case_name, result);
+}
+
+void expect_only_case_failed(const support::ToolOutput& run, std::string_view case_name,
+                             const std::vector<std::string_view>& shown) {
+  EXPECT_EQ(run.exit_code, 101) << run.stdout << run.stderr;
+  EXPECT_NE(run.stdout.find(case_line(case_name, "FAILED")), std::string::npos) << run.stdout;
+  EXPECT_NE(run.stdout.find("test result: FAILED. 12 passed; 1 failed;"), std::string::npos)
+      << run.stdout;
+  EXPECT_NE(run.stdout.find(fmt::format("\nfailures:\n    {}\n", case_name)), std::string::npos)
+      << run.stdout;
+  for (const std::string_view text : shown) {
+    EXPECT_NE(run.stdout.find(text), std::string::npos)
+        << "the failure text does not show: " << text << "\n"
+        << run.stdout;
+  }
 }
 
 void expect_only_case_fails(const Row& row) {
   Json script = faithful_script();
   row.change(script);
-  const support::ToolOutput run = run_suite_against(fake_script(std::move(script)));
-
-  EXPECT_EQ(run.exit_code, 101) << run.stdout << run.stderr;
-  EXPECT_NE(run.stdout.find(case_line(row.case_name, "FAILED")), std::string::npos) << run.stdout;
-  EXPECT_NE(run.stdout.find("test result: FAILED. 12 passed; 1 failed;"), std::string::npos)
-      << run.stdout;
-  EXPECT_NE(run.stdout.find(fmt::format("\nfailures:\n    {}\n", row.case_name)), std::string::npos)
-      << run.stdout;
-  for (const std::string_view shown : row.shown) {
-    EXPECT_NE(run.stdout.find(shown), std::string::npos)
-        << "the failure text does not show: " << shown << "\n"
-        << run.stdout;
-  }
+  expect_only_case_failed(run_suite_against(fake_script(std::move(script))), row.case_name,
+                          row.shown);
 }
 
 TEST(CatchesFaults, FaithfulToolPassesEveryCase) {
@@ -444,6 +546,27 @@ TEST(CatchesFaults, HostileToolsFailOnlyTheirCase) {
   for (const Row& row : hostile_tools()) {
     SCOPED_TRACE(row.behaviour);
     expect_only_case_fails(row);
+  }
+}
+
+TEST(CatchesFaults, RunawayToolsAreStoppedAndLeaveNothing) {
+  for (const RunawayRow& row : runaway_tools()) {
+    SCOPED_TRACE(row.behaviour);
+    const auto pid_file = support::make_workspace() / "pids";
+    Json script = faithful_script();
+    row.answer(script).update(row.conduct);
+    row.answer(script)["pid_file"] = pid_file.string();
+    const auto started = std::chrono::steady_clock::now();
+    const support::ToolOutput run =
+        run_suite_against(fake_script(std::move(script)), {}, row.tool_timeout);
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    expect_only_case_failed(run, row.case_name, row.shown);
+    EXPECT_GE(took, row.stopped_after);
+    EXPECT_LT(took, row.stopped_after + kStopSlack);
+    const std::vector<pid_t> pids = pids_in(pid_file);
+    EXPECT_GE(pids.size(), row.conduct.contains("leave_process") ? 2u : 1u);
+    EXPECT_EQ(still_running(pids), std::vector<pid_t>{});
   }
 }
 

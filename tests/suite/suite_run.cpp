@@ -1,12 +1,14 @@
 #include "tests/suite/suite_run.h"
 
+#include "support/tool_time_limit.h"
 #include "support/workspace.h"
 #include "tests/support/scoped_environment.h"
 
 namespace suite::test {
 
 support::ToolOutput run_suite_against(const nlohmann::json& script,
-                                      const std::vector<std::string>& arguments) {
+                                      const std::vector<std::string>& arguments,
+                                      const std::optional<std::string>& tool_timeout) {
   const auto workspace = support::make_workspace();
   support::write_file(workspace, "script.json", script.dump(2));
   using support::test::ScopedEnvironment;
@@ -14,7 +16,16 @@ support::ToolOutput run_suite_against(const nlohmann::json& script,
   const ScopedEnvironment script_path("FAKE_QUILLMARK_SCRIPT",
                                       (workspace / "script.json").string());
   const ScopedEnvironment capture("ISSUES_TEST_NOCAPTURE", std::nullopt);
-  return support::run_program(SUITE_PATH, arguments, workspace);
+  const std::string limit_variable(support::kToolTimeoutVariable);
+  const ScopedEnvironment no_limit(limit_variable, std::nullopt);
+  if (!tool_timeout) {
+    return support::run_program(SUITE_PATH, arguments, workspace);
+  }
+  // Given to the suite alone through env(1): set here, it would bound this run of
+  // the suite as well.
+  std::vector<std::string> env_arguments = {limit_variable + "=" + *tool_timeout, SUITE_PATH};
+  env_arguments.insert(env_arguments.end(), arguments.begin(), arguments.end());
+  return support::run_program("/usr/bin/env", env_arguments, workspace);
 }
 
 }  // namespace suite::test

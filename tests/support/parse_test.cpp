@@ -74,6 +74,8 @@ TEST(ParseStdoutJson, RejectsAnythingButOneValueWithLineAndColumn) {
       {"129 levels after a string of brackets", deep_after_string, "line 1, column 136"},
       {"number past a double's range", "[\"1e400\", 1,\n -1E+999]", "line 2, column 2"},
       {"NUL after the value", std::string("{} \0{}", 6), "line 1, column 4"},
+      {"byte-order mark before the value", "\xEF\xBB\xBF{}", "line 1, column 1"},
+      {"byte-order mark after whitespace", " \xEF\xBB\xBF{}", "line 1, column 2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -114,6 +116,14 @@ TEST(ParseStdoutJson, FailureGivesTheReadersDescriptionAndTheOutput) {
             "parse stdout as JSON: line 1, column 4: unexpected NUL byte; expected end of "
             "input\nstdout=[1]" +
                 std::string(1, '\0'));
+}
+
+TEST(ParseStdoutJson, ByteOrderMarkIsNamed) {
+  const auto failure = failure_of([] { parse_stdout_json("\xEF\xBB\xBF{}\n"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "parse stdout as JSON: line 1, column 1: byte-order mark (U+FEFF) before the value; "
+            "only whitespace may come before it\nstdout=\xEF\xBB\xBF{}\n");
 }
 
 TEST(ParseStdoutJson, LongOutputIsShownCut) {

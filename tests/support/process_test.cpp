@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "support/workspace.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fake_tool.h"
+#include "tests/support/leftovers.h"
+#include "tests/support/scoped_environment.h"
 
 namespace support {
 namespace {
@@ -185,6 +188,84 @@ TEST(RunProgram, ProgramThatCannotStartFailsWithRunBinary) {
     EXPECT_EQ(failure->message, row.message);
     EXPECT_EQ(failure->where.line(), line);
   }
+}
+
+// A run that went well leaves nothing of the tool's group behind either: a
+// process it started that closed its output is stopped with it.
+TEST(RunProgram, NothingOfTheToolsGroupOutlivesTheRun) {
+  const fs::path workspace = make_workspace();
+  const fs::path pid_file = workspace / "pids";
+  const nlohmann::json script = {{{"args", "*"},
+                                  {"stdout", "done"},
+                                  {"leave_process", {{"holding", "none"}}},
+                                  {"pid_file", pid_file.string()}}};
+  const ToolOutput output = run_fake(workspace, script.dump());
+  EXPECT_EQ(output.exit_code, 0);
+  EXPECT_EQ(output.stdout, "done");
+  const std::vector<pid_t> pids = test::pids_in(pid_file);
+  EXPECT_EQ(pids.size(), 2u);
+  EXPECT_EQ(test::still_running(pids), std::vector<pid_t>{});
+}
+
+TEST(RunProgram, OutputHeldOpenAfterTheExitFailsTheRun) {
+  struct Row {
+    std::string_view name;
+    nlohmann::json ending;
+    std::string message;
+  };
+
+  const Row rows[] = {
+      {"exit status 3",
+       {{"exit", 3}},
+       "fake_quillmark exited with status 3 but left a process holding its output open; "
+       "stopped it. stdout=out stderr=err"},
+      {"ended by SIGTERM",
+       {{"signal", 15}},
+       "fake_quillmark was ended by signal 15 but left a process holding its output open; "
+       "stopped it. stdout=out stderr=err"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path workspace = make_workspace();
+    nlohmann::json entry = {{"args", "*"},
+                            {"stdout", "out"},
+                            {"stderr", "err"},
+                            {"leave_process", {{"holding", "stderr"}}}};
+    entry.update(row.ending);
+    const auto failure = failure_of([&] { run_fake(workspace, nlohmann::json{entry}.dump()); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, row.message);
+  }
+}
+
+TEST(RunProgram, ToolTimeoutStopsTheToolAndShowsItsOutputSoFar) {
+  const test::ScopedEnvironment limit("ISSUES_TOOL_TIMEOUT", "0.25");
+  const fs::path workspace = make_workspace();
+  const auto started = std::chrono::steady_clock::now();
+  const auto failure = failure_of(
+      [&] { run_fake(workspace, R"([{"args": "*", "stdout": "half", "sleep_seconds": 3600}])"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "fake_quillmark did not finish within 0.25s and was stopped; stdout so far=half "
+            "stderr so far=");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+}
+
+TEST(RunProgram, SlowToolWithinTheLimitPasses) {
+  const test::ScopedEnvironment limit("ISSUES_TOOL_TIMEOUT", "5");
+  const fs::path workspace = make_workspace();
+  const ToolOutput output =
+      run_fake(workspace, R"([{"args": "*", "stdout": "late", "sleep_seconds": 0.3}])");
+  EXPECT_EQ(output.exit_code, 0);
+  EXPECT_EQ(output.stdout, "late");
+}
+
+TEST(RunProgram, InvalidToolTimeoutFailsWithRunBinary) {
+  const test::ScopedEnvironment limit("ISSUES_TOOL_TIMEOUT", "soon");
+  const auto failure = failure_of([] { run_fake(make_workspace(), R"([{"args": "*"}])"); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "run binary: ISSUES_TOOL_TIMEOUT is `soon`, should be a positive number of seconds");
 }
 
 }  // namespace

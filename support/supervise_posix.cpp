@@ -1,0 +1,195 @@
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/pipe_holders.h"
+#include "support/supervise.h"
+
+namespace support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Without a pidfd (kernels before 5.3) an exit is noticed by asking this often.
+constexpr milliseconds kExitPollInterval{20};
+
+// Longer waits are taken in steps, so that poll()'s int of milliseconds holds them.
+constexpr milliseconds kLongestPoll{std::chrono::hours(1)};
+
+enum class Phase {
+  kRunning,
+  // The tool exited with its pipes still open; the leak grace runs.
+  kExitedWithPipesOpen,
+  // The tool ran past its limit and got SIGTERM; the kill grace runs.
+  kTerminating,
+};
+
+// Whether `pid`, a child of ours, has ended; it stays a zombie, so its id (and that
+// of its group) cannot name another process until it is waited for.
+bool has_exited(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno != EINTR) {
+      // Nothing to watch: the wait that follows tells why.
+      return true;
+    }
+  }
+  return info.si_pid != 0;
+}
+
+// A descriptor that turns readable once `pid` has ended, or -1 when the kernel has
+// none. Called by its number: glibc 2.36 declares pidfd_open without C linkage.
+int open_exit_watch(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+class Supervisor {
+ public:
+  Supervisor(pid_t leader, FileDescriptor& out, FileDescriptor& err, std::optional<Seconds> limit,
+             ToolOutput& output)
+      : leader_(leader),
+        pipes_{&out, &err},
+        exit_watch_(open_exit_watch(leader)),
+        watched_{{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}, {exit_watch_.get(), POLLIN, 0}},
+        sinks_{&output.stdout, &output.stderr} {
+    if (limit) {
+      deadline_ = Clock::now() + std::chrono::ceil<Clock::duration>(*limit);
+    }
+  }
+
+  Supervision run() {
+    while (!(exited_ && open_pipes_ == 0)) {
+      if (deadline_ && Clock::now() >= *deadline_ && !deadline_passed()) {
+        break;
+      }
+      if (::poll(watched_, 3, poll_timeout()) < 0 && errno != EINTR) {
+        stop_reading(errno);
+      }
+      read_ready_pipes();
+      notice_exit();
+    }
+    // Whatever the tool left in its group goes with it.
+    ::kill(-leader_, SIGKILL);
+    return result_;
+  }
+
+ private:
+  int poll_timeout() const {
+    milliseconds wait = kLongestPoll;
+    if (deadline_) {
+      const auto left = std::chrono::ceil<milliseconds>(*deadline_ - Clock::now());
+      wait = std::clamp(left, milliseconds(0), kLongestPoll);
+    }
+    if (!exited_ && !exit_watch_.is_open()) {
+      wait = std::min(wait, kExitPollInterval);
+    }
+    return static_cast<int>(wait.count());
+  }
+
+  void read_ready_pipes() {
+    for (int i = 0; i < 2; ++i) {
+      if (watched_[i].fd < 0 || watched_[i].revents == 0) {
+        continue;
+      }
+      const ssize_t got = ::read(watched_[i].fd, chunk_.data(), chunk_.size());
+      if (got > 0) {
+        sinks_[i]->append(chunk_.data(), static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        close_pipe(i);
+      } else if (errno != EINTR && errno != EAGAIN) {
+        stop_reading(errno);
+      }
+    }
+  }
+
+  // Closing our end as soon as we are done with it lets a tool still writing
+  // there end with EPIPE.
+  void close_pipe(int i) {
+    if (watched_[i].fd >= 0) {
+      watched_[i].fd = -1;  // poll() skips negative descriptors.
+      pipes_[i]->reset();
+      --open_pipes_;
+    }
+  }
+
+  void stop_reading(int error) {
+    if (result_.read_error == 0) {
+      result_.read_error = error;
+    }
+    close_pipe(0);
+    close_pipe(1);
+  }
+
+  void notice_exit() {
+    const bool may_have_exited = !exit_watch_.is_open() || watched_[2].revents != 0;
+    if (exited_ || !may_have_exited || !has_exited(leader_)) {
+      return;
+    }
+    exited_ = true;
+    watched_[2].fd = -1;
+    if (phase_ == Phase::kRunning && open_pipes_ > 0) {
+      phase_ = Phase::kExitedWithPipesOpen;
+      deadline_ = Clock::now() + kLeakGrace;
+    }
+  }
+
+  // Acts on a deadline that has passed; false when the supervision ends here.
+  bool deadline_passed() {
+    if (phase_ == Phase::kRunning) {
+      ::kill(-leader_, SIGTERM);
+      phase_ = Phase::kTerminating;
+      result_.ending = RunEnding::kTimedOut;
+      deadline_ = Clock::now() + kKillGrace;
+      return true;
+    }
+    if (phase_ == Phase::kExitedWithPipesOpen) {
+      result_.ending = RunEnding::kLeftOutputOpen;
+    }
+    ::kill(-leader_, SIGKILL);
+    // A process that has left the group would keep holding them. Only pipes still
+    // open are named: the number of one closed may name another run's by now.
+    std::vector<int> open_ends;
+    for (int i = 0; i < 2; ++i) {
+      if (watched_[i].fd >= 0) {
+        open_ends.push_back(watched_[i].fd);
+      }
+    }
+    kill_pipe_writers(open_ends);
+    close_pipe(0);
+    close_pipe(1);
+    return false;
+  }
+
+  pid_t leader_;
+  FileDescriptor* pipes_[2];
+  // Readable once the leader has exited; closed when the kernel has no pidfd.
+  FileDescriptor exit_watch_;
+  pollfd watched_[3];
+  std::string* sinks_[2];
+  std::string chunk_ = std::string(kReadChunk, '\0');
+  int open_pipes_ = 2;
+  bool exited_ = false;
+  Phase phase_ = Phase::kRunning;
+  std::optional<Clock::time_point> deadline_;
+  Supervision result_;
+};
+
+}  // namespace
+
+Supervision supervise(pid_t leader, FileDescriptor& out, FileDescriptor& err,
+                      std::optional<Seconds> limit, ToolOutput& output) {
+  return Supervisor(leader, out, err, limit, output).run();
+}
+
+}  // namespace support
