@@ -1,13 +1,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "support/tool_groups.h"
 
@@ -17,36 +15,77 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The groups of the runs still going, kept without a lock: each thread that runs the
+// tool owns one slot, added once and never removed, and holds at most one run in it at
+// a time, since a run ends before its thread goes on.
 class GroupRecord {
  public:
   pid_t start(const std::function<pid_t()>& spawn) {
-    const std::lock_guard lock(mutex_);
-    if (stopping_) {
+    Slot& slot = own_slot();
+    // A stop that comes while this spawn is under way waits for it to be recorded: either
+    // this thread sees `stopping_`, or the stop sees `starting_` and waits.
+    starting_.fetch_add(1);
+    if (stopping_.load()) {
+      starting_.fetch_sub(1);
       throw std::runtime_error("the suite is stopping");
     }
-    const pid_t leader = spawn();
-    leaders_.push_back(leader);
+    pid_t leader = 0;
+    try {
+      leader = spawn();
+    } catch (...) {
+      starting_.fetch_sub(1);
+      throw;
+    }
+    slot.leader.store(leader);
+    starting_.fetch_sub(1);
     return leader;
   }
 
   void forget(pid_t leader) {
-    const std::lock_guard lock(mutex_);
-    std::erase(leaders_, leader);
+    for (Slot* slot = slots_.load(); slot != nullptr; slot = slot->next) {
+      pid_t recorded = leader;
+      if (slot->leader.compare_exchange_strong(recorded, 0)) {
+        return;
+      }
+    }
   }
 
   // Stays stopping: no run starts after this.
   void kill_all() {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-    for (const pid_t leader : leaders_) {
-      ::kill(-leader, SIGKILL);
+    stopping_.store(true);
+    while (starting_.load() != 0) {
+      std::this_thread::yield();
+    }
+    for (Slot* slot = slots_.load(); slot != nullptr; slot = slot->next) {
+      if (const pid_t leader = slot->leader.load(); leader > 0) {
+        ::kill(-leader, SIGKILL);
+      }
     }
   }
 
  private:
-  std::mutex mutex_;
-  bool stopping_ = false;
-  std::vector<pid_t> leaders_;
+  struct Slot {
+    std::atomic<pid_t> leader{0};
+    Slot* next = nullptr;
+  };
+
+  Slot& own_slot() {
+    thread_local Slot* const slot = add_slot();
+    return *slot;
+  }
+
+  // Slots live as long as the process, like the record: the stop may walk them at any time.
+  Slot* add_slot() {
+    auto* const slot = new Slot;
+    slot->next = slots_.load();
+    while (!slots_.compare_exchange_weak(slot->next, slot)) {
+    }
+    return slot;
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> starting_{0};
+  std::atomic<Slot*> slots_{nullptr};
 };
 
 // Never destroyed: the signal thread may use it while the process runs its exit
