@@ -18,9 +18,11 @@ std::string system_reason() {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path)
+InputFile::InputFile(const std::string& path) : InputFile(AT_FDCWD, path) {}
+
+InputFile::InputFile(int directory, const std::string& path)
     // Without O_NONBLOCK, opening a pipe that took a file's place waits for a writer.
-    : file_(open_path(path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
+    : file_(open_path_at(directory, path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
   if (!file_.is_open()) {
     error_ = system_reason();
     return;
