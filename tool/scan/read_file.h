@@ -35,6 +35,8 @@ class InputFile {
  private:
   FileDescriptor file_;
   std::size_t size_hint_ = 0;
+  // Whether anything has been read, so that read_all must go back to the start.
+  bool consumed_ = false;
   std::optional<std::string> error_;
 };
 

@@ -61,6 +61,7 @@ std::size_t InputFile::append_block(std::string& buffer, std::size_t count) {
       break;
     }
     size += static_cast<std::size_t>(got);
+    consumed_ = true;
   }
   buffer.resize(size);
   return size - start;
@@ -71,7 +72,9 @@ bool InputFile::read_all(std::string& contents) {
   if (error_) {
     return false;
   }
-  if (::lseek(file_.get(), 0, SEEK_SET) != 0) {
+  // Only a file searched a block at a time before has been read from; the others are
+  // spared the call.
+  if (consumed_ && ::lseek(file_.get(), 0, SEEK_SET) != 0) {
     error_ = system_reason();
     return false;
   }

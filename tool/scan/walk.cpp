@@ -1,5 +1,7 @@
 #include "tool/scan/walk.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "tool/scan/directory.h"
+#include "tool/scan/open_path.h"
 
 namespace tool {
 
@@ -63,6 +66,7 @@ class Walker {
  public:
   Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found)
       : project_root_(project_root.string()),
+        project_(open_path(project_root_, O_RDONLY | O_DIRECTORY)),
         real_root_(fs::canonical(project_root)),
         exclude_(exclude),
         found_(found) {}
@@ -150,7 +154,12 @@ class Walker {
     if (is_version_control(relative)) {
       return;
     }
-    DirectoryListing listing = list_directory(absolute(relative));
+    // From the project's directory, when it could be opened: a directory deep in a tree
+    // is then looked up from there, not from the file system's root.
+    DirectoryListing listing =
+        project_.is_open()
+            ? list_directory_at(project_.get(), relative.empty() ? std::string(".") : relative)
+            : list_directory(absolute(relative));
     if (listing.error) {
       unreadable(relative, *listing.error);
     }
@@ -182,6 +191,7 @@ class Walker {
   }
 
   std::string project_root_;
+  FileDescriptor project_;
   fs::path real_root_;
   const ExcludeList& exclude_;
   const FileFound& found_;
