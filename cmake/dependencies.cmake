@@ -25,9 +25,12 @@ else()
   target_link_libraries(issues_toml INTERFACE tomlplusplus::tomlplusplus)
 endif()
 
-# Links an executable statically when ISSUES_STATIC_LINK is on.
+# Links an executable statically when ISSUES_STATIC_LINK is on, as a static PIE: a plain
+# -static binary registers its unwind tables and sorts all of them at its first exception,
+# which made every manifest error cost a millisecond more than the whole run of a good
+# manifest; a static PIE looks handlers up in the sorted table the linker writes.
 function(issues_link_statically target)
   if(ISSUES_STATIC_LINK)
-    target_link_options(${target} PRIVATE -static)
+    target_link_options(${target} PRIVATE -static-pie)
   endif()
 endfunction()
