@@ -28,9 +28,10 @@ endif()
 # Links an executable statically when ISSUES_STATIC_LINK is on, as a static PIE: a plain
 # -static binary registers its unwind tables and sorts all of them at its first exception,
 # which made every manifest error cost a millisecond more than the whole run of a good
-# manifest; a static PIE looks handlers up in the sorted table the linker writes.
+# manifest; a static PIE looks handlers up in the sorted table the linker writes. Dropping
+# the unused sections leaves fewer pages to map at each start.
 function(issues_link_statically target)
   if(ISSUES_STATIC_LINK)
-    target_link_options(${target} PRIVATE -static-pie)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
   endif()
 endfunction()

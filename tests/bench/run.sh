@@ -45,7 +45,7 @@ scan() {
   local pattern='\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\]'
   compare --yardsticks 2 --cwd "$root" "$build/quillmark check --json" \
     ${before:+"$before/quillmark check --json"} \
-    "rg -j2 -n -c '$pattern'" "$build/tests/bench/read_floor"
+    "rg -j2 -n -c '$pattern' ." "$build/tests/bench/read_floor"
 }
 
 case $figure in
