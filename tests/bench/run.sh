@@ -62,11 +62,14 @@ case $figure in
     rm -rf "$project"
     ;;
   suite)
+    # Both leave their scratch projects behind, as the suite does: in a directory of their
+    # own, removed afterwards.
+    scratch=$(mktemp -d)
     # Each build of the suite runs the quillmark of its own build.
-    compare "$build/issues --test-threads 2" ${before:+"$before/issues --test-threads 2"} \
+    TMPDIR=$scratch compare "$build/issues --test-threads 2" \
+      ${before:+"$before/issues --test-threads 2"} \
       "$build/tests/bench/suite_floor $stand_in check --json"
-    # Both leave their scratch projects behind, as the suite does.
-    rm -rf "${TMPDIR:-/tmp}"/qm-issues-* "${TMPDIR:-/tmp}"/qm-floor-*
+    rm -rf "$scratch"
     ;;
   scan100) scan 100 ;;
   scan1g) scan 1024 ;;
