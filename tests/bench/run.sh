@@ -59,6 +59,17 @@ case $figure in
     printf '# Spec\n\n<!-- [doc->REQ-A-001] -->\n' >"$project/docs/spec.md"
     compare --cwd "$project" "$build/quillmark check --json" \
       ${before:+"$before/quillmark check --json"} "$stand_in check --json"
+    # Where a start goes: page faults and peak memory of one run, and with perf the
+    # task clock of many.
+    for program in "$build/quillmark" ${before:+"$before/quillmark"} "$stand_in"; do
+      echo "$program:"
+      (cd "$project" && /usr/bin/time -v "$program" check --json 2>&1 >/dev/null |
+        grep -E 'page faults|Maximum resident')
+      if command -v perf >/dev/null; then
+        (cd "$project" && perf stat -r 200 -e task-clock,page-faults "$program" check --json \
+          2>&1 >/dev/null | grep -E 'task-clock|page-faults')
+      fi
+    done
     rm -rf "$project"
     ;;
   suite)
