@@ -7,7 +7,7 @@ ifneq ($(PRESET),dev)
   BUILD_DIR := build-$(PRESET)
 endif
 
-.PHONY: all deps configure build run test fuzz-build fuzz fuzz-smoke lexcheck clean
+.PHONY: all deps configure build build-run run test fuzz-build fuzz fuzz-smoke lexcheck clean
 
 all: build
 
@@ -20,8 +20,12 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET)
 
-# Builds everything and runs the suite against our own quillmark.
-run: build
+# Only what `make run` runs: the suite and our tool, not our tests, benchmarks or fuzzers.
+build-run: configure
+	cmake --build --preset $(PRESET) --target issues quillmark
+
+# Builds the suite and our quillmark and runs the suite against it.
+run: build-run
 	./$(BUILD_DIR)/issues $(ARGS)
 
 # Builds everything and runs every test: our unit tests and the suite itself.

@@ -120,7 +120,7 @@ Literal read_literal(std::string_view text, std::size_t body, std::string_view c
     if (one_line && is_line_end(c)) {
       return {pos, pos};
     }
-    if (text.compare(pos, close.size(), close) == 0) {
+    if ((close.empty() || c == close.front()) && text.compare(pos, close.size(), close) == 0) {
       return {pos, pos + close.size()};
     }
     ++pos;

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/lexing.h"
 
@@ -36,12 +38,28 @@ std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
   return closed ? literal.next : body;
 }
 
+// The bytes where a comment or a literal may start; the lexer skips the others in a tight
+// loop, since most of a file is neither.
+constexpr auto kMayStartSomething = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {'/', '"', '`', '\''}) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}();
+
 }  // namespace
 
 std::vector<Span> c_like_spans(std::string_view text) {
   std::vector<Span> spans;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    while (pos < text.size() && !kMayStartSomething[static_cast<unsigned char>(text[pos])]) {
+      ++pos;
+    }
+    if (pos == text.size()) {
+      break;
+    }
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {

@@ -67,9 +67,25 @@ bool for_each_arrow(std::string_view text, std::size_t begin, std::size_t end, F
 // Counts lines up to positions that only move forward.
 class LineCounter {
  public:
-  explicit LineCounter(std::string_view text) : text_(text) {}
+  explicit LineCounter(std::string_view text)
+      : text_(text),
+        has_carriage_return_(!text.empty() &&
+                             std::memchr(text.data(), '\r', text.size()) != nullptr) {}
 
   std::size_t line_at(std::size_t target) {
+    if (!has_carriage_return_) {
+      // Every line ends at a '\n': jump from one to the next.
+      while (pos_ < target) {
+        const void* found = std::memchr(text_.data() + pos_, '\n', target - pos_);
+        if (found == nullptr) {
+          pos_ = target;
+          break;
+        }
+        pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) + 1;
+        ++line_;
+      }
+      return line_;
+    }
     for (; pos_ < target; ++pos_) {
       const char c = text_[pos_];
       if (c == '\n' || (c == '\r' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n'))) {
@@ -81,6 +97,7 @@ class LineCounter {
 
  private:
   std::string_view text_;
+  bool has_carriage_return_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
 };

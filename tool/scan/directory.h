@@ -40,4 +40,7 @@ struct DirectoryListing {
 // the system refuses: that lands in `error`.
 DirectoryListing list_directory(const std::string& path);
 
+// The same for `path` relative to the open directory `directory` ("." for itself).
+DirectoryListing list_directory_at(int directory, const std::string& path);
+
 }  // namespace tool

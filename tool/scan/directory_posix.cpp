@@ -27,7 +27,7 @@ EntryKind kind_of_mode(mode_t mode) {
 }
 
 // Most file systems give the kind in the listing; the others need a stat of the name.
-DirectoryEntry entry_of(int directory, const dirent& entry) {
+DirectoryEntry entry_of(int directory, const dirent64& entry) {
   DirectoryEntry result{entry.d_name, EntryKind::kOther, std::nullopt};
   switch (entry.d_type) {
     case DT_REG:
@@ -58,8 +58,12 @@ DirectoryEntry entry_of(int directory, const dirent& entry) {
 }  // namespace
 
 DirectoryListing list_directory(const std::string& path) {
+  return list_directory_at(AT_FDCWD, path);
+}
+
+DirectoryListing list_directory_at(int directory, const std::string& path) {
   DirectoryListing listing;
-  FileDescriptor opened = open_path(path, O_RDONLY | O_DIRECTORY);
+  const FileDescriptor opened = open_path_at(directory, path, O_RDONLY | O_DIRECTORY);
 
   struct stat info {};
 
@@ -69,29 +73,30 @@ DirectoryListing list_directory(const std::string& path) {
   }
   listing.id =
       DirectoryId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-  DIR* directory = ::fdopendir(opened.get());
-  if (directory == nullptr) {
-    listing.error = std::strerror(errno);
-    return listing;
-  }
-  // The stream owns the descriptor from here on.
-  opened.release();
+  // The entries a block at a time straight from the system: a directory stream would stat
+  // the directory and set its flags once more, three calls for each directory of a large tree.
+  alignas(dirent64) char block[32 * 1024];
   for (;;) {
-    // readdir tells the end from a failure only by errno.
-    errno = 0;
-    const dirent* entry = ::readdir(directory);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        listing.error = std::strerror(errno);
-      }
+    const ssize_t got = ::getdents64(opened.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      listing.error = std::strerror(errno);
       break;
     }
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
-      listing.entries.push_back(entry_of(::dirfd(directory), *entry));
+    if (got == 0) {
+      break;
+    }
+    for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + offset);
+      offset += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") {
+        listing.entries.push_back(entry_of(opened.get(), *entry));
+      }
     }
   }
-  ::closedir(directory);
   return listing;
 }
 

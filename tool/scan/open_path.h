@@ -33,4 +33,8 @@ class FileDescriptor {
 // one before it opened. On failure the descriptor is not open and errno holds the reason.
 FileDescriptor open_path(const std::string& path, int flags);
 
+// The same with a relative `path` taken from the open directory `directory`: a walk opens
+// a project's files from the project's directory, without looking up its ancestors each time.
+FileDescriptor open_path_at(int directory, const std::string& path, int flags);
+
 }  // namespace tool

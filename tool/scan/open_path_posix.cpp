@@ -43,6 +43,10 @@ FileDescriptor closing(FileDescriptor& directory, FileDescriptor opened) {
 }  // namespace
 
 FileDescriptor open_path(const std::string& path, int flags) {
+  return open_path_at(AT_FDCWD, path, flags);
+}
+
+FileDescriptor open_path_at(int start, const std::string& path, int flags) {
   flags |= O_CLOEXEC;
   constexpr std::size_t kLongest = PATH_MAX - 1;
   FileDescriptor directory;
@@ -60,7 +64,7 @@ FileDescriptor open_path(const std::string& path, int flags) {
       continue;
     }
     const std::string piece = path.substr(begin, cut - begin);
-    const int at = directory.is_open() ? directory.get() : AT_FDCWD;
+    const int at = directory.is_open() ? directory.get() : start;
     FileDescriptor next(::openat(at, piece.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!next.is_open()) {
       return closing(directory, std::move(next));
@@ -68,7 +72,7 @@ FileDescriptor open_path(const std::string& path, int flags) {
     directory = std::move(next);
     begin = cut + 1;
   }
-  const int at = directory.is_open() ? directory.get() : AT_FDCWD;
+  const int at = directory.is_open() ? directory.get() : start;
   return closing(directory, FileDescriptor(::openat(at, path.c_str() + begin, flags)));
 }
 

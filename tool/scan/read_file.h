@@ -14,6 +14,9 @@ class InputFile {
  public:
   explicit InputFile(const std::string& path);
 
+  // The file at `path` relative to the open directory `directory`.
+  InputFile(int directory, const std::string& path);
+
   // Why the file could not be opened or read, in the system's words ("Permission
   // denied"); nothing while all is well.
   const std::optional<std::string>& error() const { return error_; }
@@ -32,6 +35,8 @@ class InputFile {
  private:
   FileDescriptor file_;
   std::size_t size_hint_ = 0;
+  // Whether anything has been read, so that read_all must go back to the start.
+  bool consumed_ = false;
   std::optional<std::string> error_;
 };
 

@@ -18,9 +18,11 @@ std::string system_reason() {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path)
+InputFile::InputFile(const std::string& path) : InputFile(AT_FDCWD, path) {}
+
+InputFile::InputFile(int directory, const std::string& path)
     // Without O_NONBLOCK, opening a pipe that took a file's place waits for a writer.
-    : file_(open_path(path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
+    : file_(open_path_at(directory, path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
   if (!file_.is_open()) {
     error_ = system_reason();
     return;
@@ -59,6 +61,7 @@ std::size_t InputFile::append_block(std::string& buffer, std::size_t count) {
       break;
     }
     size += static_cast<std::size_t>(got);
+    consumed_ = true;
   }
   buffer.resize(size);
   return size - start;
@@ -69,7 +72,9 @@ bool InputFile::read_all(std::string& contents) {
   if (error_) {
     return false;
   }
-  if (::lseek(file_.get(), 0, SEEK_SET) != 0) {
+  // Only a file searched a block at a time before has been read from; the others are
+  // spared the call.
+  if (consumed_ && ::lseek(file_.get(), 0, SEEK_SET) != 0) {
     error_ = system_reason();
     return false;
   }

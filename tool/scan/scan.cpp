@@ -1,11 +1,18 @@
 #include "tool/scan/scan.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "tool/lex/comment_spans.h"
-#include "tool/scan/parallel.h"
+#include "tool/scan/open_path.h"
 #include "tool/scan/read_file.h"
 
 namespace tool {
@@ -18,6 +25,10 @@ constexpr std::size_t kBinaryProbeSize = 8192;
 // candidate a block of this size at a time, so that a large file without tags (a log, a
 // generated bundle, a 100 MB line) costs one block of memory.
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Starting a thread costs about as much as reading a few dozen small files, so the workers
+// start only once the walk has found this many files: a small project is scanned on the
+// calling thread alone.
+constexpr std::size_t kFilesWorthAThread = 64;
 
 bool looks_binary(std::string_view text) {
   return std::memchr(text.data(), '\0', std::min(text.size(), kBinaryProbeSize)) != nullptr;
@@ -88,10 +99,27 @@ Outcome scan_input(InputFile& input, Language language, std::string& contents) {
   return outcome;
 }
 
-Outcome scan_file(const std::filesystem::path& project_root, const Candidate& file) {
+// Where the files are opened from: the project's directory, open once, so that each file is
+// looked up from there and not from the file system's root.
+class ProjectDirectory {
+ public:
+  explicit ProjectDirectory(const std::filesystem::path& root)
+      : root_(root.string()), directory_(open_path(root_, O_RDONLY | O_DIRECTORY)) {}
+
+  InputFile open(const std::string& relative) const {
+    return directory_.is_open() ? InputFile(directory_.get(), relative)
+                                : InputFile(root_ + "/" + relative);
+  }
+
+ private:
+  std::string root_;
+  FileDescriptor directory_;
+};
+
+Outcome scan_file(const ProjectDirectory& project, const Candidate& file) {
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
-  InputFile input((project_root / file.path).string());
+  InputFile input = project.open(file.path);
   Outcome outcome = scan_input(input, file.language, contents);
   release_if_large(contents);
   if (input.error()) {
@@ -100,6 +128,108 @@ Outcome scan_file(const std::filesystem::path& project_root, const Candidate& fi
   }
   return outcome;
 }
+
+// The files the walk has found so far and what became of them. The walk adds files while
+// the workers take them, so a file is read as soon as it is found. Deques: a file and its
+// outcome keep their place while more are added.
+class ScanQueue {
+ public:
+  // Hands out each file once, in the order found; nothing once the walk has ended and every
+  // file is handed out. Waits while the walk goes on and no file is waiting.
+  std::optional<std::pair<const Candidate*, Outcome*>> take() {
+    std::unique_lock lock(mutex_);
+    added_.wait(lock, [&] { return next_ < files_.size() || walk_ended_; });
+    if (next_ == files_.size()) {
+      return std::nullopt;
+    }
+    const std::size_t index = next_++;
+    return std::pair{&files_[index], &outcomes_[index]};
+  }
+
+  // Returns how many files there are now.
+  std::size_t add(Candidate file) {
+    std::size_t count = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      files_.push_back(std::move(file));
+      outcomes_.emplace_back();
+      count = files_.size();
+    }
+    added_.notify_one();
+    return count;
+  }
+
+  void end_walk() {
+    {
+      const std::lock_guard lock(mutex_);
+      walk_ended_ = true;
+    }
+    added_.notify_all();
+  }
+
+  // Only once every worker has finished.
+  std::deque<Candidate>& files() { return files_; }
+
+  std::deque<Outcome>& outcomes() { return outcomes_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable added_;
+  std::deque<Candidate> files_;
+  std::deque<Outcome> outcomes_;
+  std::size_t next_ = 0;
+  bool walk_ended_ = false;
+};
+
+// Threads that scan the files of a queue until the walk has ended and the queue is empty.
+class Workers {
+ public:
+  Workers(ScanQueue& queue, const ProjectDirectory& project) : queue_(queue), project_(project) {}
+
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  ~Workers() { threads_.clear(); }
+
+  // Starts one thread per core but the caller's, which joins in with work() after the walk.
+  void start() {
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    for (unsigned i = 1; i < cores; ++i) {
+      threads_.emplace_back([this] { work(); });
+    }
+  }
+
+  bool started() const { return !threads_.empty(); }
+
+  // Scans files until there are none left, then waits for the other threads. Rethrows the
+  // first exception a scan threw.
+  void work() {
+    while (const auto next = queue_.take()) {
+      try {
+        *next->second = scan_file(project_, *next->first);
+      } catch (...) {
+        const std::lock_guard lock(failure_mutex_);
+        if (!failure_) {
+          failure_ = std::current_exception();
+        }
+      }
+    }
+  }
+
+  void finish() {
+    threads_.clear();
+    if (failure_) {
+      std::rethrow_exception(failure_);
+    }
+  }
+
+ private:
+  ScanQueue& queue_;
+  const ProjectDirectory& project_;
+  std::vector<std::jthread> threads_;
+  std::mutex failure_mutex_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
@@ -113,32 +243,57 @@ TagScan scan_text(Language language, std::string_view text) {
 
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots) {
-  FileList list = list_files(project_root, roots, ExcludeList(manifest.exclude));
-  std::vector<Candidate> candidates;
-  for (auto& path : list.files) {
+  const ProjectDirectory project(project_root);
+  ScanQueue queue;
+  Workers workers(queue, project);
+  const auto found = [&](std::string&& path) {
     const auto slash = path.rfind('/');
     const auto name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (const auto language = manifest.extensions.language_for(name)) {
-      candidates.push_back({std::move(path), *language});
+      if (queue.add({std::move(path), *language}) == kFilesWorthAThread) {
+        workers.start();
+      }
     }
+  };
+  FileList list;
+  try {
+    list = list_files(project_root, roots, ExcludeList(manifest.exclude), found);
+  } catch (...) {
+    queue.end_walk();
+    throw;
   }
-  std::vector<Outcome> outcomes(candidates.size());
-  parallel_for(candidates.size(),
-               [&](std::size_t i) { outcomes[i] = scan_file(project_root, candidates[i]); });
+  queue.end_walk();
+  workers.work();
+  workers.finish();
+
+  // The walk's order is not quite the sorted one ("a/b" comes before "a.c"), and a file that
+  // two roots reach was found twice.
+  auto& files = queue.files();
+  auto& outcomes = queue.outcomes();
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return files[a].path < files[b].path; });
+  order.erase(
+      std::unique(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return files[a].path == files[b].path; }),
+      order.end());
 
   ScanResult result;
   result.unreadable = std::move(list.unreadable);
   result.skipped = std::move(list.skipped);
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
+  for (const std::size_t i : order) {
     auto& outcome = outcomes[i];
     if (outcome.error) {
-      result.unreadable.push_back({candidates[i].path, std::move(*outcome.error)});
+      result.unreadable.push_back({files[i].path, std::move(*outcome.error)});
       continue;
     }
     result.files_scanned += outcome.scanned ? 1 : 0;
     result.bytes_scanned += outcome.bytes;
     if (!outcome.tags.tags.empty() || !outcome.tags.malformed.empty()) {
-      result.files.push_back({std::move(candidates[i].path), std::move(outcome.tags.tags),
+      result.files.push_back({std::move(files[i].path), std::move(outcome.tags.tags),
                               std::move(outcome.tags.malformed), outcome.tags.malformed_unlisted});
     }
   }

@@ -1,5 +1,7 @@
 #include "tool/scan/walk.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "tool/scan/directory.h"
+#include "tool/scan/open_path.h"
 
 namespace tool {
 
@@ -61,10 +64,12 @@ struct Pending {
 
 class Walker {
  public:
-  Walker(const fs::path& project_root, const ExcludeList& exclude)
+  Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found)
       : project_root_(project_root.string()),
+        project_(open_path(project_root_, O_RDONLY | O_DIRECTORY)),
         real_root_(fs::canonical(project_root)),
-        exclude_(exclude) {}
+        exclude_(exclude),
+        found_(found) {}
 
   void walk_root(const std::string& relative) {
     std::error_code error;
@@ -79,7 +84,7 @@ class Walker {
     while (!pending_.empty()) {
       Pending next = std::move(pending_.back());
       pending_.pop_back();
-      visit(next.relative, next.kind);
+      visit(std::move(next.relative), next.kind);
     }
   }
 
@@ -98,13 +103,17 @@ class Walker {
     return relative.empty() ? project_root_ : project_root_ + "/" + relative;
   }
 
-  void visit(const std::string& relative, EntryKind kind) {
+  void visit(std::string relative, EntryKind kind) {
     if (!relative.empty() && exclude_.excludes(relative)) {
       return;
     }
     switch (kind) {
       case EntryKind::kFile:
-        list_.files.push_back(relative);
+        if (found_) {
+          found_(std::move(relative));
+        } else {
+          list_.files.push_back(std::move(relative));
+        }
         break;
       case EntryKind::kDirectory:
         walk_directory(relative);
@@ -145,7 +154,12 @@ class Walker {
     if (is_version_control(relative)) {
       return;
     }
-    DirectoryListing listing = list_directory(absolute(relative));
+    // From the project's directory, when it could be opened: a directory deep in a tree
+    // is then looked up from there, not from the file system's root.
+    DirectoryListing listing =
+        project_.is_open()
+            ? list_directory_at(project_.get(), relative.empty() ? std::string(".") : relative)
+            : list_directory(absolute(relative));
     if (listing.error) {
       unreadable(relative, *listing.error);
     }
@@ -177,8 +191,10 @@ class Walker {
   }
 
   std::string project_root_;
+  FileDescriptor project_;
   fs::path real_root_;
   const ExcludeList& exclude_;
+  const FileFound& found_;
   // The directories entered, so that a link loop or a second way into the same directory
   // is walked once.
   std::unordered_set<DirectoryId, DirectoryIdHash> entered_;
@@ -190,7 +206,12 @@ class Walker {
 
 FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
                     const ExcludeList& exclude) {
-  Walker walker(project_root, exclude);
+  return list_files(project_root, roots, exclude, FileFound());
+}
+
+FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
+                    const ExcludeList& exclude, const FileFound& found) {
+  Walker walker(project_root, exclude, found);
   for (const auto& root : roots) {
     walker.walk_root(root);
   }

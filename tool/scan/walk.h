@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,15 @@ struct FileList {
 // at a time, so a tree of any depth is walked.
 FileList list_files(const std::filesystem::path& project_root,
                     const std::vector<std::string>& roots, const ExcludeList& exclude);
+
+// Called with each file's project-relative path as the walk finds it: in the walk's order,
+// which is not quite the sorted order, and once more for a file that a second root reaches.
+using FileFound = std::function<void(std::string&& path)>;
+
+// The same walk, handing each file to `found` at once instead of keeping it in the list, so
+// that the files can be read while the walk goes on. The list's `files` stays empty.
+FileList list_files(const std::filesystem::path& project_root,
+                    const std::vector<std::string>& roots, const ExcludeList& exclude,
+                    const FileFound& found);
 
 }  // namespace tool

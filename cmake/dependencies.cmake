@@ -1,0 +1,37 @@
+# The libraries every target links, in the form the link needs.
+#
+# With ISSUES_STATIC_LINK (the default) quillmark and the suite are linked statically:
+# they are started once per case and per run, and a dynamic start (the loader mapping
+# libstdc++, fmt and toml++) costs more than their own work on a small project. Debian
+# ships fmt and toml++ as shared libraries only, so their header-only forms are used.
+# The sanitizer and fuzz presets turn the option off: their runtimes want a dynamic link.
+find_package(fmt CONFIG REQUIRED)
+find_package(tomlplusplus CONFIG REQUIRED)
+
+option(ISSUES_STATIC_LINK "Link quillmark and the suite statically, so that they start fast" ON)
+
+add_library(issues_fmt INTERFACE)
+add_library(issues::fmt ALIAS issues_fmt)
+add_library(issues_toml INTERFACE)
+add_library(issues::toml ALIAS issues_toml)
+
+if(ISSUES_STATIC_LINK)
+  target_link_libraries(issues_fmt INTERFACE fmt::fmt-header-only)
+  get_target_property(toml_includes tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DIRECTORIES)
+  target_include_directories(issues_toml SYSTEM INTERFACE ${toml_includes})
+  target_compile_definitions(issues_toml INTERFACE TOML_HEADER_ONLY=1)
+else()
+  target_link_libraries(issues_fmt INTERFACE fmt::fmt)
+  target_link_libraries(issues_toml INTERFACE tomlplusplus::tomlplusplus)
+endif()
+
+# Links an executable statically when ISSUES_STATIC_LINK is on, as a static PIE: a plain
+# -static binary registers its unwind tables and sorts all of them at its first exception,
+# which made every manifest error cost a millisecond more than the whole run of a good
+# manifest; a static PIE looks handlers up in the sorted table the linker writes. Dropping
+# the unused sections leaves fewer pages to map at each start.
+function(issues_link_statically target)
+  if(ISSUES_STATIC_LINK)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
+  endif()
+endfunction()

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The speed figures of quillmark and the suite, each a ratio to its yardstick in one run:
+#
+#   startup   quillmark check --json on a three-file project / the static stand-in
+#   suite     the whole suite on 2 workers / suite_floor running the stand-in
+#   scan100   check --json on a generated 100 MiB tree / rg -j2 / read_floor
+#   scan1g    the same on a 1 GiB tree
+#
+#   tests/bench/run.sh FIGURE BUILD [BEFORE_BUILD] [TREES]
+#
+# BUILD is a release build holding quillmark, issues and the targets of tests/bench
+# (cmake --preset release && cmake --build --preset release --target quillmark issues
+# static_stand_in suite_floor read_floor). BEFORE_BUILD, another build's quillmark and issues,
+# runs in the same rounds, for a before-and-after. TREES (default: the system's temporary
+# directory) keeps the generated trees between calls. RUNS=N sets the number of rounds.
+# For a profile of one start: perf stat -r 200 BUILD/quillmark check --json (in the project).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+figure=${1:?figure: startup, suite, scan100 or scan1g}
+build=$(cd "${2:?build directory}" && pwd)
+before=${3:+$(cd "$3" && pwd)}
+trees=${4:-${TMPDIR:-/tmp}}
+runs=${RUNS:-21}
+stand_in=$build/tests/bench/static_stand_in
+
+compare() {
+  python3 "$here/compare.py" --runs "$runs" "$@"
+}
+
+tree() {
+  local size=$1 root=$trees/quillmark-bench-$1
+  if [[ ! -f $root/quillmark.toml ]]; then
+    python3 "$here/make_tree.py" "$root" "$size" >&2
+  fi
+  echo "$root"
+}
+
+scan() {
+  local root
+  root=$(tree "$1")
+  command -v rg >/dev/null || sudo apt-get install -y ripgrep
+  # Does the scan read exactly the tags placed in comments? A difference is printed, not fatal.
+  python3 "$here/check_tree.py" "$build/quillmark" "$root" || true
+  local pattern='\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\]'
+  compare --yardsticks 2 --cwd "$root" "$build/quillmark check --json" \
+    ${before:+"$before/quillmark check --json"} \
+    "rg -j2 -n -c '$pattern' ." "$build/tests/bench/read_floor"
+}
+
+case $figure in
+  startup)
+    project=$(mktemp -d)
+    mkdir -p "$project/src" "$project/docs"
+    printf '[scan]\nroots = ["docs", "src"]\n\n[[requirements]]\nid = "REQ-A-001"\nrequired_stages = ["doc", "impl"]\n' \
+      >"$project/quillmark.toml"
+    printf '// [impl->REQ-A-001]\nfn main() {}\n' >"$project/src/main.rs"
+    printf '"""Entry point."""\n# [impl->REQ-A-001]\n' >"$project/src/tool.py"
+    printf '# Spec\n\n<!-- [doc->REQ-A-001] -->\n' >"$project/docs/spec.md"
+    compare --cwd "$project" "$build/quillmark check --json" \
+      ${before:+"$before/quillmark check --json"} "$stand_in check --json"
+    # Where a start goes: page faults and peak memory of one run, and with perf the
+    # task clock of many.
+    for program in "$build/quillmark" ${before:+"$before/quillmark"} "$stand_in"; do
+      echo "$program:"
+      (cd "$project" && /usr/bin/time -v "$program" check --json 2>&1 >/dev/null |
+        grep -E 'page faults|Maximum resident')
+      if command -v perf >/dev/null; then
+        (cd "$project" && perf stat -r 200 -e task-clock,page-faults "$program" check --json \
+          2>&1 >/dev/null | grep -E 'task-clock|page-faults')
+      fi
+    done
+    rm -rf "$project"
+    ;;
+  suite)
+    # Both leave their scratch projects behind, as the suite does: in a directory of their
+    # own, removed afterwards.
+    scratch=$(mktemp -d)
+    # Each build of the suite runs the quillmark of its own build.
+    TMPDIR=$scratch compare "$build/issues --test-threads 2" \
+      ${before:+"$before/issues --test-threads 2"} \
+      "$build/tests/bench/suite_floor $stand_in check --json"
+    rm -rf "$scratch"
+    ;;
+  scan100) scan 100 ;;
+  scan1g) scan 1024 ;;
+  *) echo "unknown figure: $figure" >&2; exit 2 ;;
+esac
