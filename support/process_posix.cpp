@@ -255,6 +255,7 @@ ToolOutput run_program(const std::string& executable, std::span<const std::strin
   // Before the wait: until then the group's id cannot name another process.
   forget_group(pid);
   const int status = wait_for(pid, program, where);
+  wait_if_stopping();
   if (supervision.read_error != 0) {
     fail_run(fmt::format("read the output of {}: {}", program, error_text(supervision.read_error)),
              where);

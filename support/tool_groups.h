@@ -20,6 +20,10 @@ pid_t start_recorded_group(const std::function<pid_t()>& spawn);
 // waited for, while its id cannot name another process yet.
 void forget_group(pid_t leader);
 
+// While a stop by signal is under way, never returns: the stop ends the process by its
+// signal, and a run whose tool it killed reports nothing in the meantime.
+void wait_if_stopping();
+
 // Blocks SIGINT, SIGTERM and SIGHUP in the calling thread and starts a thread that
 // waits for them. Call it first in main, before any other thread starts, so that
 // every thread inherits the mask and none is interrupted by them. On one of them,

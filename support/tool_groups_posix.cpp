@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -49,6 +50,8 @@ class GroupRecord {
       }
     }
   }
+
+  bool stopping() const { return stopping_.load(); }
 
   // Stays stopping: no run starts after this.
   void kill_all() {
@@ -141,12 +144,25 @@ void forget_group(pid_t leader) {
   record().forget(leader);
 }
 
+void wait_if_stopping() {
+  if (!record().stopping()) {
+    return;
+  }
+  // The stop signals stay blocked here; the stop's own thread ends the process.
+  for (;;) {
+    ::pause();
+  }
+}
+
 void stop_tools_on_signals() {
   const sigset_t signals = stop_signals();
   if (const int error = ::pthread_sigmask(SIG_BLOCK, &signals, nullptr); error != 0) {
     throw std::system_error(error, std::generic_category(), "block the stop signals");
   }
   record();
+  // Once the stop has killed the tools, the runs fail and the suite could end with its
+  // own status before the stop's thread ends it by the signal.
+  std::atexit(wait_if_stopping);
   std::thread(wait_for_stop, signals).detach();
 }
 
