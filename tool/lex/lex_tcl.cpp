@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <iterator>
+
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/lexing.h"
 
@@ -10,6 +13,27 @@ namespace {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
+}
+
+bool is_command_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':';
+}
+
+// Commands whose braced words are data, never run as scripts: in "set b {# text}" the "#"
+// starts no comment. Every other command's braced words are read as scripts, as the bodies
+// of proc, if, foreach and the tests of a test file are.
+bool takes_data(std::string_view command) {
+  static constexpr std::string_view kDataCommands[] = {
+      "append",  "array",   "concat", "format",  "global", "incr",    "join",
+      "lappend", "lassign", "lindex", "linsert", "list",   "lrange",  "lreplace",
+      "lsearch", "lset",    "lsort",  "puts",    "regexp", "regsub",  "return",
+      "set",     "split",   "string", "subst",   "upvar",  "variable"};
+  if (command.starts_with("::")) {
+    command.remove_prefix(2);
+  }
+  return std::find(std::begin(kDataCommands), std::end(kDataCommands), command) !=
+         std::end(kDataCommands);
 }
 
 class TclLexer {
@@ -38,8 +62,22 @@ class TclLexer {
       comment();
       return;
     }
+    if (command_start_ && is_command_char(c)) {
+      std::size_t end = pos_;
+      while (end < text_.size() && is_command_char(text_[end])) {
+        ++end;
+      }
+      command_ = text_.substr(pos_, end - pos_);
+      command_start_ = false;
+      word_start_ = false;
+      pos_ = end;
+      return;
+    }
     if (is_line_end(c) || (c == ';' && !in_quotes_)) {
       command_start_ = !in_quotes_;
+      if (command_start_) {
+        command_ = {};
+      }
       word_start_ = true;
       ++pos_;
       return;
@@ -51,6 +89,9 @@ class TclLexer {
     }
     if (c == '"' && (in_quotes_ || word_start_)) {
       in_quotes_ = !in_quotes_;
+    } else if (c == '{' && word_start_ && !in_quotes_ && takes_data(command_)) {
+      skip_data_word();
+      return;
     } else if (c == '{' && ((braces_ == 0 && !in_quotes_ && word_start_) || braces_ > 0)) {
       // The body of a braced word is read as a script: proc, if, foreach and their like
       // run it, so a "#" where one of its commands starts is a comment.
@@ -58,15 +99,40 @@ class TclLexer {
       in_quotes_ = false;
       command_start_ = true;
       word_start_ = true;
+      command_ = {};
       ++pos_;
       return;
     } else if (c == '}' && braces_ > 0) {
       --braces_;
       in_quotes_ = false;
+      // Back in the command that holds the body; which one is not known here, so its
+      // further braced words are read as scripts.
+      command_ = {};
     }
     command_start_ = false;
     word_start_ = false;
     ++pos_;
+  }
+
+  // A braced word of a data command, up to its matching brace or the end of the text.
+  void skip_data_word() {
+    std::size_t depth = 0;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c == '\\') {
+        pos_ += 2;
+        continue;
+      }
+      ++pos_;
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}' && --depth == 0) {
+        break;
+      }
+    }
+    pos_ = std::min(pos_, text_.size());
+    command_start_ = false;
+    word_start_ = false;
   }
 
   // A comment runs to its line's end; a backslash before the line end continues it. Inside
@@ -106,6 +172,8 @@ class TclLexer {
   std::size_t pos_ = 0;
   // How deep inside braced words the text is.
   std::size_t braces_ = 0;
+  // The first word of the command being read, empty where it is not known.
+  std::string_view command_;
   bool in_quotes_ = false;
   bool command_start_ = true;
   bool word_start_ = true;
@@ -115,7 +183,8 @@ class TclLexer {
 
 // "#" starts a comment only where a command starts: at a line's start or after ";", blanks
 // allowed before it. Quoted words ("...") and braced words ({...}) may span lines; a braced
-// word is read as the script it usually is, so its comments count too.
+// word is read as the script it usually is, so its comments count too, unless its command
+// takes data ("set", "list", ...).
 std::vector<Span> tcl_spans(std::string_view text) {
   return TclLexer(text).run();
 }

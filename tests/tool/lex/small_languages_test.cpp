@@ -102,6 +102,9 @@ TEST(SmallLanguages, Tcl) {
           {"puts a \\\n# [impl->REQ-1]\n", ""},
           {"puts \"never closed\n# [impl->REQ-1]\n", ""},
           {"set x 1\r\n# [impl->REQ-1]\r\n", "impl->REQ-1@2"},
+          {"set b {# [impl->REQ-1]}\nlappend l {a\n# [impl->REQ-2]\n}\n# [unit->REQ-3]\n",
+           "unit->REQ-3@5"},
+          {"if {$x} { set a {# [impl->REQ-1]} } else { # [unit->REQ-2]\n}\n", "unit->REQ-2@1"},
       });
 }
 
