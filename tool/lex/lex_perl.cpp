@@ -185,9 +185,10 @@ class PerlLexer {
           term_ = false;
           return at(pos + 1) == '/' ? pos + 2 : pos + 1;
         }
-        // With the /x flag a regular expression spans lines, comments and all.
+        // With the /x flag a regular expression spans lines, comments and all. Its flags
+        // ("/s", "/y") are part of it, never a quote-like operator.
         term_ = true;
-        return read_literal(text_, pos + 1, "/", false).next;
+        return flags_end(read_literal(text_, pos + 1, "/", false).next);
       case '<':
         if (at(pos + 1) == '<') {
           return heredoc(pos);
@@ -291,10 +292,14 @@ class PerlLexer {
         end = second_part(end);
       }
     }
-    while (end < text_.size() && is_identifier_char(text_[end])) {
-      ++end;
+    return flags_end(end);
+  }
+
+  std::size_t flags_end(std::size_t pos) const {
+    while (pos < text_.size() && is_identifier_char(text_[pos])) {
+      ++pos;
     }
-    return end;
+    return pos;
   }
 
   // s{...}{...}, s{...} /.../, s(...)  # note

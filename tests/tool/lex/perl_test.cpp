@@ -70,6 +70,8 @@ TEST(PerlLexer, RegexOrDivisionByTheTokenBefore) {
                  {"$h =~ /^ # [impl->REQ-1]\n  \\s # [impl->REQ-1]\n/x; # [unit->REQ-2]\n",
                   "unit->REQ-2@3"},
                  {"$p =~ m,^/usr,; # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"grep(!/^x\\z/s, @_);\n# [impl->REQ-1]\n", "impl->REQ-1@2"},
+                 {"$v = /a/y, 1; # [impl->REQ-1]\n", "impl->REQ-1@1"},
              });
 }
 
