@@ -287,7 +287,8 @@ class MarkdownLexer {
   }
 
   // Prose and HTML comments count; a code span, a run of backticks closed by the next run
-  // of the same length, does not. A run without a partner is text. Returns where the body
+  // of the same length, does not. A run without a partner is text, and so is one after a
+  // backslash (a backslash inside a code span is text and escapes nothing). Returns where the body
   // of an HTML comment that is still open at `end` starts, or kNone.
   std::size_t prose(std::size_t begin, std::size_t end) {
     const std::vector<std::size_t> partner = backtick_partners(begin, end);
@@ -300,7 +301,13 @@ class MarkdownLexer {
       }
     };
     while (pos < end) {
-      if (text_[pos] == '`') {
+      if (text_[pos] == '\\' && pos + 1 < end && text_[pos + 1] == '`') {
+        // An escaped backtick opens no code span; neither does the rest of its run.
+        pos = pos + 1 + run_length(text_.substr(0, end), pos + 1, '`');
+      } else if (text_[pos] == '\\') {
+        // "\\" is one backslash, which escapes nothing after it.
+        pos += 2;
+      } else if (text_[pos] == '`') {
         skip_runs_before(pos);
         const std::size_t length = run_length(text_.substr(0, end), pos, '`');
         const std::size_t close = run < partner.size() ? partner[run] : kNone;

@@ -63,19 +63,23 @@ TEST(Markdown, BlocksInsideListItems) {
 }
 
 TEST(Markdown, CodeSpansAndHtmlComments) {
-  check_rows(Language::kMarkdown,
-             {
-                 {"Use `[doc->REQ-1]` or ``a ` [doc->REQ-2]`` here [doc->REQ-3]\n", "doc->REQ-3@1"},
-                 {"``` not closed [doc->REQ-1]`\n", "doc->REQ-1@1"},
-                 {"A `span\n[doc->REQ-1] across` lines [doc->REQ-2]\n", "doc->REQ-2@2"},
-                 {"A `span\n\n[doc->REQ-1] no: a blank line ends the paragraph`\n", "doc->REQ-1@3"},
-                 {"`<!--` [doc->REQ-1] `-->`\n", "doc->REQ-1@1"},
-                 {"<!-- `[doc->REQ-1]` -->\n", "doc->REQ-1@1"},
-                 {"<!--\n\n```\n[doc->REQ-1]\n\n-->\n`[doc->REQ-2]`\n", "doc->REQ-1@4"},
-                 {"<!-- a\n--> [doc->REQ-1] `[doc->REQ-2]`\n", "doc->REQ-1@2"},
-                 {"<!-- never closed\n```\n[doc->REQ-1]\n", "doc->REQ-1@3"},
-                 {"## Heading [doc->REQ-1]\n", "doc->REQ-1@1"},
-             });
+  check_rows(
+      Language::kMarkdown,
+      {
+          {"Use `[doc->REQ-1]` or ``a ` [doc->REQ-2]`` here [doc->REQ-3]\n", "doc->REQ-3@1"},
+          {"``` not closed [doc->REQ-1]`\n", "doc->REQ-1@1"},
+          {"A `span\n[doc->REQ-1] across` lines [doc->REQ-2]\n", "doc->REQ-2@2"},
+          {"A `span\n\n[doc->REQ-1] no: a blank line ends the paragraph`\n", "doc->REQ-1@3"},
+          {"`<!--` [doc->REQ-1] `-->`\n", "doc->REQ-1@1"},
+          {"<!-- `[doc->REQ-1]` -->\n", "doc->REQ-1@1"},
+          {"<!--\n\n```\n[doc->REQ-1]\n\n-->\n`[doc->REQ-2]`\n", "doc->REQ-1@4"},
+          {"<!-- a\n--> [doc->REQ-1] `[doc->REQ-2]`\n", "doc->REQ-1@2"},
+          {"<!-- never closed\n```\n[doc->REQ-1]\n", "doc->REQ-1@3"},
+          {"## Heading [doc->REQ-1]\n", "doc->REQ-1@1"},
+          {"An escaped \\`quote [doc->REQ-1] and \\` [doc->REQ-2]\n", "doc->REQ-1@1 doc->REQ-2@1"},
+          {"\\\\`[doc->REQ-1]` a backslash before a span [doc->REQ-2]\n", "doc->REQ-2@1"},
+          {"`a\\` [doc->REQ-1] `[doc->REQ-2]`\n", "doc->REQ-1@1"},
+      });
 }
 
 }  // namespace
