@@ -288,8 +288,8 @@ class MarkdownLexer {
 
   // Prose and HTML comments count; a code span, a run of backticks closed by the next run
   // of the same length, does not. A run without a partner is text, and so is one after a
-  // backslash (a backslash inside a code span is text and escapes nothing). Returns where the body
-  // of an HTML comment that is still open at `end` starts, or kNone.
+  // backslash (a backslash inside a code span is text and escapes nothing). Returns where
+  // the body of an HTML comment that is still open at `end` starts, or kNone.
   std::size_t prose(std::size_t begin, std::size_t end) {
     const std::vector<std::size_t> partner = backtick_partners(begin, end);
     std::size_t run = 0;
