@@ -3,7 +3,7 @@
 
 Takes real source files of this machine (system headers, the Python and Perl libraries,
 shell scripts, packaged Go, Rust, JavaScript, TypeScript, Java, Ruby sources, YAML, TOML,
-Markdown, CMake, Tcl, PHP, CSS), places tags at seeded random spots inside comments and inside string literals,
+Markdown, CMake, Tcl, PHP, CSS, Makefiles, PowerShell), places tags at seeded random spots inside comments and inside string literals,
 as an independent lexer (pygments; Python's own tokenizer and parser for Python) sees them,
 runs `quillmark check --json` over copies of the seeded files and counts per language:
 comment tags placed and found, string tags placed and wrongly found. Every miss and every
@@ -180,6 +180,10 @@ LANGUAGES = [
     Language("tcl", ".tcl", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".tcl")), "TclLexer"),
     Language("php", ".php", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".php")), "PhpLexer"),
     Language("css", ".css", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".css")), "CssLexer"),
+    Language("make", ".mk", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".mk", "/Makefile")),
+             "MakefileLexer"),
+    Language("powershell", ".ps1", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".ps1", ".psm1")),
+             "PowerShellLexer"),
 ]
 
 
