@@ -3,7 +3,7 @@
 
 Takes real source files of this machine (system headers, the Python and Perl libraries,
 shell scripts, packaged Go, Rust, JavaScript, TypeScript, Java, Ruby sources, YAML, TOML,
-Markdown), places tags at seeded random spots inside comments and inside string literals,
+Markdown, CMake, Tcl, PHP, CSS, Makefiles, PowerShell), places tags at seeded random spots inside comments and inside string literals,
 as an independent lexer (pygments; Python's own tokenizer and parser for Python) sees them,
 runs `quillmark check --json` over copies of the seeded files and counts per language:
 comment tags placed and found, string tags placed and wrongly found. Every miss and every
@@ -173,6 +173,17 @@ LANGUAGES = [
     # Prose is where Markdown's tags count; code blocks and code spans are its strings.
     Language("markdown", ".md",
              lambda: walk(["/usr/share/doc"] + NODE + CARGO + GO_SRC, by_suffix(".md")), None),
+    # CMake's own modules, Tcl/Tk's library, PHP and CSS where some package ships them.
+    Language("cmake", ".cmake",
+             lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".cmake", "/CMakeLists.txt")),
+             "CMakeLexer"),
+    Language("tcl", ".tcl", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".tcl")), "TclLexer"),
+    Language("php", ".php", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".php")), "PhpLexer"),
+    Language("css", ".css", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".css")), "CssLexer"),
+    Language("make", ".mk", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".mk", "/Makefile")),
+             "MakefileLexer"),
+    Language("powershell", ".ps1", lambda: walk(["/usr/share", "/usr/lib"], by_suffix(".ps1", ".psm1")),
+             "PowerShellLexer"),
 ]
 
 
@@ -350,16 +361,38 @@ def markdown_regions(text):
     return sorted((b, e, cls, [(b, e, label)]) for b, e, cls, label in regions if b < e)
 
 
+CMAKE_BRACKET_COMMENT = re.compile(r"#\[(=*)\[.*?\]\1\]", re.S)
+
+
+def cmake_regions(language, text):
+    """pygments' regions, but its CMake lexer does not know bracket comments
+    ("#[==[ ... ]==]"), whose text it reads as code: those come from a pattern here, and
+    replace whatever pygments saw over them."""
+    brackets = [m.span() for m in CMAKE_BRACKET_COMMENT.finditer(text)]
+    regions = [r for r in pygments_regions(language, text)
+               if not any(r[0] < end and begin < r[1] for begin, end in brackets)]
+    for m in CMAKE_BRACKET_COMMENT.finditer(text):
+        body_begin, body_end = m.start() + len(m.group(1)) + 3, m.end() - len(m.group(1)) - 2
+        if body_begin < body_end:
+            regions.append((body_begin, body_end, COMMENT, [(body_begin, body_end, "bracket_comment")]))
+    return sorted(regions)
+
+
 def regions_of(language, text):
     if language.name == "python":
         return python_regions(text)
     if language.name == "markdown":
         return markdown_regions(text)
+    if language.name == "cmake":
+        return cmake_regions(language, text)
     return pygments_regions(language, text)
 
 
 # ---------------------------------------------------------------------------------------
 # Placing tags
+
+
+HEREDOC_OPENER = re.compile(r"<<[~-]?[ \t]*$")
 
 
 def insertion_points(text, region):
@@ -369,8 +402,10 @@ def insertion_points(text, region):
     begin, end, cls, _ = region
     points = [begin + m.start() for m in re.finditer(r"(?<=\w)[ \t]", text[begin:end])
               if begin + m.start() > begin]
-    # A string of one word ("https://example.org/x", 'key') has no blank to use.
-    if cls == STRING and end - begin >= 3 and text[end - 1] in "\"'`" and text[end - 2].isalnum():
+    # A string of one word ("https://example.org/x", 'key') has no blank to use. A quoted
+    # heredoc terminator (<<'EOF') is no place: a tag there changes where the heredoc ends.
+    if cls == STRING and end - begin >= 3 and text[end - 1] in "\"'`" and text[end - 2].isalnum() \
+            and not HEREDOC_OPENER.search(text, max(0, begin - 8), begin):
         points.append(end - 1)
     return points
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "tool/lex/comment_spans.h"
@@ -43,6 +44,18 @@ Indent indent_of(std::string_view line) {
 
 bool is_blank_line(std::string_view line) {
   return indent_of(line).text == line.size();
+}
+
+// The line without its first `columns` columns of indentation: what a block inside a list
+// item whose text starts at that column sees.
+std::string_view without_indent(std::string_view line, std::size_t columns) {
+  std::size_t at = 0;
+  std::size_t column = 0;
+  while (at < line.size() && column < columns && (line[at] == ' ' || line[at] == '\t')) {
+    column = line[at] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+    ++at;
+  }
+  return line.substr(at);
 }
 
 // "```mermaid", "~~~~": three or more backticks or tildes after at most three spaces; a
@@ -113,16 +126,17 @@ std::size_t list_item_content(std::string_view line) {
   return marker + (gap.columns >= 1 && gap.columns <= 4 ? gap.columns : 1);
 }
 
-// A line without the block quote markers before it ("> > text"), and how many there were.
+// A line without the block quote markers before it ("> > text"), at most `limit` of them,
+// and how many there were.
 struct Line {
   std::string_view whole;
   std::string_view content;
   std::size_t quotes = 0;
 };
 
-Line split_quotes(std::string_view whole) {
+Line split_quotes(std::string_view whole, std::size_t limit = std::string_view::npos) {
   Line line{whole, whole, 0};
-  for (;;) {
+  while (line.quotes < limit) {
     const Indent indent = indent_of(line.content);
     if (indent.columns > 3 || indent.text >= line.content.size() ||
         line.content[indent.text] != '>') {
@@ -134,47 +148,48 @@ Line split_quotes(std::string_view whole) {
     line.content.remove_prefix(after);
     ++line.quotes;
   }
+  return line;
 }
 
 class MarkdownLexer {
  public:
   explicit MarkdownLexer(std::string_view text) : text_(text) {}
 
+  // Each pass reads one block that starts at pos_; a paragraph takes its continuation lines
+  // with it, so every line seen here starts a block.
   std::vector<Span> run() {
-    bool in_paragraph = false;
-    bool after_blank = true;
     while (pos_ < text_.size()) {
       const Line whole_line = current_line();
-      const std::string_view line = whole_line.content;
-      const Indent indent = indent_of(line);
-      Fence fence;
-      if (is_blank_line(line)) {
-        in_paragraph = false;
-        after_blank = true;
+      if (is_blank_line(whole_line.content)) {
         next_line();
         continue;
       }
-      if (after_blank && indent.columns < list_indent_ && list_item_content(line) == 0) {
-        // A line less indented than the list's text, after a blank line, leaves the list.
-        list_indent_ = indent.columns;
+      if (whole_line.quotes != quotes_) {
+        // Lists are followed within one block quote level only.
+        items_.clear();
+        quotes_ = whole_line.quotes;
       }
-      after_blank = false;
-      if (!in_paragraph && indent.columns >= list_indent_ + 4) {
-        skip_indented_code(whole_line.quotes);
+      const std::size_t columns = indent_of(whole_line.content).columns;
+      // A block less indented than an item's text is outside the item.
+      while (!items_.empty() && items_.back() > columns) {
+        items_.pop_back();
+      }
+      const std::size_t base = items_.empty() ? 0 : items_.back();
+      const std::string_view line = without_indent(whole_line.content, base);
+      Fence fence;
+      if (columns >= base + 4) {
+        skip_indented_code(whole_line.quotes, base);
       } else if (opens_fence(line, fence)) {
-        skip_fence(fence, whole_line.quotes);
-        in_paragraph = false;
+        skip_fence(fence, whole_line.quotes, base);
       } else if (is_heading(line)) {
         const std::size_t begin = pos_;
         next_line();
         prose_and_comments(begin, begin + whole_line.whole.size());
-        in_paragraph = false;
       } else {
         if (const std::size_t content = list_item_content(line)) {
-          list_indent_ = content;
+          items_.push_back(base + content);
         }
         paragraph();
-        in_paragraph = true;
       }
     }
     return std::move(spans_);
@@ -187,32 +202,45 @@ class MarkdownLexer {
 
   void next_line() { pos_ = skip_line_end(text_, find_line_end(text_, pos_)); }
 
-  // Lines indented by four more columns than the text around them, and the blank lines
-  // between them, in the same block quote.
-  void skip_indented_code(std::size_t quotes) {
+  // Lines indented by four more columns than the text of the list item they are in, and
+  // the blank lines between them, in the same block quote.
+  void skip_indented_code(std::size_t quotes, std::size_t base) {
     while (pos_ < text_.size()) {
       const Line line = current_line();
       if (line.quotes != quotes ||
-          (!is_blank_line(line.content) && indent_of(line.content).columns < list_indent_ + 4)) {
+          (!is_blank_line(line.content) && indent_of(line.content).columns < base + 4)) {
         return;
       }
       next_line();
     }
   }
 
-  // An unclosed fence runs to the end of the file, or of the block quote it opened in.
-  void skip_fence(const Fence& fence, std::size_t quotes) {
+  // An unclosed fence runs to the end of the file, or of the block quote or list item it
+  // opened in; inside an item, the closing fence is indented to the item's text.
+  void skip_fence(const Fence& fence, std::size_t quotes, std::size_t base) {
     next_line();
     while (pos_ < text_.size()) {
-      const Line line = current_line();
-      if (line.quotes < quotes) {
+      if (current_line().quotes < quotes) {
+        return;
+      }
+      // A ">" past the fence's own quote level is a line of code.
+      const std::string_view content = split_quotes(current_line().whole, quotes).content;
+      if (!is_blank_line(content) && indent_of(content).columns < base) {
         return;
       }
       next_line();
-      if (closes_fence(line.content, fence)) {
+      if (closes_fence(without_indent(content, base), fence)) {
         return;
       }
     }
+  }
+
+  // The line without the indentation of the innermost list item it can belong to, for
+  // telling whether it starts a block.
+  std::string_view inside_items(std::string_view line) const {
+    const std::size_t columns = indent_of(line).columns;
+    const auto outside = std::upper_bound(items_.begin(), items_.end(), columns);
+    return outside == items_.begin() ? line : without_indent(line, *(outside - 1));
   }
 
   // A paragraph runs to a blank line or a line that starts another block; a code span may
@@ -221,7 +249,7 @@ class MarkdownLexer {
     const std::size_t begin = pos_;
     next_line();
     while (pos_ < text_.size()) {
-      const std::string_view line = current_line().content;
+      const std::string_view line = inside_items(current_line().content);
       Fence fence;
       if (is_blank_line(line) || opens_fence(line, fence) || is_heading(line) ||
           list_item_content(line) != 0) {
@@ -259,8 +287,9 @@ class MarkdownLexer {
   }
 
   // Prose and HTML comments count; a code span, a run of backticks closed by the next run
-  // of the same length, does not. A run without a partner is text. Returns where the body
-  // of an HTML comment that is still open at `end` starts, or kNone.
+  // of the same length, does not. A run without a partner is text, and so is one after a
+  // backslash (a backslash inside a code span is text and escapes nothing). Returns where
+  // the body of an HTML comment that is still open at `end` starts, or kNone.
   std::size_t prose(std::size_t begin, std::size_t end) {
     const std::vector<std::size_t> partner = backtick_partners(begin, end);
     std::size_t run = 0;
@@ -272,7 +301,13 @@ class MarkdownLexer {
       }
     };
     while (pos < end) {
-      if (text_[pos] == '`') {
+      if (text_[pos] == '\\' && pos + 1 < end && text_[pos + 1] == '`') {
+        // An escaped backtick opens no code span; neither does the rest of its run.
+        pos = pos + 1 + run_length(text_.substr(0, end), pos + 1, '`');
+      } else if (text_[pos] == '\\') {
+        // "\\" is one backslash, which escapes nothing after it.
+        pos += 2;
+      } else if (text_[pos] == '`') {
         skip_runs_before(pos);
         const std::size_t length = run_length(text_.substr(0, end), pos, '`');
         const std::size_t close = run < partner.size() ? partner[run] : kNone;
@@ -334,9 +369,11 @@ class MarkdownLexer {
   std::string_view text_;
   std::vector<Span> spans_;
   std::size_t pos_ = 0;
-  // Where the text of the innermost open list item starts; an indented code block inside
-  // the item needs four columns more.
-  std::size_t list_indent_ = 0;
+  // Where the text of each open list item starts, outermost first (so ascending); a block
+  // inside the innermost item is read as if that column were the margin.
+  std::vector<std::size_t> items_;
+  // The block quote level the open list items are in.
+  std::size_t quotes_ = 0;
   // The backtick runs of the paragraph being lexed.
   std::vector<std::size_t> runs_;
 };

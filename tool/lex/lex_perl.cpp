@@ -10,7 +10,7 @@
 // Perl: '#' comments and POD ("=head1" ... "=cut"), which is documentation and counts;
 // after "__END__" or "__DATA__" only POD counts. Strings, quote-like operators with any
 // delimiter (q qq qw qx m qr s tr y), regular expressions, heredocs and format pictures
-// are never comments.
+// are never comments; the replacement of "s{...}{...}e" is code, with comments of its own.
 namespace tool {
 
 using lexing::add_span;
@@ -59,9 +59,13 @@ int quote_parts(std::string_view word) {
   return 0;
 }
 
+// How deep substitutions whose replacement is code ("s{...}{ s{...}{...}e }e") are read as
+// code: each level reads its replacement's text once more, so the bound keeps lexing linear.
+constexpr int kMaxCodeReplacementDepth = 4;
+
 class PerlLexer {
  public:
-  explicit PerlLexer(std::string_view text) : text_(text) {}
+  explicit PerlLexer(std::string_view text, int depth = 0) : text_(text), depth_(depth) {}
 
   std::vector<Span> run() {
     std::size_t pos = 0;
@@ -185,9 +189,10 @@ class PerlLexer {
           term_ = false;
           return at(pos + 1) == '/' ? pos + 2 : pos + 1;
         }
-        // With the /x flag a regular expression spans lines, comments and all.
+        // With the /x flag a regular expression spans lines, comments and all. Its flags
+        // ("/s", "/y") are part of it, never a quote-like operator.
         term_ = true;
-        return read_literal(text_, pos + 1, "/", false).next;
+        return flags_end(read_literal(text_, pos + 1, "/", false).next);
       case '<':
         if (at(pos + 1) == '<') {
           return heredoc(pos);
@@ -248,7 +253,7 @@ class PerlLexer {
     const bool qualified =
         before == '-' || before == ':' || (before == '>' && pos > 1 && text_[pos - 2] == '-');
     if (const int parts = quote_parts(name); parts > 0 && !qualified) {
-      if (const std::size_t after = quote_like(end, parts); after != end) {
+      if (const std::size_t after = quote_like(end, parts, name == "s"); after != end) {
         term_ = true;
         return after;
       }
@@ -263,8 +268,9 @@ class PerlLexer {
   }
 
   // The delimited parts of a quote-like operator whose name ends at `pos`, and its flags;
-  // `pos` itself when the word is no operator here ("q => 1", "$h{s}").
-  std::size_t quote_like(std::size_t pos, int parts) {
+  // `pos` itself when the word is no operator here ("q => 1", "$h{s}"). A substitution's
+  // replacement is code under the /e flag.
+  std::size_t quote_like(std::size_t pos, int parts, bool substitution) {
     std::size_t p = pos;
     while (p < text_.size() && is_space(text_[p])) {
       ++p;
@@ -283,23 +289,47 @@ class PerlLexer {
       return pos;
     }
     const char close = script::closing_delimiter(open);
-    std::size_t end = script::read_delimited(text_, p + 1, open, close).next;
-    if (parts == 2) {
-      if (open == close) {
-        end = script::read_delimited(text_, end, open, close).next;
-      } else {
-        end = second_part(end);
-      }
+    const std::size_t end = script::read_delimited(text_, p + 1, open, close).next;
+    if (parts == 1) {
+      return flags_end(end);
     }
-    while (end < text_.size() && is_identifier_char(text_[end])) {
-      ++end;
+    const Part replacement = open == close
+                                 ? Part{end, script::read_delimited(text_, end, open, close)}
+                                 : second_part(end);
+    const std::size_t after = flags_end(replacement.literal.next);
+    const std::string_view flags =
+        text_.substr(replacement.literal.next, after - replacement.literal.next);
+    if (substitution && flags.find('e') != std::string_view::npos &&
+        replacement.literal.next > replacement.literal.body_end &&
+        depth_ < kMaxCodeReplacementDepth) {
+      code_inside(replacement.begin, replacement.literal.body_end);
     }
-    return end;
+    return after;
   }
+
+  // Lexes [begin, end) as a program of its own.
+  void code_inside(std::size_t begin, std::size_t end) {
+    for (const Span& span : PerlLexer(text_.substr(begin, end - begin), depth_ + 1).run()) {
+      add_span(spans_, begin + span.begin, begin + span.end);
+    }
+  }
+
+  std::size_t flags_end(std::size_t pos) const {
+    while (pos < text_.size() && is_identifier_char(text_[pos])) {
+      ++pos;
+    }
+    return pos;
+  }
+
+  // The second delimited part of an operator: where its body starts, and the literal.
+  struct Part {
+    std::size_t begin = 0;
+    lexing::Literal literal;
+  };
 
   // s{...}{...}, s{...} /.../, s(...)  # note
   //                                     [...]
-  std::size_t second_part(std::size_t pos) {
+  Part second_part(std::size_t pos) {
     while (pos < text_.size()) {
       if (is_space(text_[pos])) {
         ++pos;
@@ -309,10 +339,11 @@ class PerlLexer {
         pos = end;
       } else {
         const char open = text_[pos];
-        return script::read_delimited(text_, pos + 1, open, script::closing_delimiter(open)).next;
+        return {pos + 1,
+                script::read_delimited(text_, pos + 1, open, script::closing_delimiter(open))};
       }
     }
-    return pos;
+    return {pos, {pos, pos}};
   }
 
   // "<<EOF", "<<~EOF", "<<\"EOF\"", "<< 'EOF'", "<<`EOF`"; anything else is a shift.
@@ -373,6 +404,8 @@ class PerlLexer {
   }
 
   std::string_view text_;
+  // How many replacements of s///e this text lies in.
+  int depth_ = 0;
   // Whether the last token was a value, after which '/' divides.
   bool term_ = false;
   std::vector<Heredoc> pending_;

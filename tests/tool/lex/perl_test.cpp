@@ -46,7 +46,7 @@ TEST(PerlLexer, StringsAndQuoteLikeOperatorsHideTheirText) {
           {"qq<a <# [impl->REQ-1]>>; qw(a (b) # c); # [unit->REQ-2]\n", "unit->REQ-2@1"},
           {"m#[impl->REQ-1]#; qw#a [impl->REQ-1]#; # [unit->REQ-2]\n", "unit->REQ-2@1"},
           {"s#a#[impl->REQ-1]#g; # [unit->REQ-2]\n", "unit->REQ-2@1"},
-          {"s{a}{# [impl->REQ-1]}e; s{a}/# [impl->REQ-1]/; # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"s{a}{# [impl->REQ-1]}; s{a}/# [impl->REQ-1]/; # [unit->REQ-2]\n", "unit->REQ-2@1"},
           {"s{a} # [impl->REQ-1]\n  {b}x; # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@2"},
           {"tr/a-z#/A-Z#/; y/#//; # [impl->REQ-1]\n", "impl->REQ-1@1"},
           {"qr{\n# [impl->REQ-1]\n}x; # [unit->REQ-2]\n", "unit->REQ-2@3"},
@@ -55,6 +55,21 @@ TEST(PerlLexer, StringsAndQuoteLikeOperatorsHideTheirText) {
           {"if (-s $f) { $o->y(1) } # [impl->REQ-1]\n", "impl->REQ-1@1"},
           {"q # [impl->REQ-1]\n", "impl->REQ-1@1"},
           {"my $u = q{unclosed # [impl->REQ-1]\n# [unit->REQ-2]\n", ""},
+      });
+}
+
+// With the /e flag the replacement of s/// is code, comments and strings as anywhere else.
+TEST(PerlLexer, SubstitutionWithCodeForItsReplacement) {
+  check_rows(
+      Language::kPerl,
+      {
+          {"s{a}{# [impl->REQ-1]}e; # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@1"},
+          {"$w =~ s{(x)}{\n  f($1); # [impl->REQ-1]\n  '# [impl->REQ-2]'\n}gex; # [unit->REQ-3]\n",
+           "impl->REQ-1@2 unit->REQ-3@4"},
+          {"s(a) {$x # [impl->REQ-1]\n}ee;\n", "impl->REQ-1@1"},
+          {"s{a}{ s{b}{ # [impl->REQ-1]\n }e }e; # [unit->REQ-2]\n", "impl->REQ-1@1 unit->REQ-2@2"},
+          {"s{a}{# [impl->REQ-1]}g; s/a/b/e; # [unit->REQ-2]\n", "unit->REQ-2@1"},
+          {"s{a}{f( # [impl->REQ-1]\n", ""},
       });
 }
 
@@ -70,6 +85,8 @@ TEST(PerlLexer, RegexOrDivisionByTheTokenBefore) {
                  {"$h =~ /^ # [impl->REQ-1]\n  \\s # [impl->REQ-1]\n/x; # [unit->REQ-2]\n",
                   "unit->REQ-2@3"},
                  {"$p =~ m,^/usr,; # [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"grep(!/^x\\z/s, @_);\n# [impl->REQ-1]\n", "impl->REQ-1@2"},
+                 {"$v = /a/y, 1; # [impl->REQ-1]\n", "impl->REQ-1@1"},
              });
 }
 
