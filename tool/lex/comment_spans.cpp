@@ -128,6 +128,19 @@ Literal read_literal(std::string_view text, std::size_t body, std::string_view c
   return {text.size(), text.size()};
 }
 
+std::size_t line_comment(std::vector<Span>& spans, std::string_view text, std::size_t body) {
+  const std::size_t end = find_line_end(text, body);
+  add_span(spans, body, end);
+  return end;
+}
+
+std::size_t block_comment(std::vector<Span>& spans, std::string_view text, std::size_t body,
+                          std::string_view close) {
+  const Literal comment = read_literal(text, body, close, false, 0);
+  add_span(spans, body, comment.body_end);
+  return comment.next;
+}
+
 void add_span(std::vector<Span>& spans, std::size_t begin, std::size_t end) {
   if (begin >= end) {
     return;

@@ -132,9 +132,7 @@ std::vector<Span> c_spans(std::string_view text) {
       add_span(spans, pos + 2, end);
       pos = end;
     } else if (c == '/' && next == '*') {
-      const auto comment = read_literal(text, pos + 2, "*/", false, 0);
-      add_span(spans, pos + 2, comment.body_end);
-      pos = comment.next;
+      pos = lexing::block_comment(spans, text, pos + 2, "*/");
     } else if (c == '"' || c == '\'') {
       // Both stay on their line unless a backslash splices the next one on.
       pos = read_literal(text, pos + 1, text.substr(pos, 1), true).next;

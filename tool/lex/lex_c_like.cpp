@@ -6,7 +6,6 @@
 namespace tool {
 
 using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -63,9 +62,7 @@ std::vector<Span> c_like_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      const std::size_t end = find_line_end(text, pos + 2);
-      add_span(spans, pos + 2, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 2);
     } else if (c == '/' && next == '*') {
       const auto close = text.find("*/", pos + 2);
       const std::size_t end = close == std::string_view::npos ? text.size() : close;

@@ -6,7 +6,6 @@
 namespace tool {
 
 using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -47,9 +46,7 @@ std::vector<Span> cmake_spans(std::string_view text) {
         add_span(spans, body, comment.body_end);
         pos = comment.next;
       } else {
-        const std::size_t end = find_line_end(text, pos + 1);
-        add_span(spans, pos + 1, end);
-        pos = end;
+        pos = lexing::line_comment(spans, text, pos + 1);
       }
     } else if (c == '[') {
       const std::string close = bracket_close(text, pos);

@@ -9,7 +9,6 @@ using code_lexing::starts_with;
 using code_lexing::word_end;
 using lexing::add_span;
 using lexing::find_line_end;
-using lexing::is_line_end;
 using lexing::Literal;
 using lexing::read_literal;
 using lexing::skip_line_end;
@@ -119,9 +118,7 @@ std::vector<Span> d_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      const std::size_t end = find_line_end(text, pos + 2);
-      add_span(spans, pos + 2, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 2);
     } else if (c == '/' && (next == '*' || next == '+')) {
       const Literal comment = next == '*' ? read_literal(text, pos + 2, "*/", false, 0)
                                           : lexing::read_nested_comment(text, pos + 2, "/+", "+/");

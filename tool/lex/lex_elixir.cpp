@@ -5,9 +5,6 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-
 namespace {
 
 bool is_identifier_char(char c) {
@@ -70,9 +67,7 @@ class ElixirLexer {
     const char c = text_[pos_];
     Frame& frame = stack_.back();
     if (c == '#') {
-      const std::size_t end = find_line_end(text_, pos_ + 1);
-      add_span(spans_, pos_ + 1, end);
-      pos_ = end;
+      pos_ = lexing::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '\'') {
       const bool heredoc = text_.compare(pos_, 3, c == '"' ? "\"\"\"" : "'''") == 0;
       const std::size_t length = heredoc ? 3 : 1;

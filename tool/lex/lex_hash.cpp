@@ -5,8 +5,6 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -62,14 +60,10 @@ std::vector<Span> hash_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '#' && starts_comment(text, pos)) {
-      const std::size_t end = find_line_end(text, pos + 1);
-      add_span(spans, pos + 1, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 1);
     } else if (c == '<' && next == '#') {
       // PowerShell's block comment.
-      const auto literal = read_literal(text, pos + 2, "#>", false, 0);
-      add_span(spans, pos + 2, literal.body_end);
-      pos = literal.next;
+      pos = lexing::block_comment(spans, text, pos + 2, "#>");
     } else if (c == '"') {
       pos = read_literal(text, pos + 1, "\"", true).next;
     } else if (c == '\'' && (pos == 0 || !is_alphanumeric(text[pos - 1]))) {

@@ -10,8 +10,6 @@ namespace tool {
 using code_lexing::is_digit;
 using code_lexing::is_word_char;
 using code_lexing::word_end;
-using lexing::add_span;
-using lexing::find_line_end;
 using lexing::is_line_end;
 using lexing::read_literal;
 
@@ -51,13 +49,9 @@ class JavaScriptLexer {
     const char c = text_[pos_];
     const char next = at(pos_ + 1);
     if (c == '/' && next == '/') {
-      const std::size_t end = find_line_end(text_, pos_ + 2);
-      add_span(spans_, pos_ + 2, end);
-      pos_ = end;
+      pos_ = lexing::line_comment(spans_, text_, pos_ + 2);
     } else if (c == '/' && next == '*') {
-      const auto comment = read_literal(text_, pos_ + 2, "*/", false, 0);
-      add_span(spans_, pos_ + 2, comment.body_end);
-      pos_ = comment.next;
+      pos_ = lexing::block_comment(spans_, text_, pos_ + 2, "*/");
     } else if (c == '/') {
       pos_ = regex_allowed_ ? regex_end(pos_ + 1) : pos_ + 1;
       regex_allowed_ = !regex_allowed_;

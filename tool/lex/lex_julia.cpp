@@ -7,7 +7,6 @@
 namespace tool {
 
 using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -63,9 +62,7 @@ class JuliaLexer {
       add_span(spans_, pos_ + 2, comment.body_end);
       pos_ = comment.next;
     } else if (c == '#') {
-      const std::size_t end = find_line_end(text_, pos_ + 1);
-      add_span(spans_, pos_ + 1, end);
-      pos_ = end;
+      pos_ = lexing::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '`') {
       open_string(c);
     } else if (c == '\'' && !is_adjoint(text_, pos_)) {

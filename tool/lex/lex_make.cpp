@@ -5,7 +5,6 @@ namespace tool {
 
 using lexing::add_span;
 using lexing::find_line_end;
-using lexing::is_line_end;
 
 namespace {
 
@@ -95,9 +94,7 @@ class MakeLexer {
       } else if (c == '\'' || c == '"') {
         quote_ = c;
       } else if (c == '#' && (at == start || is_word_break(text_[at - 1]))) {
-        const std::size_t stop = find_line_end(text_, at + 1);
-        add_span(spans_, at + 1, stop);
-        return stop;
+        return lexing::line_comment(spans_, text_, at + 1);
       }
     }
     return end;

@@ -7,7 +7,6 @@
 namespace tool {
 
 using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -67,9 +66,7 @@ std::vector<Span> nim_spans(std::string_view text) {
         add_span(spans, pos + open.size(), comment.body_end);
         pos = comment.next;
       } else {
-        const std::size_t end = find_line_end(text, pos + marks);
-        add_span(spans, pos + marks, end);
-        pos = end;
+        pos = lexing::line_comment(spans, text, pos + marks);
       }
     } else if (c == '"') {
       const bool raw = pos > 0 && is_identifier_char(text[pos - 1]);

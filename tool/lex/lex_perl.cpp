@@ -157,9 +157,7 @@ class PerlLexer {
       case '\v':
         return pos + 1;
       case '#': {
-        const std::size_t end = find_line_end(text_, pos + 1);
-        add_span(spans_, pos + 1, end);
-        return end;
+        return lexing::line_comment(spans_, text_, pos + 1);
       }
       case '\'':
       case '"':
@@ -334,9 +332,7 @@ class PerlLexer {
       if (is_space(text_[pos])) {
         ++pos;
       } else if (text_[pos] == '#') {
-        const std::size_t end = find_line_end(text_, pos + 1);
-        add_span(spans_, pos + 1, end);
-        pos = end;
+        pos = lexing::line_comment(spans_, text_, pos + 1);
       } else {
         const char open = text_[pos];
         return {pos + 1,

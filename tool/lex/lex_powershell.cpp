@@ -90,9 +90,7 @@ class PowerShellLexer {
         if (pos > 0 && continues_word(text_[pos - 1])) {
           return pos + 1;
         }
-        const std::size_t end = find_line_end(text_, pos + 1);
-        add_span(spans_, pos + 1, end);
-        return end;
+        return lexing::line_comment(spans_, text_, pos + 1);
       }
       case '<':
         if (at(pos + 1) == '#') {

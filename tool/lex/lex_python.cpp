@@ -7,7 +7,6 @@
 namespace tool {
 
 using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -68,9 +67,7 @@ class PythonLexer {
       // A line continuation, or a stray backslash.
       pos_ = lexing::skip_line_end(text_, pos_ + 1);
     } else if (c == '#') {
-      const std::size_t end = find_line_end(text_, pos_ + 1);
-      add_span(spans_, pos_ + 1, end);
-      pos_ = end;
+      pos_ = lexing::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '\'') {
       read_string({});
     } else if (is_identifier_char(c)) {

@@ -6,8 +6,6 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -64,9 +62,7 @@ std::vector<Span> r_spans(std::string_view text) {
     const char c = text[pos];
     const bool word_start = pos == 0 || !is_name_char(text[pos - 1]);
     if (c == '#') {
-      const std::size_t end = find_line_end(text, pos + 1);
-      add_span(spans, pos + 1, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 1);
     } else if ((c == 'r' || c == 'R') && word_start) {
       const std::size_t after = skip_raw_string(text, pos);
       pos = after != pos ? after : pos + 1;

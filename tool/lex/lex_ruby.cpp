@@ -161,9 +161,7 @@ class RubyLexer {
       case '\v':
         return pos + 1;
       case '#': {
-        const std::size_t end = find_line_end(text_, pos + 1);
-        add_span(spans_, pos + 1, end);
-        return end;
+        return lexing::line_comment(spans_, text_, pos + 1);
       }
       case '\\':
         return escaped(pos);

@@ -9,7 +9,6 @@ using code_lexing::is_word_char;
 using code_lexing::starts_with;
 using code_lexing::word_end;
 using lexing::add_span;
-using lexing::find_line_end;
 using lexing::is_line_end;
 using lexing::read_literal;
 
@@ -75,9 +74,7 @@ std::vector<Span> rust_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      const std::size_t end = find_line_end(text, pos + 2);
-      add_span(spans, pos + 2, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 2);
     } else if (c == '/' && next == '*') {
       const auto comment = lexing::read_nested_comment(text, pos + 2, "/*", "*/");
       add_span(spans, pos + 2, comment.body_end);

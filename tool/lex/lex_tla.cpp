@@ -4,8 +4,6 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 // Only "\*" line comments carry tags. Block comments "(* *)", which nest, hold text that is
@@ -18,9 +16,7 @@ std::vector<Span> tla_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '\\' && next == '*') {
-      const std::size_t end = find_line_end(text, pos + 2);
-      add_span(spans, pos + 2, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 2);
     } else if (c == '(' && next == '*') {
       pos = lexing::read_nested_comment(text, pos + 2, "(*", "*)").next;
     } else if (c == '"') {

@@ -3,8 +3,6 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
 using lexing::read_literal;
 
 namespace {
@@ -34,9 +32,7 @@ std::vector<Span> toml_spans(std::string_view text) {
   while (pos < text.size()) {
     const char c = text[pos];
     if (c == '#') {
-      const std::size_t end = find_line_end(text, pos + 1);
-      add_span(spans, pos + 1, end);
-      pos = end;
+      pos = lexing::line_comment(spans, text, pos + 1);
     } else if (c == '"' || c == '\'') {
       const std::string_view quote = text.substr(pos, 1);
       const char escape = c == '"' ? '\\' : '\0';

@@ -7,7 +7,6 @@ namespace tool {
 
 using lexing::add_span;
 using lexing::find_line_end;
-using lexing::is_line_end;
 
 namespace {
 

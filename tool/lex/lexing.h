@@ -33,6 +33,14 @@ struct Literal {
 Literal read_literal(std::string_view text, std::size_t body, std::string_view close, bool one_line,
                      char escape = '\\');
 
+// Records the comment whose body runs from `body` to its line's end; returns that end.
+std::size_t line_comment(std::vector<Span>& spans, std::string_view text, std::size_t body);
+
+// Records the comment whose body starts at `body` and ends at the first `close`, or at the end
+// of the text; returns where lexing goes on, after `close`.
+std::size_t block_comment(std::vector<Span>& spans, std::string_view text, std::size_t body,
+                          std::string_view close);
+
 // Appends [begin, end) unless it is empty, merging it into the last span when they touch.
 void add_span(std::vector<Span>& spans, std::size_t begin, std::size_t end);
 
