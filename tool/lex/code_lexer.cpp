@@ -27,7 +27,7 @@ bool starts_with_at(std::string_view text, std::size_t pos, std::string_view wor
 
 // The position after the blanks at `pos`.
 std::size_t skip_blanks(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_blank(text[pos])) {
+  while (pos < text.size() && lexing::is_blank(text[pos])) {
     ++pos;
   }
   return pos;
@@ -45,7 +45,7 @@ std::size_t heredoc_close(std::string_view text, std::size_t pos, const StringFo
     const std::size_t rest = skip_blanks(text, after);
     return rest >= text.size() || is_line_end(text[rest]) ? after : 0;
   }
-  return after >= text.size() || !is_word_char(text[after]) ? after : 0;
+  return after >= text.size() || !lexing::is_identifier_char(text[after]) ? after : 0;
 }
 
 // Reads a string body from `pos` to its close or its first hole. Holes are text when
@@ -128,7 +128,7 @@ char CodeLexer::previous_visible() const {
   std::size_t pos = std::min(pos_, text_.size());
   while (pos > 0) {
     const char c = text_[pos - 1];
-    if (!is_blank(c) && !is_line_end(c)) {
+    if (!lexing::is_blank(c) && !is_line_end(c)) {
       return c;
     }
     --pos;

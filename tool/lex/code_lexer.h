@@ -13,15 +13,6 @@
 // bracket resumes the string. Holes nest through an explicit stack of bounded depth.
 namespace tool::hole_lexing {
 
-inline bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-inline bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // How one kind of string literal is written.
 struct StringForm {
   // What ends the string.

@@ -19,12 +19,11 @@ std::size_t unquoted_url_end(const CodeLexer& lexer) {
   const std::size_t pos = lexer.pos();
   if (!is_lower_ascii(lexer.at(), 'u') || !is_lower_ascii(lexer.at(1), 'r') ||
       !is_lower_ascii(lexer.at(2), 'l') || lexer.at(3) != '(' ||
-      (pos > 0 && (hole_lexing::is_word_char(text[pos - 1]) || text[pos - 1] == '-'))) {
+      (pos > 0 && (lexing::is_identifier_char(text[pos - 1]) || text[pos - 1] == '-'))) {
     return 0;
   }
   std::size_t body = pos + 4;
-  while (body < text.size() &&
-         (hole_lexing::is_blank(text[body]) || lexing::is_line_end(text[body]))) {
+  while (body < text.size() && (lexing::is_blank(text[body]) || lexing::is_line_end(text[body]))) {
     ++body;
   }
   if (body < text.size() && (text[body] == '"' || text[body] == '\'')) {

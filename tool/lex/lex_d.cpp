@@ -15,24 +15,9 @@ using lexing::skip_line_end;
 
 namespace {
 
-char closing_bracket(char open) {
-  switch (open) {
-    case '(':
-      return ')';
-    case '[':
-      return ']';
-    case '{':
-      return '}';
-    case '<':
-      return '>';
-    default:
-      return '\0';
-  }
-}
-
 // The position after a bracket-delimited string such as q"(a (b) c)"; its brackets nest.
 std::size_t bracketed_string_end(std::string_view text, std::size_t body, char open) {
-  const char close = closing_bracket(open);
+  const char close = lexing::closing_delimiter(open);
   std::size_t depth = 1;
   for (std::size_t pos = body; pos < text.size(); ++pos) {
     if (text[pos] == open) {
@@ -69,7 +54,7 @@ std::size_t delimited_string_end(std::string_view text, std::size_t quote) {
     return text.size();
   }
   const char delimiter = text[body];
-  if (closing_bracket(delimiter) != '\0') {
+  if (lexing::closing_delimiter(delimiter) != delimiter) {
     return bracketed_string_end(text, body + 1, delimiter);
   }
   if (is_word_char(delimiter)) {

@@ -13,9 +13,7 @@ using lexing::skip_line_end;
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
+using lexing::is_blank;
 
 // A heredoc's end word; with "<<-" the end line may be indented by tabs.
 struct Heredoc {

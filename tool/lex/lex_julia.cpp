@@ -11,10 +11,7 @@ using lexing::read_literal;
 
 namespace {
 
-bool is_identifier_char(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
-}
+using lexing::is_identifier_char;
 
 // After a value an apostrophe is the adjoint operator (a', x[1]', (a+b)'); elsewhere it
 // opens a character literal.

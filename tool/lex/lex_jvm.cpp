@@ -5,7 +5,6 @@
 namespace tool {
 
 using hole_lexing::CodeLexer;
-using hole_lexing::is_word_char;
 using hole_lexing::StringForm;
 
 namespace {
@@ -56,8 +55,8 @@ bool comment(CodeLexer& lexer, bool nested) {
 // A "/" after a value divides; anywhere else it opens a pattern. Keywords such as
 // "return" before a pattern are not told apart: the "/" then reads as division.
 bool value_before(char previous) {
-  return is_word_char(previous) || previous == ')' || previous == ']' || previous == '}' ||
-         previous == '"' || previous == '\'';
+  return lexing::is_identifier_char(previous) || previous == ')' || previous == ']' ||
+         previous == '}' || previous == '"' || previous == '\'';
 }
 
 // 'a', '\n', '\u0041', 'é' are characters; 'sym is a symbol, '{ and '[ quote code and types.
@@ -127,7 +126,7 @@ std::vector<Span> scala_spans(std::string_view text) {
       continue;
     }
     // An identifier right before the quote makes the string interpolated.
-    const bool interpolated = lexer.pos() > 0 && is_word_char(text[lexer.pos() - 1]);
+    const bool interpolated = lexer.pos() > 0 && lexing::is_identifier_char(text[lexer.pos() - 1]);
     if (lexer.looking_at(R"(""")")) {
       lexer.string(lexer.pos() + 3, interpolated ? kScalaInterpolatedRaw : kScalaRawString);
     } else if (lexer.at() == '"') {
@@ -161,7 +160,7 @@ std::vector<Span> groovy_spans(std::string_view text) {
       lexer.string(lexer.pos() + 1, kGroovySingle);
     } else if (lexer.at() == '"') {
       lexer.string(lexer.pos() + 1, kGroovyDouble);
-    } else if (lexer.looking_at("$/") && !is_word_char(previous) && previous != '$') {
+    } else if (lexer.looking_at("$/") && !lexing::is_identifier_char(previous) && previous != '$') {
       lexer.string(lexer.pos() + 2, kGroovyDollarSlashy);
     } else if (lexer.at() == '/' && !value_before(lexer.previous_visible())) {
       lexer.string(lexer.pos() + 1, kGroovySlashy);

@@ -11,10 +11,7 @@ using lexing::read_literal;
 
 namespace {
 
-bool is_identifier_char(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
-}
+using lexing::is_identifier_char;
 
 // Where a long string """...""" whose body starts at `body` ends: at the last three quotes
 // of the first run of three or more.

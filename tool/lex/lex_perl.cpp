@@ -286,7 +286,7 @@ class PerlLexer {
         (open == '=' && (next == '>' || next == '=' || next == '~'))) {
       return pos;
     }
-    const char close = script::closing_delimiter(open);
+    const char close = lexing::closing_delimiter(open);
     const std::size_t end = script::read_delimited(text_, p + 1, open, close).next;
     if (parts == 1) {
       return flags_end(end);
@@ -336,7 +336,7 @@ class PerlLexer {
       } else {
         const char open = text_[pos];
         return {pos + 1,
-                script::read_delimited(text_, pos + 1, open, script::closing_delimiter(open))};
+                script::read_delimited(text_, pos + 1, open, lexing::closing_delimiter(open))};
       }
     }
     return {pos, {pos, pos}};

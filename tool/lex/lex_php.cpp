@@ -26,7 +26,7 @@ bool equals_ignoring_case(std::string_view text, std::size_t pos, std::string_vi
 }
 
 bool is_space_or_end(std::string_view text, std::size_t pos) {
-  return pos >= text.size() || hole_lexing::is_blank(text[pos]) || lexing::is_line_end(text[pos]);
+  return pos >= text.size() || lexing::is_blank(text[pos]) || lexing::is_line_end(text[pos]);
 }
 
 // The length of the PHP open tag at `pos` ("<?php", "<?=", "<?"), or 0. A short "<?" must
@@ -142,14 +142,14 @@ class PhpLexer {
   // label may be indented and followed by more code on its line.
   void heredoc() {
     std::size_t pos = lexer_.pos() + 3;
-    while (pos < text_.size() && hole_lexing::is_blank(text_[pos])) {
+    while (pos < text_.size() && lexing::is_blank(text_[pos])) {
       ++pos;
     }
     const char quote =
         pos < text_.size() && (text_[pos] == '\'' || text_[pos] == '"') ? text_[pos] : 0;
     const std::size_t label = quote != 0 ? pos + 1 : pos;
     std::size_t label_end = label;
-    while (label_end < text_.size() && hole_lexing::is_word_char(text_[label_end])) {
+    while (label_end < text_.size() && lexing::is_identifier_char(text_[label_end])) {
       ++label_end;
     }
     std::size_t after = label_end;

@@ -245,7 +245,7 @@ class RubyLexer {
   }
 
   std::size_t open_literal(std::size_t body, char open, bool regex, bool one_line = false) {
-    stack_.push_back({Frame::kLiteral, open, script::closing_delimiter(open), 0, regex, one_line});
+    stack_.push_back({Frame::kLiteral, open, lexing::closing_delimiter(open), 0, regex, one_line});
     return body;
   }
 
@@ -302,7 +302,7 @@ class RubyLexer {
     }
     if (kind == 'q' || kind == 'w' || kind == 'i' || kind == 's') {
       last_ = Last::kValue;
-      return script::read_delimited(text_, p + 1, open, script::closing_delimiter(open)).next;
+      return script::read_delimited(text_, p + 1, open, lexing::closing_delimiter(open)).next;
     }
     return open_literal(p + 1, open, kind == 'r');
   }

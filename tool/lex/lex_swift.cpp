@@ -25,8 +25,8 @@ StringForm string_form(std::size_t hashes, bool multi_line) {
 std::size_t bare_regex_end(const CodeLexer& lexer) {
   const char previous = lexer.previous_visible();
   const char first = lexer.at(1);
-  if (hole_lexing::is_word_char(previous) || previous == ')' || previous == ']' ||
-      previous == '}' || previous == '"' || previous == '\\' || hole_lexing::is_blank(first) ||
+  if (lexing::is_identifier_char(previous) || previous == ')' || previous == ']' ||
+      previous == '}' || previous == '"' || previous == '\\' || lexing::is_blank(first) ||
       first == ')' || lexing::is_line_end(first) || first == '\0') {
     return 0;
   }

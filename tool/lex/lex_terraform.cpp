@@ -23,7 +23,7 @@ bool heredoc(CodeLexer& lexer) {
     ++label;
   }
   std::size_t label_end = label;
-  while (label_end < text.size() && hole_lexing::is_word_char(text[label_end])) {
+  while (label_end < text.size() && lexing::is_identifier_char(text[label_end])) {
     ++label_end;
   }
   if (label_end == label || label_end >= text.size() || !lexing::is_line_end(text[label_end])) {

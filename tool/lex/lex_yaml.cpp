@@ -10,9 +10,7 @@ using lexing::find_line_end;
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
+using lexing::is_blank;
 
 // A block scalar ("run: |", "description: >-") whose content lines are being skipped.
 struct BlockScalar {

@@ -13,6 +13,34 @@ inline bool is_line_end(char c) {
   return c == '\n' || c == '\r';
 }
 
+inline bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// ASCII letters, digits, '_' and every byte of a multi-byte UTF-8 character: what most
+// languages build names of.
+inline bool is_identifier_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The delimiter that closes a literal opened by `open`: the matching bracket of "(", "[",
+// "{" and "<", else the same character.
+inline char closing_delimiter(char open) {
+  switch (open) {
+    case '(':
+      return ')';
+    case '[':
+      return ']';
+    case '{':
+      return '}';
+    case '<':
+      return '>';
+    default:
+      return open;
+  }
+}
+
 // The position of the first line-end character at or after `pos`, or text.size().
 std::size_t find_line_end(std::string_view text, std::size_t pos);
 

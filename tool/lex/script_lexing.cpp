@@ -5,21 +5,6 @@ namespace tool::script {
 using lexing::find_line_end;
 using lexing::skip_line_end;
 
-char closing_delimiter(char open) {
-  switch (open) {
-    case '(':
-      return ')';
-    case '[':
-      return ']';
-    case '{':
-      return '}';
-    case '<':
-      return '>';
-    default:
-      return open;
-  }
-}
-
 lexing::Literal read_delimited(std::string_view text, std::size_t body, char open, char close,
                                char escape) {
   std::size_t depth = 0;

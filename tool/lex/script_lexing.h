@@ -19,16 +19,11 @@ inline bool is_identifier_char(char c) {
   return is_identifier_start(c) || (c >= '0' && c <= '9');
 }
 
-inline bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
+using lexing::is_blank;
 
 inline bool is_space(char c) {
   return is_blank(c) || lexing::is_line_end(c) || c == '\f' || c == '\v';
 }
-
-// The closing partner of a bracketing delimiter, or `open` itself for any other delimiter.
-char closing_delimiter(char open);
 
 // Reads a literal body that starts at `body` and ends at `close`, skipping a character
 // after `escape`. When `open` differs from `close` (brackets), inner pairs nest:

@@ -13,12 +13,10 @@ namespace tool {
 
 namespace {
 
+using lexing::is_blank;
+
 constexpr std::string_view kArrow = "->";
 constexpr std::size_t kMaxShownText = 60;
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 struct TagStart {
   std::size_t bracket;
