@@ -223,13 +223,7 @@ class RubyLexer {
   std::size_t line_end(std::size_t pos) {
     // A line end mostly ends a statement, and the next line starts with an operand.
     last_ = Last::kOperator;
-    const std::size_t next = skip_line_end(text_, pos);
-    if (pending_.empty()) {
-      return next;
-    }
-    const std::size_t after = script::skip_heredoc_bodies(text_, next, pending_);
-    pending_.clear();
-    return after;
+    return script::end_line(text_, pos, pending_);
   }
 
   // A name, with the '?' or '!' of a method name ("empty?", "save!").

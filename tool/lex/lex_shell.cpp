@@ -191,15 +191,7 @@ class ShellLexer {
     }
   }
 
-  std::size_t line_end(std::size_t pos) {
-    const std::size_t next = skip_line_end(text_, pos);
-    if (pending_.empty()) {
-      return next;
-    }
-    const std::size_t after = script::skip_heredoc_bodies(text_, next, pending_);
-    pending_.clear();
-    return after;
-  }
+  std::size_t line_end(std::size_t pos) { return script::end_line(text_, pos, pending_); }
 
   std::size_t comment(std::size_t hash) {
     std::size_t end = find_line_end(text_, hash + 1);

@@ -58,8 +58,8 @@ bool closes(std::string_view line, const Heredoc& heredoc) {
 
 }  // namespace
 
-std::size_t skip_heredoc_bodies(std::string_view text, std::size_t line,
-                                const std::vector<Heredoc>& pending) {
+std::size_t end_line(std::string_view text, std::size_t line_end, std::vector<Heredoc>& pending) {
+  std::size_t line = skip_line_end(text, line_end);
   for (const auto& heredoc : pending) {
     while (line < text.size()) {
       const std::size_t end = find_line_end(text, line);
@@ -70,6 +70,7 @@ std::size_t skip_heredoc_bodies(std::string_view text, std::size_t line,
       }
     }
   }
+  pending.clear();
   return line;
 }
 

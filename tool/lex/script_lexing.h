@@ -46,10 +46,10 @@ struct Heredoc {
   Indent indent = Indent::kNone;
 };
 
-// Skips the bodies of `pending`, in order, the first starting at `line` (the start of the
-// line after the one that opened them). Each ends after the line that holds its word alone;
-// an unclosed body runs to the end of the text. Returns where code resumes.
-std::size_t skip_heredoc_bodies(std::string_view text, std::size_t line,
-                                const std::vector<Heredoc>& pending);
+// Goes past the line end at `line_end` and then past the bodies of `pending`, the heredocs
+// opened on that line, in order; none is pending after. Each body ends after the line that
+// holds its word alone; an unclosed body runs to the end of the text. Returns where code
+// resumes.
+std::size_t end_line(std::string_view text, std::size_t line_end, std::vector<Heredoc>& pending);
 
 }  // namespace tool::script
