@@ -28,6 +28,18 @@ std::size_t character_length(std::string_view text, std::size_t pos) {
   return end - pos;
 }
 
+std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
+  const std::size_t body = quote + 1;
+  if (body >= text.size() || lexing::is_line_end(text[body])) {
+    return body;
+  }
+  if (text[body] == '\\') {
+    return lexing::read_literal(text, body, "'", true).next;
+  }
+  const std::size_t after = body + character_length(text, body);
+  return after < text.size() && text[after] == '\'' ? after + 1 : body;
+}
+
 std::size_t skip_interpreter_line(std::string_view text) {
   return starts_with(text, 0, "#!") ? lexing::find_line_end(text, 2) : 0;
 }

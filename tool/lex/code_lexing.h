@@ -32,6 +32,11 @@ inline bool starts_with(std::string_view text, std::size_t pos, std::string_view
   return text.compare(pos, marker.size(), marker) == 0;
 }
 
+// The position after the apostrophe at `quote`: after the whole literal when it opens a
+// character literal ('x', '\n', '\''), right after the apostrophe when it starts a name that
+// has no closing quote: a Rust lifetime or label ('a, 'outer:), an F# type parameter ('T).
+std::size_t skip_apostrophe(std::string_view text, std::size_t quote);
+
 // The position after a "#!" line at the very start of the text, or 0: a script's interpreter
 // line holds no comment.
 std::size_t skip_interpreter_line(std::string_view text);

@@ -3,11 +3,10 @@
 
 namespace tool {
 
-using code_lexing::character_length;
 using code_lexing::is_word_char;
+using code_lexing::skip_apostrophe;
 using code_lexing::starts_with;
 using lexing::add_span;
-using lexing::is_line_end;
 using lexing::Literal;
 using lexing::read_literal;
 
@@ -85,20 +84,6 @@ Literal block_comment(std::string_view text, std::size_t body) {
     }
   }
   return {text.size(), text.size()};
-}
-
-// The position after the apostrophe at `quote`: after the whole literal when it opens a
-// character literal ('x', '\n', '\''), right after it when it starts a type parameter ('T).
-std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
-  const std::size_t body = quote + 1;
-  if (body >= text.size() || is_line_end(text[body])) {
-    return body;
-  }
-  if (text[body] == '\\') {
-    return read_literal(text, body, "'", true).next;
-  }
-  const std::size_t after = body + character_length(text, body);
-  return after < text.size() && text[after] == '\'' ? after + 1 : body;
 }
 
 }  // namespace

@@ -4,30 +4,14 @@
 
 namespace tool {
 
-using code_lexing::character_length;
 using code_lexing::is_word_char;
+using code_lexing::skip_apostrophe;
 using code_lexing::starts_with;
 using code_lexing::word_end;
 using lexing::add_span;
-using lexing::is_line_end;
 using lexing::read_literal;
 
 namespace {
-
-// The position after the apostrophe at `quote`: after the whole literal when it opens a
-// character or byte literal ('x', '\'', '\u{1F600}', b'x'), right after it when it starts a
-// lifetime or a label ('a, 'static, 'outer: loop), which has no closing quote.
-std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
-  const std::size_t body = quote + 1;
-  if (body >= text.size() || is_line_end(text[body])) {
-    return body;
-  }
-  if (text[body] == '\\') {
-    return read_literal(text, body, "'", true).next;
-  }
-  const std::size_t after = body + character_length(text, body);
-  return after < text.size() && text[after] == '\'' ? after + 1 : body;
-}
 
 // The position after the raw string whose prefix (r, br or cr) ends at `prefix_end`, or
 // `prefix_end` when no raw string follows (r#ident is a raw identifier). r#"..."# ends at
