@@ -33,12 +33,17 @@ endif()
 # static-startfiles.specs and --eh-frame-hdr let the unwinder look handlers up in the
 # sorted table the linker writes instead. Dropping the unused sections leaves fewer pages
 # to map at each start.
+# Other compilers take no spec file, and get a static PIE.
 function(issues_link_statically target)
-  if(ISSUES_STATIC_LINK)
-    target_link_options(${target} PRIVATE -static -no-pie
-                        "-specs=${PROJECT_SOURCE_DIR}/cmake/static-startfiles.specs"
+  if(NOT ISSUES_STATIC_LINK)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(start_files "${PROJECT_SOURCE_DIR}/cmake/static-startfiles.specs")
+    target_link_options(${target} PRIVATE -static -no-pie "-specs=${start_files}"
                         -Wl,--eh-frame-hdr -Wl,--gc-sections)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-                 "${PROJECT_SOURCE_DIR}/cmake/static-startfiles.specs")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${start_files}")
+  else()
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
   endif()
 endfunction()
