@@ -25,13 +25,25 @@ else()
   target_link_libraries(issues_toml INTERFACE tomlplusplus::tomlplusplus)
 endif()
 
-# Links an executable statically when ISSUES_STATIC_LINK is on, as a static PIE: a plain
-# -static binary registers its unwind tables and sorts all of them at its first exception,
-# which made every manifest error cost a millisecond more than the whole run of a good
-# manifest; a static PIE looks handlers up in the sorted table the linker writes. Dropping
-# the unused sections leaves fewer pages to map at each start.
+# Links an executable statically when ISSUES_STATIC_LINK is on, position-dependent, so that
+# a start relocates nothing: a static PIE writes its own relocations into some 16 pages at
+# every start. A plain -static link starts with crtbeginT.o, which has libgcc sort every
+# unwind table of the program at the first exception, and so made every manifest error
+# cost a millisecond more than the whole run of a good manifest; the start files of
+# static-startfiles.specs and --eh-frame-hdr let the unwinder look handlers up in the
+# sorted table the linker writes instead. Dropping the unused sections leaves fewer pages
+# to map at each start.
+# Other compilers take no spec file, and get a static PIE.
 function(issues_link_statically target)
-  if(ISSUES_STATIC_LINK)
+  if(NOT ISSUES_STATIC_LINK)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(start_files "${PROJECT_SOURCE_DIR}/cmake/static-startfiles.specs")
+    target_link_options(${target} PRIVATE -static -no-pie "-specs=${start_files}"
+                        -Wl,--eh-frame-hdr -Wl,--gc-sections)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${start_files}")
+  else()
     target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
   endif()
 endfunction()

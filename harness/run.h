@@ -39,7 +39,7 @@ struct RunPlan {
   bool fail_fast = false;
 };
 
-// Runs every case of `cases`, in that order, each on a worker thread of its own,
+// Runs every case of `cases`, in that order, on at most plan.threads worker threads,
 // keeping at most plan.threads running and starting the next whenever one ends.
 // A case's failure stops no other case, and only with plan.fail_fast keeps the next
 // ones from starting. When the observer throws, no further

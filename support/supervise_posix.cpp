@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,9 @@ class Supervisor {
       if (watched_[i].fd < 0 || watched_[i].revents == 0) {
         continue;
       }
-      const ssize_t got = ::read(watched_[i].fd, chunk_.data(), chunk_.size());
+      const ssize_t got = ::read(watched_[i].fd, chunk_.get(), kReadChunk);
       if (got > 0) {
-        sinks_[i]->append(chunk_.data(), static_cast<std::size_t>(got));
+        sinks_[i]->append(chunk_.get(), static_cast<std::size_t>(got));
       } else if (got == 0) {
         close_pipe(i);
       } else if (errno != EINTR && errno != EAGAIN) {
@@ -177,7 +178,8 @@ class Supervisor {
   FileDescriptor exit_watch_;
   pollfd watched_[3];
   std::string* sinks_[2];
-  std::string chunk_ = std::string(kReadChunk, '\0');
+  // Left uninitialised: a read fills what is used, and most runs print far less.
+  std::unique_ptr<char[]> chunk_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
   int open_pipes_ = 2;
   bool exited_ = false;
   Phase phase_ = Phase::kRunning;

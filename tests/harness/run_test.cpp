@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,10 +60,16 @@ constexpr std::size_t kThreads = 2;
 std::atomic<std::size_t> started = 0;
 std::atomic<std::size_t> running = 0;
 std::atomic<std::size_t> most = 0;
+std::mutex threads_mutex;
+std::set<std::thread::id> threads;
 
 // Stays until it has seen kThreads cases running at once, or until no case is left
 // to start.
 void meet() {
+  {
+    const std::lock_guard lock(threads_mutex);
+    threads.insert(std::this_thread::get_id());
+  }
   ++started;
   const std::size_t now = ++running;
   std::size_t seen = most;
@@ -77,7 +85,7 @@ void meet() {
 
 }  // namespace overlap
 
-TEST(Run, KeepsAtMostNCasesRunningAndStartsTheNextWhenOneEnds) {
+TEST(Run, KeepsAtMostNCasesRunningOnAtMostNThreadsAndStartsTheNextWhenOneEnds) {
   const Case kCases[] = {{"a", overlap::meet}, {"b", overlap::meet}, {"c", overlap::meet},
                          {"d", overlap::meet}, {"e", overlap::meet}, {"f", overlap::meet}};
   Recorder recorder;
@@ -85,6 +93,8 @@ TEST(Run, KeepsAtMostNCasesRunningAndStartsTheNextWhenOneEnds) {
   EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e", "f"}), recorder.started);
   EXPECT_EQ(overlap::kCases, recorder.finished.size());
   EXPECT_EQ(overlap::kThreads, overlap::most.load());
+  // The threads are reused: a thread per case would cost a start for each.
+  EXPECT_LE(overlap::threads.size(), overlap::kThreads);
 }
 
 const SourceLocation kCheckPosition = SourceLocation::current();
