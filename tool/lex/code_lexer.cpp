@@ -22,7 +22,9 @@ struct StringEnd {
 };
 
 bool starts_with_at(std::string_view text, std::size_t pos, std::string_view word) {
-  return !word.empty() && text.compare(pos, word.size(), word) == 0;
+  // The first byte decides most calls without a call to compare.
+  return !word.empty() && pos < text.size() && text[pos] == word.front() &&
+         text.compare(pos, word.size(), word) == 0;
 }
 
 // The position after the blanks at `pos`.

@@ -29,7 +29,8 @@ std::size_t character_length(std::string_view text, std::size_t pos);
 
 // Whether the text at `pos` starts with `marker`.
 inline bool starts_with(std::string_view text, std::size_t pos, std::string_view marker) {
-  return text.compare(pos, marker.size(), marker) == 0;
+  return marker.empty() || (pos < text.size() && text[pos] == marker.front() &&
+                            text.compare(pos, marker.size(), marker) == 0);
 }
 
 // The position after the apostrophe at `quote`: after the whole literal when it opens a

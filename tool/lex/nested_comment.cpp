@@ -7,7 +7,10 @@ Literal read_nested_comment(std::string_view text, std::size_t body, std::string
   std::size_t depth = 1;
   std::size_t pos = body;
   while (pos < text.size()) {
-    if (text.compare(pos, close.size(), close) == 0) {
+    const char c = text[pos];
+    if (c != close.front() && c != open.front()) {
+      ++pos;
+    } else if (text.compare(pos, close.size(), close) == 0) {
       if (--depth == 0) {
         return {pos, pos + close.size()};
       }
