@@ -30,16 +30,16 @@ endif()
 # every start. A plain -static link starts with crtbeginT.o, which has libgcc sort every
 # unwind table of the program at the first exception, and so made every manifest error
 # cost a millisecond more than the whole run of a good manifest; the start files of
-# static-startfiles.specs and --eh-frame-hdr let the unwinder look handlers up in the
+# static-start-files.ld-rules and --eh-frame-hdr let the unwinder look handlers up in the
 # sorted table the linker writes instead. Dropping the unused sections leaves fewer pages
 # to map at each start.
-# Other compilers take no spec file, and get a static PIE.
+# Other compilers do not read such a file of start-file rules, and get a static PIE.
 function(issues_link_statically target)
   if(NOT ISSUES_STATIC_LINK)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(start_files "${PROJECT_SOURCE_DIR}/cmake/static-startfiles.specs")
+    set(start_files "${PROJECT_SOURCE_DIR}/cmake/static-start-files.ld-rules")
     target_link_options(${target} PRIVATE -static -no-pie "-specs=${start_files}"
                         -Wl,--eh-frame-hdr -Wl,--gc-sections)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${start_files}")

@@ -20,7 +20,7 @@ std::uint64_t hash_names(std::span<const Case> cases) {
   return hash;
 }
 
-// SplitMix64: small, and specified here bit for bit, unlike the standard library's
+// SplitMix64: small, and defined here bit for bit, unlike the standard library's
 // distributions, whose output may differ between implementations.
 class SplitMix64 {
  public:

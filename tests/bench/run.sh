@@ -56,7 +56,7 @@ case $figure in
       >"$project/quillmark.toml"
     printf '// [impl->REQ-A-001]\nfn main() {}\n' >"$project/src/main.rs"
     printf '"""Entry point."""\n# [impl->REQ-A-001]\n' >"$project/src/tool.py"
-    printf '# Spec\n\n<!-- [doc->REQ-A-001] -->\n' >"$project/docs/spec.md"
+    printf '# Design\n\n<!-- [doc->REQ-A-001] -->\n' >"$project/docs/design.md"
     compare --cwd "$project" "$build/quillmark check --json" \
       ${before:+"$before/quillmark check --json"} "$stand_in check --json"
     # Where a start goes: page faults and peak memory of one run, and with perf the

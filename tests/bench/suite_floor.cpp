@@ -56,7 +56,7 @@ std::string make_workspace(int number) {
              "[scan]\nroots = [\"docs\", \"src\"]\n\n[[requirements]]\nid = \"REQ-A-001\"\n"
              "required_stages = [\"doc\", \"impl\"]\n");
   write_file(path + "/src/code.rs", "// [impl->REQ-A-001]\nfn main() {}\n");
-  write_file(path + "/docs/spec.md", "# Spec\n\n<!-- [doc->REQ-A-001] -->\n");
+  write_file(path + "/docs/design.md", "# Design\n\n<!-- [doc->REQ-A-001] -->\n");
   return path;
 }
 

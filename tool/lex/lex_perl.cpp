@@ -210,7 +210,7 @@ class PerlLexer {
 
   std::size_t line_end(std::size_t pos) { return script::end_line(text_, pos, pending_); }
 
-  // An identifier with its package ("File::Spec::catfile").
+  // An identifier with its package ("File::Temp::tempfile").
   std::size_t name_end(std::size_t pos) const {
     std::size_t end = script::identifier_end(text_, pos);
     while (at(end) == ':' && at(end + 1) == ':' && is_identifier_start(at(end + 2))) {
