@@ -37,6 +37,16 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
                       const std::filesystem::path& directory,
                       std::optional<Identity> identity = std::nullopt);
 
+// Runs `program` as run_child does, but with standard output on the descriptor `out` (-1:
+// closed), which the caller reads if it likes, and `environment` ("NAME=value") put before
+// this process's own variables, so that they win. `err` of the result is filled.
+ChildOutput run_child_to(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory, int out,
+                         const std::vector<std::string>& environment = {});
+
+// Waits for the child `pid`: its exit code, or nothing when a signal ended it.
+std::optional<int> wait_for(int pid);
+
 // Whom permission bits bind: nothing when this process is not root (it is bound itself),
 // otherwise the user "nobody" (65534 when the system has no such entry).
 std::optional<Identity> unprivileged_identity();

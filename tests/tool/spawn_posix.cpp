@@ -99,17 +99,22 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
   return argv;
 }
 
+// `out` -1 closes the child's standard output.
 pid_t spawn(const std::string& program, char* const* argv, const std::filesystem::path& directory,
-            Pipe& out, Pipe& err) {
+            int out, Pipe& err, char* const* environment = environ) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.fds[1], 1);
+  if (out < 0) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, err.fds[1], 2);
   // The child's directory is set in the child: a chdir here would move every test thread.
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environment);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     fail("spawn " + program, spawned);
@@ -183,12 +188,39 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
   std::vector<std::string> words = argument_words(program, arguments);
   const std::vector<char*> argv = argv_of(words);
   const pid_t pid = identity ? fork_as(*identity, program, argv.data(), directory, out, err)
-                             : spawn(program, argv.data(), directory, out, err);
+                             : spawn(program, argv.data(), directory, out.fds[1], err);
   out.close_write();
   err.close_write();
 
   ChildOutput output;
   drain(out, err, output);
+  output.exit_code = wait_for(pid);
+  return output;
+}
+
+ChildOutput run_child_to(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory, int out,
+                         const std::vector<std::string>& environment) {
+  Pipe unused;
+  Pipe err;
+  std::vector<std::string> words = argument_words(program, arguments);
+  const std::vector<char*> argv = argv_of(words);
+  std::vector<std::string> variables = environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    variables.emplace_back(*variable);
+  }
+  const std::vector<char*> envp = argv_of(variables);
+  const pid_t pid = spawn(program, argv.data(), directory, out, err, envp.data());
+  unused.close_write();
+  err.close_write();
+
+  ChildOutput output;
+  drain(unused, err, output);
+  output.exit_code = wait_for(pid);
+  return output;
+}
+
+std::optional<int> wait_for(pid_t pid) {
   int wait_status = 0;
   while (::waitpid(pid, &wait_status, 0) < 0) {
     if (errno != EINTR) {
@@ -196,9 +228,9 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
     }
   }
   if (WIFEXITED(wait_status)) {
-    output.exit_code = WEXITSTATUS(wait_status);
+    return WEXITSTATUS(wait_status);
   }
-  return output;
+  return std::nullopt;
 }
 
 std::optional<Identity> unprivileged_identity() {

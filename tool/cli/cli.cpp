@@ -10,16 +10,18 @@
 
 #include "tool/manifest/errors.h"
 #include "tool/manifest/family.h"
+#include "tool/report/version.h"
 
 namespace tool {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kCommandWords = {"check", "trace", "list"};
+constexpr std::array<std::string_view, 4> kCommandWords = {"check", "trace", "list", "init"};
 
 constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
 
-constexpr std::string_view kFooter = R"(Run in the project root, next to quillmark.toml.
+constexpr std::string_view kFooter = R"(Runs on the project that holds quillmark.toml: in the working directory (or
+-C DIR), else in the nearest parent, up to a directory holding .git.
 
 Tags: "[stage->ID]" in a comment, e.g. "// [impl->REQ-A-001]"; stage is one of
 doc, impl, unit, int. Text that starts like a tag but is not one is a finding.
@@ -35,8 +37,15 @@ Scope: --group and --ids select the union of the groups' members and the ids;
 --type keeps the requirements of one type (with --group or --ids: of that union).
 Out of scope requirements yield no finding.
 
-Exit status: 0 nothing to fix (always for list), 1 findings in scope,
-2 invalid argument, 3 manifest error.)";
+Text output is coloured on a terminal unless NO_COLOR is set; --color decides.
+
+Exit status:
+  0  nothing to fix (always for list and init)
+  1  findings in scope
+  2  invalid argument (also: init finds a quillmark.toml already there)
+  3  manifest error (also: no quillmark.toml found)
+  4  the run could not finish: the report could not be written (a full disk, a
+     closed pipe), or a fault of the tool itself)";
 
 struct Values {
   std::vector<std::string> groups;
@@ -44,6 +53,8 @@ struct Values {
   std::string type;
   std::string missing;
   std::string trace_id;
+  std::string directory;
+  std::string color = "auto";
   bool json = false;
 };
 
@@ -66,6 +77,7 @@ struct Commands {
   CLI::App* check;
   CLI::App* trace;
   CLI::App* list;
+  CLI::App* init;
 };
 
 Commands add_commands(CLI::App& app, Values& values) {
@@ -84,10 +96,13 @@ Commands add_commands(CLI::App& app, Values& values) {
       ->type_name("STAGE");
   add_json_flag(*list, values);
 
-  for (CLI::App* command : {check, trace, list}) {
+  CLI::App* init =
+      app.add_subcommand("init", "write a starter quillmark.toml here (never over an existing one)");
+
+  for (CLI::App* command : {check, trace, list, init}) {
     command->group("Commands");
   }
-  return {check, trace, list};
+  return {check, trace, list, init};
 }
 
 std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
@@ -124,14 +139,22 @@ std::string reword(std::string_view message) {
 void check_command_word(int argc, const char* const* argv) {
   if (argc < 2) {
     throw InvalidArgument(
-        fmt::format("no command given (commands: check, trace ID, list); {}", kUsageHint));
+        fmt::format("no command given (commands: check, trace ID, list, init); {}", kUsageHint));
   }
-  const std::string_view word = argv[1];
+  // The command follows the options that come before it ("-C dir check").
+  int at = 1;
+  while (at < argc && std::string_view(argv[at]).starts_with('-')) {
+    at += std::string_view(argv[at]) == "-C" || std::string_view(argv[at]) == "--color" ? 2 : 1;
+  }
+  if (at >= argc) {
+    return;
+  }
+  const std::string_view word = argv[at];
   const bool is_command =
       std::find(kCommandWords.begin(), kCommandWords.end(), word) != kCommandWords.end();
   if (!word.starts_with('-') && !is_command) {
     throw InvalidArgument(fmt::format(
-        "unknown command \"{}\" (commands: check, trace ID, list); {}", word, kUsageHint));
+        "unknown command \"{}\" (commands: check, trace ID, list, init); {}", word, kUsageHint));
   }
 }
 
@@ -143,6 +166,10 @@ bool given(const CLI::App& command, const std::string& option) {
 Options to_options(const Values& values, const CLI::App& used, Command command) {
   Options options;
   options.command = command;
+  options.directory = values.directory;
+  options.color_choice = values.color == "always"  ? ColorChoice::kAlways
+                         : values.color == "never" ? ColorChoice::kNever
+                                                   : ColorChoice::kAuto;
   options.json = values.json;
   options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
@@ -169,8 +196,8 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
 
 }  // namespace
 
-std::string_view version_text() {
-  return "quillmark 0.1.0";
+std::string version_text() {
+  return fmt::format("quillmark {}", tool_version());
 }
 
 bool asks_for_json(int argc, const char* const* argv) {
@@ -193,8 +220,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.require_subcommand(1);
   // Also before the command ("quillmark --json check"), where scripts tend to put it.
   add_json_flag(app, values);
+  app.add_option("-C", values.directory, "run as if started in DIR")->type_name("DIR");
+  app.add_option("--color", values.color, "colour the text report: auto (on a terminal), always, never")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
   app.footer(std::string(kFooter));
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  // -C and --color after the command too: "quillmark check --color never".
+  app.fallthrough();
   const Commands commands = add_commands(app, values);
 
   try {
@@ -214,6 +247,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   }
   if (commands.trace->parsed()) {
     return to_options(values, *commands.trace, Command::kTrace);
+  }
+  if (commands.init->parsed()) {
+    return to_options(values, *commands.init, Command::kInit);
   }
   return to_options(values, *commands.list, Command::kList);
 }

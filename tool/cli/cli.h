@@ -26,6 +26,6 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 bool asks_for_json(int argc, const char* const* argv);
 
 // "quillmark 0.1.0".
-std::string_view version_text();
+std::string version_text();
 
 }  // namespace tool

@@ -11,8 +11,10 @@ enum class Exit {
   invalid_argument = 2,
   // quillmark.toml is missing, unreadable or inconsistent.
   manifest_error = 3,
-  // A fault of the tool itself (an exception nobody expected); never a user's mistake.
-  internal_error = 4,
+  // The run could not be completed: its report could not be written (a full disk, a closed
+  // pipe), a file could not be created, or the tool met a fault of its own. Never a
+  // verdict on the project.
+  failed = 4,
 };
 
 }  // namespace tool

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -8,12 +9,17 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList };
+enum class Command { kCheck, kTrace, kList, kInit };
+
+// --color: whether the text report is coloured.
+enum class ColorChoice { kAuto, kAlways, kNever };
 
 // One run of the tool, as the command line asks for it.
 struct Options {
   // What to do.
   Command command = Command::kCheck;
+  // -C: run as if started in this directory; empty for the working directory.
+  std::filesystem::path directory;
   // The requirement `trace` follows; empty for the other commands.
   std::string trace_id;
   // --group, --ids and --type: what `check` and `list` judge.
@@ -22,6 +28,10 @@ struct Options {
   std::optional<Stage> missing;
   // --json: one JSON document on standard output instead of the text report.
   bool json = false;
+  // --color as given; main settles `auto` against the terminal and NO_COLOR.
+  ColorChoice color_choice = ColorChoice::kAuto;
+  // Whether the text report is coloured, as main settled it.
+  bool color = false;
 };
 
 }  // namespace tool

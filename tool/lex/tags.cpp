@@ -1,5 +1,7 @@
 #include "tool/lex/tags.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -16,53 +18,127 @@ namespace {
 using lexing::is_blank;
 
 constexpr std::string_view kArrow = "->";
+// "→", which word processors and some editors put in place of "->": a near miss.
+constexpr std::string_view kUnicodeArrow = "\xE2\x86\x92";
 constexpr std::size_t kMaxShownText = 60;
+constexpr std::size_t kLongestStageWord = 4;
 
-struct TagStart {
-  std::size_t bracket;
-  Stage stage;
-};
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-// The "[stage" that ends, maybe followed by blanks, at `arrow`, not reaching before `floor`.
-std::optional<TagStart> tag_start(std::string_view text, std::size_t floor, std::size_t arrow) {
-  std::size_t word_end = arrow;
-  while (word_end > floor && is_blank(text[word_end - 1])) {
-    --word_end;
-  }
+// Compares ASCII letters without regard to case (not meant for other bytes).
+bool same_letters_ignoring_case(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return (x | 0x20) == (y | 0x20);
+  });
+}
+
+// The stage `word` names in any case ("impl", "IMPL", "Impl"): a tag in another case is a
+// near miss to report, not text to pass over.
+std::optional<Stage> stage_in_any_case(std::string_view word) {
   for (Stage stage : kStages) {
-    const std::string_view word = stage_name(stage);
-    if (word_end - floor < word.size() + 1) {
-      continue;
-    }
-    const std::size_t word_begin = word_end - word.size();
-    if (text[word_begin - 1] == '[' && text.compare(word_begin, word.size(), word) == 0) {
-      return TagStart{word_begin - 1, stage};
+    if (same_letters_ignoring_case(word, stage_name(stage))) {
+      return stage;
     }
   }
   return std::nullopt;
 }
 
-// Calls `found(arrow)` for each "->" in [begin, end), in order, until it returns true.
-// Looks for the '>' with memchr, which the C library runs many bytes at a time: '>' is rarer
-// than '-' in most text, and most files hold no arrow after a stage word at all.
-template <class Found>
-bool for_each_arrow(std::string_view text, std::size_t begin, std::size_t end, Found found) {
-  std::size_t pos = begin + 1;
-  while (pos < end) {
+// Where a tag or a near miss starts: "[", blanks, a stage word in any case, blanks, and
+// the arrow at `arrow`.
+struct TagStart {
+  std::size_t bracket;
+  Stage stage;
+  std::size_t word;
+  std::size_t arrow;
+  std::size_t arrow_size;
+};
+
+// The "[stage" that ends, maybe followed by blanks, at the arrow, not reaching before
+// `floor`.
+std::optional<TagStart> tag_start(std::string_view text, std::size_t floor, std::size_t arrow,
+                                  std::size_t arrow_size) {
+  std::size_t word_end = arrow;
+  while (word_end > floor && is_blank(text[word_end - 1])) {
+    --word_end;
+  }
+  std::size_t word_begin = word_end;
+  while (word_begin > floor && word_end - word_begin <= kLongestStageWord &&
+         is_ascii_letter(text[word_begin - 1])) {
+    --word_begin;
+  }
+  const auto stage = stage_in_any_case(text.substr(word_begin, word_end - word_begin));
+  if (!stage) {
+    return std::nullopt;
+  }
+  std::size_t bracket = word_begin;
+  while (bracket > floor && is_blank(text[bracket - 1])) {
+    --bracket;
+  }
+  if (bracket == floor || text[bracket - 1] != '[') {
+    return std::nullopt;
+  }
+  return TagStart{bracket - 1, *stage, word_begin, arrow, arrow_size};
+}
+
+// The next "->" at or after `from` within `end`, or `end`. Looks for the '>' with memchr,
+// which the C library runs many bytes at a time: '>' is rarer than '-' in most text.
+std::size_t next_ascii_arrow(std::string_view text, std::size_t from, std::size_t end) {
+  for (std::size_t pos = from + 1; pos < end;) {
     const void* hit = std::memchr(text.data() + pos, '>', end - pos);
     if (hit == nullptr) {
-      return false;
+      return end;
     }
     const auto head = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (text[head - 1] == '-' && found(head - 1)) {
-      return true;
+    if (text[head - 1] == '-') {
+      return head - 1;
     }
     pos = head + 1;
+  }
+  return end;
+}
+
+std::size_t next_unicode_arrow(std::string_view text, std::size_t from, std::size_t end) {
+  if (from >= end) {
+    return end;
+  }
+  const void* hit =
+      ::memmem(text.data() + from, end - from, kUnicodeArrow.data(), kUnicodeArrow.size());
+  return hit == nullptr ? end
+                        : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+// Calls `found(arrow, size)` for each "->" and "→" in [begin, end), in text order, until it
+// returns true. Most files hold no arrow after a stage word at all.
+template <class Found>
+bool for_each_arrow(std::string_view text, std::size_t begin, std::size_t end, Found found) {
+  std::size_t ascii = next_ascii_arrow(text, begin, end);
+  std::size_t unicode = next_unicode_arrow(text, begin, end);
+  while (ascii < end || unicode < end) {
+    if (ascii < unicode) {
+      if (found(ascii, kArrow.size())) {
+        return true;
+      }
+      ascii = next_ascii_arrow(text, ascii + 1, end);
+    } else {
+      if (found(unicode, kUnicodeArrow.size())) {
+        return true;
+      }
+      unicode = next_unicode_arrow(text, unicode + kUnicodeArrow.size(), end);
+    }
   }
   return false;
 }
 
-// Counts lines up to positions that only move forward.
+struct TextPosition {
+  std::size_t line;
+  std::size_t column;
+};
+
+// Counts lines and columns up to positions that only move forward, so that a file of many
+// tags on one long line costs one pass. A column counts characters (UTF-8 sequences), not
+// bytes, as editors show them.
 class LineCounter {
  public:
   explicit LineCounter(std::string_view text)
@@ -70,7 +146,22 @@ class LineCounter {
         has_carriage_return_(!text.empty() &&
                              std::memchr(text.data(), '\r', text.size()) != nullptr) {}
 
-  std::size_t line_at(std::size_t target) {
+  TextPosition position_at(std::size_t target) {
+    advance_line(target);
+    if (column_pos_ < line_start_) {
+      column_pos_ = line_start_;
+      column_ = 1;
+    }
+    for (; column_pos_ < target; ++column_pos_) {
+      // Continuation bytes of a UTF-8 sequence add no column.
+      const bool continuation = (static_cast<unsigned char>(text_[column_pos_]) & 0xC0) == 0x80;
+      column_ += continuation ? 0U : 1U;
+    }
+    return {line_, column_};
+  }
+
+ private:
+  void advance_line(std::size_t target) {
     if (!has_carriage_return_) {
       // Every line ends at a '\n': jump from one to the next.
       while (pos_ < target) {
@@ -80,24 +171,27 @@ class LineCounter {
           break;
         }
         pos_ = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) + 1;
+        line_start_ = pos_;
         ++line_;
       }
-      return line_;
+      return;
     }
     for (; pos_ < target; ++pos_) {
       const char c = text_[pos_];
       if (c == '\n' || (c == '\r' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n'))) {
         ++line_;
+        line_start_ = pos_ + 1;
       }
     }
-    return line_;
   }
 
- private:
   std::string_view text_;
   bool has_carriage_return_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
+  std::size_t line_start_ = 0;
+  std::size_t column_pos_ = 0;
+  std::size_t column_ = 1;
 };
 
 // The text shown for a malformed tag: up to the first "]" on its line, within `end`.
@@ -117,11 +211,21 @@ std::string shown_text(std::string_view text, std::size_t bracket, std::size_t e
 // otherwise the reason it is not.
 std::optional<std::string> parse_tag(std::string_view text, std::size_t end, const TagStart& start,
                                      std::string& id) {
-  const std::size_t arrow = start.bracket + 1 + stage_name(start.stage).size();
-  if (text.compare(arrow, kArrow.size(), kArrow) != 0) {
+  const std::string_view stage = stage_name(start.stage);
+  if (start.word != start.bracket + 1) {
+    return std::string("no blank is allowed after \"[\"");
+  }
+  if (text.compare(start.word, stage.size(), stage) != 0) {
+    return fmt::format("the stage is written \"{}\"; stage words are lowercase, as in \"{}\"",
+                       text.substr(start.word, stage.size()), stage);
+  }
+  if (start.arrow_size != kArrow.size()) {
+    return std::string("the arrow is \"\u2192\"; write \"->\"");
+  }
+  if (start.arrow != start.word + stage.size()) {
     return std::string("no blanks are allowed around \"->\"");
   }
-  const std::size_t id_begin = arrow + kArrow.size();
+  const std::size_t id_begin = start.arrow + kArrow.size();
   std::size_t id_end = id_begin;
   while (id_end < end && is_id_char(text[id_end])) {
     ++id_end;
@@ -133,6 +237,13 @@ std::optional<std::string> parse_tag(std::string_view text, std::size_t end, con
                            : "the requirement id is missing");
   }
   if (!closed) {
+    std::size_t after_blanks = id_end;
+    while (after_blanks < end && is_blank(text[after_blanks])) {
+      ++after_blanks;
+    }
+    if (after_blanks > id_end && after_blanks < end && text[after_blanks] == ']') {
+      return std::string("no blank is allowed before \"]\"");
+    }
     if (id_end >= end || lexing::is_line_end(text[id_end])) {
       return std::string("the closing \"]\" is missing");
     }
@@ -145,25 +256,53 @@ std::optional<std::string> parse_tag(std::string_view text, std::size_t end, con
 }  // namespace
 
 bool has_tag_candidate(std::string_view text) {
-  return for_each_arrow(text, 0, text.size(),
-                        [&](std::size_t arrow) { return tag_start(text, 0, arrow).has_value(); });
+  return for_each_arrow(text, 0, text.size(), [&](std::size_t arrow, std::size_t size) {
+    return tag_start(text, 0, arrow, size).has_value();
+  });
 }
 
 std::string candidate_carry(std::string_view text) {
-  // A candidate is "[", a stage word, blanks and "->". Its unfinished start at the end of
-  // the text is either "[stage", blanks and maybe "-", or a piece of "[stage".
+  // A candidate is "[", blanks, a stage word in any case, blanks and "->" or "→". Its
+  // unfinished start at the end of the text is "[", blanks, a stage word or a piece of
+  // one, and after a whole word, blanks and a piece of an arrow. Each run of blanks
+  // carries over as one blank.
   std::size_t end = text.size();
-  const bool dash = end > 0 && text[end - 1] == '-';
-  end -= dash ? 1 : 0;
+  std::string_view arrow_piece;
+  for (const std::string_view piece : {kUnicodeArrow.substr(0, 2), kUnicodeArrow.substr(0, 1),
+                                       kArrow.substr(0, 1)}) {
+    if (text.ends_with(piece)) {
+      arrow_piece = piece;
+      end -= piece.size();
+      break;
+    }
+  }
   std::size_t word_end = end;
   while (word_end > 0 && is_blank(text[word_end - 1])) {
     --word_end;
   }
-  for (Stage stage : kStages) {
-    const std::string_view word = stage_name(stage);
-    if (word_end > word.size() && text[word_end - word.size() - 1] == '[' &&
-        text.substr(word_end - word.size(), word.size()) == word) {
-      return fmt::format("[{}{}{}", word, word_end < end ? " " : "", dash ? "-" : "");
+  std::size_t word_begin = word_end;
+  while (word_begin > 0 && word_end - word_begin <= kLongestStageWord &&
+         is_ascii_letter(text[word_begin - 1])) {
+    --word_begin;
+  }
+  std::size_t bracket = word_begin;
+  while (bracket > 0 && is_blank(text[bracket - 1])) {
+    --bracket;
+  }
+  const std::string_view word = text.substr(word_begin, word_end - word_begin);
+  if (bracket > 0 && text[bracket - 1] == '[') {
+    const std::string_view blank_before = bracket < word_begin ? " " : "";
+    const std::string_view blank_after = word_end < end ? " " : "";
+    if (stage_in_any_case(word)) {
+      return fmt::format("[{}{}{}{}", blank_before, word, blank_after, arrow_piece);
+    }
+    const bool piece_of_word =
+        blank_after.empty() && arrow_piece.empty() &&
+        std::any_of(kStages.begin(), kStages.end(), [&](Stage stage) {
+          return same_letters_ignoring_case(word, stage_name(stage).substr(0, word.size()));
+        });
+    if (piece_of_word) {
+      return fmt::format("[{}{}", blank_before, word);
     }
   }
   constexpr std::size_t kLongestStart = 5;  // "[impl"
@@ -174,24 +313,24 @@ TagScan find_tags(std::string_view text, std::span<const Span> spans) {
   TagScan scan;
   LineCounter lines(text);
   for (const Span& span : spans) {
-    for_each_arrow(text, span.begin, span.end, [&](std::size_t arrow) {
-      const auto start = tag_start(text, span.begin, arrow);
+    for_each_arrow(text, span.begin, span.end, [&](std::size_t arrow, std::size_t size) {
+      const auto start = tag_start(text, span.begin, arrow, size);
       if (!start) {
         return false;
       }
-      const std::size_t line = lines.line_at(start->bracket);
+      const auto [line, column] = lines.position_at(start->bracket);
       std::string id;
       if (auto reason = parse_tag(text, span.end, *start, id)) {
         if (scan.malformed.size() < kListedPerFile) {
           scan.malformed.push_back(
-              {line, shown_text(text, start->bracket, span.end), std::move(*reason)});
+              {line, column, shown_text(text, start->bracket, span.end), std::move(*reason)});
         } else {
           scan.malformed_unlisted.add(line);
         }
         return false;
       }
-      Tag tag{start->stage, std::move(id), line};
-      if (scan.tags.empty() || scan.tags.back() != tag) {
+      Tag tag{start->stage, std::move(id), line, column};
+      if (scan.tags.empty() || !scan.tags.back().same_line_as(tag)) {
         scan.tags.push_back(std::move(tag));
       }
       return false;

@@ -17,6 +17,13 @@ struct Tag {
   std::string id;
   // 1-based; "\n", "\r\n" and a lone "\r" each end a line.
   std::size_t line = 0;
+  // 1-based, in characters, of its "[".
+  std::size_t column = 0;
+
+  // The same tag on the same line, wherever in it: one piece of evidence.
+  bool same_line_as(const Tag& other) const {
+    return stage == other.stage && id == other.id && line == other.line;
+  }
 
   friend bool operator==(const Tag&, const Tag&) = default;
 };
@@ -25,6 +32,8 @@ struct Tag {
 // "[impl -> add the tag here]".
 struct MalformedTag {
   std::size_t line = 0;
+  // 1-based, in characters, of its "[".
+  std::size_t column = 0;
   // The text from "[" to the next "]" on its line (shortened when long).
   std::string text;
   // What is wrong, worded for the user.

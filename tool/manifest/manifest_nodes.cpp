@@ -71,15 +71,6 @@ const std::string& ManifestNodes::string_at(const toml::node& node, std::string_
   fail_type(node, what, "a string");
 }
 
-std::vector<std::string> ManifestNodes::strings_at(const toml::node& node,
-                                                   std::string_view what) const {
-  std::vector<std::string> strings;
-  for (const toml::node& element : array_at(node, what)) {
-    strings.push_back(string_at(element, fmt::format("each entry of {}", what)));
-  }
-  return strings;
-}
-
 void ManifestNodes::check_keys(const toml::table& table,
                                std::initializer_list<std::string_view> known,
                                std::string_view where) const {

@@ -28,7 +28,6 @@ class ManifestNodes {
   const toml::table& table_at(const toml::node& node, std::string_view what) const;
   const toml::array& array_at(const toml::node& node, std::string_view what) const;
   const std::string& string_at(const toml::node& node, std::string_view what) const;
-  std::vector<std::string> strings_at(const toml::node& node, std::string_view what) const;
 
   // Unknown keys are errors: a misspelt "required_stage" must not silently mean "none".
   void check_keys(const toml::table& table, std::initializer_list<std::string_view> known,

@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "tool/manifest/manifest_tables.h"
@@ -16,6 +19,55 @@ void read_roots(const ManifestNodes& nodes, const toml::node& roots, Manifest& m
   }
 }
 
+// Why an exclude pattern can never do what it says, if it cannot.
+std::optional<std::string> exclude_fault(std::string_view pattern) {
+  if (pattern.empty()) {
+    return std::string("an empty exclude pattern matches nothing (remove it)");
+  }
+  if (pattern.starts_with('/')) {
+    std::string_view relative = pattern;
+    while (relative.starts_with('/')) {
+      relative.remove_prefix(1);
+    }
+    return fmt::format("exclude pattern \"{}\" starts with \"/\", but patterns are relative "
+                       "to the project root: write \"{}\"",
+                       pattern, relative);
+  }
+  if (const auto at = pattern.find_first_of("[]{}"); at != std::string_view::npos) {
+    return fmt::format("exclude pattern \"{}\" holds \"{}\", which exclude globs do not have: "
+                       "only \"*\", \"?\" and \"**\" are special (write one pattern per "
+                       "alternative, and \"?\" for any one character)",
+                       pattern, pattern[at]);
+  }
+  return std::nullopt;
+}
+
+void read_exclude(const ManifestNodes& nodes, const toml::node& exclude, Manifest& manifest) {
+  for (const toml::node& element : nodes.array_at(exclude, "\"exclude\" in [scan]")) {
+    const auto& pattern = nodes.string_at(element, "each entry of \"exclude\" in [scan]");
+    if (const auto fault = exclude_fault(pattern)) {
+      nodes.fail(element.source(), *fault);
+    }
+    manifest.exclude.push_back(pattern);
+  }
+}
+
+// Why an extension key can never match a file name, if it cannot: the extension of a name
+// is what follows its last dot.
+std::optional<std::string> extension_fault(std::string_view extension) {
+  if (extension.find('/') != std::string_view::npos) {
+    return fmt::format("extension \"{}\" in [scan.extensions] can never match: a file name "
+                       "holds no \"/\" (exclude or root a directory instead)",
+                       extension);
+  }
+  if (const auto last_dot = extension.rfind('.'); last_dot != 0) {
+    return fmt::format("extension \"{}\" in [scan.extensions] can never match: a file's "
+                       "extension is what follows its last dot; write \"{}\"",
+                       extension, extension.substr(last_dot));
+  }
+  return std::nullopt;
+}
+
 void read_extensions(const ManifestNodes& nodes, const toml::table& extensions,
                      Manifest& manifest) {
   for (const auto& [key, value] : extensions) {
@@ -25,6 +77,9 @@ void read_extensions(const ManifestNodes& nodes, const toml::table& extensions,
                  fmt::format("extension \"{}\" in [scan.extensions] must start with a dot, as in "
                              "\".{}\"",
                              extension, extension));
+    }
+    if (const auto fault = extension_fault(extension)) {
+      nodes.fail(key.source(), *fault);
     }
     const auto& name = nodes.string_at(value, fmt::format("the family of \"{}\"", extension));
     const auto family = parse_family(name);
@@ -45,7 +100,7 @@ void read_scan(const ManifestNodes& nodes, const toml::table& scan, Manifest& ma
     read_roots(nodes, *roots, manifest);
   }
   if (const toml::node* exclude = scan.get("exclude")) {
-    manifest.exclude = nodes.strings_at(*exclude, "\"exclude\" in [scan]");
+    read_exclude(nodes, *exclude, manifest);
   }
   if (const toml::node* extensions = scan.get("extensions")) {
     read_extensions(nodes, nodes.table_at(*extensions, "\"extensions\" in [scan]"), manifest);

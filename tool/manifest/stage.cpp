@@ -4,12 +4,27 @@ namespace tool {
 
 namespace {
 
-constexpr std::array<std::string_view, kStageCount> kStageNames = {"doc", "impl", "unit", "int"};
+struct StageRow {
+  std::string_view name;
+  std::string_view evidence_place;
+};
+
+// In the order of the enum.
+constexpr std::array<StageRow, kStageCount> kStageRows = {{
+    {"doc", "a comment of its documentation"},
+    {"impl", "a comment of the code that implements it"},
+    {"unit", "a comment of a unit test"},
+    {"int", "a comment of an integration test"},
+}};
 
 }  // namespace
 
 std::string_view stage_name(Stage stage) {
-  return kStageNames[stage_index(stage)];
+  return kStageRows[stage_index(stage)].name;
+}
+
+std::string_view stage_evidence_place(Stage stage) {
+  return kStageRows[stage_index(stage)].evidence_place;
 }
 
 std::optional<Stage> parse_stage(std::string_view name) {

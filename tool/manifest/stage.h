@@ -17,6 +17,9 @@ inline constexpr std::size_t kStageCount = kStages.size();
 // "doc", "impl", "unit" or "int".
 std::string_view stage_name(Stage stage);
 
+// Where a tag of the stage belongs, for hints: "a comment of a unit test".
+std::string_view stage_evidence_place(Stage stage);
+
 // The stage written as `name`, or nothing for any other text (names are case-sensitive).
 std::optional<Stage> parse_stage(std::string_view name);
 

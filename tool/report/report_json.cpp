@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tool/report/report.h"
+#include "tool/report/version.h"
 
 namespace tool {
 
@@ -47,12 +48,17 @@ Json finding_json(const Finding& finding) {
   if (finding.line) {
     json["line"] = *finding.line;
   }
+  if (finding.column) {
+    json["column"] = *finding.column;
+  }
   json["message"] = finding.message;
   return json;
 }
 
 Json skipped_json(const SkippedPath& skipped) {
-  return {{"path", skipped.path}, {"reason", skipped.reason}};
+  return {{"path", skipped.path},
+          {"reason", skipped.reason},
+          {"kind", skipped.kind == SkippedPath::Kind::kBinary ? "binary" : "link_outside"}};
 }
 
 Json summary_json(const Trace& trace) {
@@ -130,7 +136,7 @@ void write_json_report(std::ostream& out, const Report& report) {
   write_nested(out, summary_json(report.trace), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
-  out << "\n}\n";
+  out << ",\n  \"version\": " << Json(tool_version()).dump() << "\n}\n";
 }
 
 void write_json_error(std::ostream& out, std::string_view kind, std::string_view message,

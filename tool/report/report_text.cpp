@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 
 #include "tool/report/report.h"
+#include "tool/report/text_style.h"
 
 namespace tool {
 
 namespace {
+
+// Ids longer than this stretch their own row only, not the column of every row.
+constexpr std::size_t kWidestIdColumn = 32;
 
 std::string counted(std::size_t count, std::string_view noun) {
   return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
@@ -29,14 +33,16 @@ std::string stage_summary(const RequirementTrace& requirement) {
                        : fmt::format("{}", fmt::join(parts, " "));
 }
 
-void write_requirement_lines(std::ostream& out, const Trace& trace) {
+void write_requirement_lines(std::ostream& out, const Trace& trace, const TextStyle& style) {
   std::size_t width = 0;
   for (const auto& requirement : trace.requirements) {
-    width = std::max(width, requirement.requirement->id.size());
+    width = std::min(kWidestIdColumn, std::max(width, requirement.requirement->id.size()));
   }
   for (const auto& requirement : trace.requirements) {
-    out << fmt::format("{:<{}}  {:<7}  {}\n", requirement.requirement->id, width,
-                       requirement.covered() ? "covered" : "missing", stage_summary(requirement));
+    const bool covered = requirement.covered();
+    out << fmt::format("{:<{}}  {}  {}\n", requirement.requirement->id, width,
+                       covered ? style.good("covered") : style.bad("missing"),
+                       stage_summary(requirement));
   }
 }
 
@@ -65,15 +71,36 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
   }
 }
 
-void write_finding(std::ostream& out, const Finding& finding) {
-  if (finding.path && finding.line) {
-    out << fmt::format("{}:{}: {}\n", *finding.path, *finding.line, finding.message);
-  } else if (finding.path) {
-    out << fmt::format("{}: {}\n", *finding.path, finding.message);
-  } else {
-    out << fmt::format("{}:{}: {}: {}\n", kManifestName, finding.manifest_line.value_or(0),
-                       finding.requirement_id.value_or(""), finding.message);
+// "path:line:column", as far as it is known.
+std::string finding_place(const Finding& finding) {
+  std::string place = finding.path.value_or(std::string(kManifestName));
+  if (finding.line) {
+    place += fmt::format(":{}", *finding.line);
+    if (finding.column) {
+      place += fmt::format(":{}", *finding.column);
+    }
   }
+  return place;
+}
+
+// As compilers print them, "path:line:column: error: message", so that editors and CI
+// annotate the place.
+void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
+  out << fmt::format("{}: {} ", style.place(finding_place(finding)), style.error("error:"));
+  if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
+    out << fmt::format("{}: {} (add a [{}->{}] tag in {})\n", *finding.requirement_id,
+                       finding.message, stage_name(*finding.stage), *finding.requirement_id,
+                       stage_evidence_place(*finding.stage));
+  } else {
+    out << finding.message << '\n';
+  }
+}
+
+void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyle& style) {
+  const std::string_view what =
+      skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
+  out << fmt::format("{}: {} {}: {}\n", style.place(skipped.path), style.warning("warning:"),
+                     what, skipped.reason);
 }
 
 std::string summary_line(const Report& report) {
@@ -100,18 +127,19 @@ std::string summary_line(const Report& report) {
 }  // namespace
 
 void write_text_report(std::ostream& out, const Report& report) {
+  const TextStyle style(report.options.color);
   if (report.options.command == Command::kTrace) {
     for (const auto& requirement : report.trace.requirements) {
       write_requirement_detail(out, requirement);
     }
   } else {
-    write_requirement_lines(out, report.trace);
+    write_requirement_lines(out, report.trace, style);
   }
   for (const auto& finding : report.trace.findings) {
-    write_finding(out, finding);
+    write_finding(out, finding, style);
   }
   for (const auto& skipped : report.trace.skipped) {
-    out << fmt::format("{}: note: not followed: {}\n", skipped.path, skipped.reason);
+    write_skipped(out, skipped, style);
   }
   out << summary_line(report) << '\n';
 }

@@ -16,6 +16,8 @@ struct DirectoryEntry {
   EntryKind kind = EntryKind::kOther;
   // Why the kind could not be told, when the listing did not say and a stat failed.
   std::optional<std::string> error;
+  // The name was removed between the listing and the stat: it no longer exists.
+  bool vanished = false;
 };
 
 // Tells directories apart however they are reached, through links included.
@@ -34,6 +36,9 @@ struct DirectoryListing {
   // Why the directory could not be opened or read to its end, in the system's words
   // ("Permission denied"); the entries read before a failure are kept.
   std::optional<std::string> error;
+  // The directory was removed between being listed and being opened: it no longer exists,
+  // and `error` is empty.
+  bool vanished = false;
 };
 
 // Lists the directory at `path`, which may be longer than PATH_MAX. Never throws for what

@@ -8,6 +8,7 @@
 
 #include "tool/scan/directory.h"
 #include "tool/scan/open_path.h"
+#include "tool/scan/vanished.h"
 
 namespace tool {
 
@@ -48,7 +49,10 @@ DirectoryEntry entry_of(int directory, const dirent64& entry) {
   struct stat info {};
 
   if (::fstatat(directory, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    result.error = std::strerror(errno);
+    result.vanished = means_vanished(errno);
+    if (!result.vanished) {
+      result.error = std::strerror(errno);
+    }
     return result;
   }
   result.kind = kind_of_mode(info.st_mode);
@@ -68,7 +72,10 @@ DirectoryListing list_directory_at(int directory, const std::string& path) {
   struct stat info {};
 
   if (!opened.is_open() || ::fstat(opened.get(), &info) != 0) {
-    listing.error = std::strerror(errno);
+    listing.vanished = means_vanished(errno);
+    if (!listing.vanished) {
+      listing.error = std::strerror(errno);
+    }
     return listing;
   }
   listing.id =
@@ -82,7 +89,11 @@ DirectoryListing list_directory_at(int directory, const std::string& path) {
       continue;
     }
     if (got < 0) {
-      listing.error = std::strerror(errno);
+      // Some file systems refuse to read on in a directory removed while it is read.
+      listing.vanished = means_vanished(errno);
+      if (!listing.vanished) {
+        listing.error = std::strerror(errno);
+      }
       break;
     }
     if (got == 0) {

@@ -21,6 +21,10 @@ class InputFile {
   // denied"); nothing while all is well.
   const std::optional<std::string>& error() const { return error_; }
 
+  // Whether the file was gone when it was to be opened (see vanished.h); error() then says
+  // why, for a caller that holds the path to exist.
+  bool vanished() const { return vanished_; }
+
   // The size when the file was opened; it may change while it is read.
   std::size_t size_hint() const { return size_hint_; }
 
@@ -37,6 +41,7 @@ class InputFile {
   std::size_t size_hint_ = 0;
   // Whether anything has been read, so that read_all must go back to the start.
   bool consumed_ = false;
+  bool vanished_ = false;
   std::optional<std::string> error_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tool/scan/read_file.h"
+#include "tool/scan/vanished.h"
 
 namespace tool {
 
@@ -24,6 +25,7 @@ InputFile::InputFile(int directory, const std::string& path)
     // Without O_NONBLOCK, opening a pipe that took a file's place waits for a writer.
     : file_(open_path_at(directory, path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
   if (!file_.is_open()) {
+    vanished_ = means_vanished(errno);
     error_ = system_reason();
     return;
   }

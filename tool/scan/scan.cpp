@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "tool/lex/comment_spans.h"
 #include "tool/scan/open_path.h"
 #include "tool/scan/read_file.h"
@@ -30,8 +32,13 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // calling thread alone.
 constexpr std::size_t kFilesWorthAThread = 64;
 
-bool looks_binary(std::string_view text) {
-  return std::memchr(text.data(), '\0', std::min(text.size(), kBinaryProbeSize)) != nullptr;
+// Where a NUL byte near the start of `text` marks it as binary, if one does.
+std::optional<std::size_t> binary_mark(std::string_view text) {
+  const void* nul = std::memchr(text.data(), '\0', std::min(text.size(), kBinaryProbeSize));
+  if (nul == nullptr) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
 }
 
 struct Candidate {
@@ -44,10 +51,18 @@ struct Outcome {
   bool scanned = false;
   std::uint64_t bytes = 0;
   TagScan tags;
+  // The offset of the NUL byte that made the file binary, which is then not scanned.
+  std::optional<std::size_t> binary_at;
   std::optional<std::string> error;
 };
 
 enum class Search { kBinary, kNoCandidate, kCandidate };
+
+Outcome binary_outcome(std::string_view text) {
+  Outcome outcome;
+  outcome.binary_at = binary_mark(text);
+  return outcome;
+}
 
 // Reads `file` a block at a time until a tag candidate shows, keeping only a few bytes
 // between blocks. Counts the bytes read into `bytes`.
@@ -57,7 +72,7 @@ Search search_blocks(InputFile& file, std::string& block, std::uint64_t& bytes) 
   for (;;) {
     const std::size_t got = file.append_block(block, kBlockSize);
     bytes += got;
-    if (first && looks_binary(block)) {
+    if (first && binary_mark(block)) {
       return Search::kBinary;
     }
     first = false;
@@ -83,15 +98,18 @@ Outcome scan_input(InputFile& input, Language language, std::string& contents) {
   if (input.size_hint() > kBlockSize) {
     const Search search = search_blocks(input, contents, outcome.bytes);
     if (search == Search::kBinary) {
-      return {};
+      return binary_outcome(contents);
     }
     if (search == Search::kNoCandidate) {
       outcome.scanned = true;
       return outcome;
     }
   }
-  if (!input.read_all(contents) || looks_binary(contents)) {
+  if (!input.read_all(contents)) {
     return {};
+  }
+  if (binary_mark(contents)) {
+    return binary_outcome(contents);
   }
   outcome.scanned = true;
   outcome.bytes = contents.size();
@@ -122,6 +140,9 @@ Outcome scan_file(const ProjectDirectory& project, const Candidate& file) {
   InputFile input = project.open(file.path);
   Outcome outcome = scan_input(input, file.language, contents);
   release_if_large(contents);
+  if (input.vanished()) {
+    return Outcome{};
+  }
   if (input.error()) {
     outcome = Outcome{};
     outcome.error = input.error();
@@ -247,6 +268,10 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   ScanQueue queue;
   Workers workers(queue, project);
   const auto found = [&](std::string&& path) {
+    // The manifest declares the requirements; a tag in its comments is no evidence of them.
+    if (path == kManifestName) {
+      return;
+    }
     const auto slash = path.rfind('/');
     const auto name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (const auto language = manifest.extensions.language_for(name)) {
@@ -290,6 +315,12 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
       result.unreadable.push_back({files[i].path, std::move(*outcome.error)});
       continue;
     }
+    if (outcome.binary_at) {
+      result.skipped.push_back(
+          {files[i].path, SkippedPath::Kind::kBinary,
+           fmt::format("binary (a NUL byte at offset {})", *outcome.binary_at)});
+      continue;
+    }
     result.files_scanned += outcome.scanned ? 1 : 0;
     result.bytes_scanned += outcome.bytes;
     if (!outcome.tags.tags.empty() || !outcome.tags.malformed.empty()) {
@@ -300,6 +331,8 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   std::stable_sort(
       result.unreadable.begin(), result.unreadable.end(),
       [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+  std::stable_sort(result.skipped.begin(), result.skipped.end(),
+                   [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
   return result;
 }
 

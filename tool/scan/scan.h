@@ -26,7 +26,8 @@ struct ScanResult {
   std::vector<FileScan> files;
   // Sorted by path: directories that could not be listed and files that could not be read.
   std::vector<UnreadablePath> unreadable;
-  // Links not followed because they lead out of the project, sorted by path.
+  // Links not followed because they lead out of the project, and files not scanned because
+  // they are binary; sorted by path.
   std::vector<SkippedPath> skipped;
   // Text files of a known family that were read (binary files are skipped).
   std::size_t files_scanned = 0;
@@ -35,7 +36,8 @@ struct ScanResult {
 
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
 // map assigns to a language, skipping excluded paths and binary files (a NUL byte in the first
-// 8 KiB). A large file is searched for a tag candidate a block at a time and held whole only
+// 8 KiB, noted in `skipped`). The manifest itself is never scanned: it cannot be evidence of
+// its own requirements. A file removed between the walk and its reading is left out. A large file is searched for a tag candidate a block at a time and held whole only
 // when it has one, to be lexed; a file without a candidate is not lexed. Files are read
 // while the walk goes on, on all cores once the walk has found enough of them to repay the
 // threads, and the results merged in path order, so the outcome does not depend on timing.

@@ -131,17 +131,22 @@ class Walker {
     std::error_code error;
     const auto target = fs::status(path, error);
     if (error || !fs::exists(target)) {
-      unreadable(relative, "broken link: " + (error ? error.message() : "no such target"));
+      if (!link_vanished(path)) {
+        unreadable(relative, "broken link: " + (error ? error.message() : "no such target"));
+      }
       return;
     }
     const fs::path real = fs::canonical(path, error);
     if (error) {
-      unreadable(relative, error.message());
+      if (!link_vanished(path)) {
+        unreadable(relative, error.message());
+      }
       return;
     }
     if (!is_inside_project(real)) {
       list_.skipped.push_back(
-          {relative, fmt::format("the link leads out of the project, to {}", real.string())});
+          {relative, SkippedPath::Kind::kLinkOutside,
+           fmt::format("the link leads out of the project, to {}", real.string())});
       return;
     }
     const EntryKind kind = kind_of(target.type());
@@ -174,10 +179,18 @@ class Walker {
       std::string child = child_path(relative, entry.name);
       if (entry.error) {
         unreadable(child, *entry.error);
-      } else {
+      } else if (!entry.vanished) {
         pending_.push_back({std::move(child), entry.kind});
       }
     }
+  }
+
+  // A broken link is a finding; a link removed since it was listed is simply gone. (A link
+  // whose target is removed while the link stays is broken, and reported so.)
+  static bool link_vanished(const fs::path& path) {
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    return status.type() == fs::file_type::not_found;
   }
 
   bool is_inside_project(const fs::path& real) const {

@@ -16,11 +16,20 @@ struct UnreadablePath {
   std::string reason;
 };
 
-// A link that was not followed because it leads out of the project.
+// A path left out of the scan on purpose; reported, never dropped in silence.
 struct SkippedPath {
+  enum class Kind {
+    // A link not followed because it leads out of the project.
+    kLinkOutside,
+    // A file not scanned because it holds a NUL byte near its start.
+    kBinary,
+  };
+
   // Project-relative with '/'.
   std::string path;
-  // Worded for the user: "the link leads out of the project, to /usr/include".
+  Kind kind = Kind::kLinkOutside;
+  // Worded for the user: "the link leads out of the project, to /usr/include", "binary (a
+  // NUL byte at offset 17)".
   std::string reason;
 };
 

@@ -55,7 +55,7 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
         continue;
       }
       findings.push_back(
-          {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, std::nullopt,
+          {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, tag.column,
            fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(tag.stage),
                        tag.id, suggester.suggestion_for(tag.id))});
     }
@@ -64,7 +64,7 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
                "tags naming undeclared requirements", findings);
   for (const MalformedTag& malformed : file.malformed) {
     findings.push_back({FindingCode::kMalformedTag, std::nullopt, std::nullopt, file.path,
-                        malformed.line, std::nullopt,
+                        malformed.line, malformed.column,
                         fmt::format("malformed tag \"{}\": {} (write tags as [stage->ID], "
                                     "stage one of {})",
                                     malformed.text, malformed.reason, stage_names())});
@@ -131,7 +131,8 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
         trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
-                                  std::nullopt, std::nullopt, requirement.requirement->line,
+                                  std::string(kManifestName), requirement.requirement->line,
+                                  std::nullopt,
                                   fmt::format("missing {} evidence", stage_name(stage))});
       }
     }

@@ -53,11 +53,12 @@ struct Finding {
   // The requirement concerned: for unknown_requirement the undeclared id of the tag.
   std::optional<std::string> requirement_id;
   std::optional<Stage> stage;
-  // Where the fault is, for findings about a file.
+  // Where to fix it: the file and line of a tag, the file that cannot be read, or, for a
+  // missing stage, quillmark.toml at the line of the requirement's id.
   std::optional<std::string> path;
   std::optional<std::size_t> line;
-  // The manifest line of the requirement, for findings without a file position.
-  std::optional<std::size_t> manifest_line;
+  // 1-based, in characters, where a tag starts.
+  std::optional<std::size_t> column;
   std::string message;
 };
 

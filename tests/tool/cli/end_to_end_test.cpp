@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -223,10 +224,11 @@ TEST_F(EndToEnd, MissingManifestIsAManifestError) {
   const auto output = run({"check", "--json"});
   EXPECT_EQ(3, output.exit_code);
   EXPECT_EQ("manifest_error", json::parse(output.out)["error"]["kind"]);
-  EXPECT_EQ(
-      "error: manifest_error: quillmark.toml: no manifest in this directory; run "
-      "quillmark in the project root, next to its quillmark.toml\n",
-      output.err);
+  EXPECT_EQ(fmt::format("error: manifest_error: quillmark.toml: no quillmark.toml in {} or its "
+                        "parents; run quillmark in a project, pass -C DIR, or start one with "
+                        "\"quillmark init\"\n",
+                        project_.path().string()),
+            output.err);
 }
 
 TEST_F(EndToEnd, TypeFilterJudgesOnlyThatType) {
@@ -247,7 +249,8 @@ TEST_F(EndToEnd, TypeFilterJudgesOnlyThatType) {
   ASSERT_EQ(1U, other["requirements"].size());
   EXPECT_EQ("NFR", other["requirements"][0]["type"]);
   EXPECT_EQ(json::parse(R"([{"code": "missing_stage", "requirementId": "REQ-NFR-LATENCY",
-                            "stage": "impl", "message": "missing impl evidence"}])"),
+                            "stage": "impl", "path": "quillmark.toml", "line": 11,
+                            "message": "missing impl evidence"}])"),
             other["findings"]);
 }
 
@@ -327,11 +330,11 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
 
   const Row kRows[] = {
       {{},
-       "error: invalid argument: no command given (commands: check, trace ID, list); run "
-       "\"quillmark --help\" for usage\n"},
+       "error: invalid argument: no command given (commands: check, trace ID, list, init); "
+       "run \"quillmark --help\" for usage\n"},
       {{"chek"},
        "error: invalid argument: unknown command \"chek\" (commands: check, trace ID, "
-       "list); run \"quillmark --help\" for usage\n"},
+       "list, init); run \"quillmark --help\" for usage\n"},
       {{"check", "--frobnicate"},
        "error: invalid argument: the following argument was not expected: --frobnicate; run "
        "\"quillmark --help\" for usage\n"},
@@ -362,12 +365,13 @@ TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
       "REQ-A-001  covered  impl:1\n"
       "REQ-B-001  covered  impl:1\n"
       "REQ-C-001  missing  impl:0\n"
-      "quillmark.toml:10: REQ-C-001: missing impl evidence\n"
-      "src/extra.rs:1: tag [impl->REQ-Z-9] names an undeclared requirement\n"
-      "src/extra.rs:1: malformed tag \"[unit -> later]\": no blanks are allowed around \"->\" "
-      "(write tags as [stage->ID], stage one of doc, impl, unit, int)\n"
-      "src/extra.rs:2: tag [int->REQ-C-01] names an undeclared requirement (did you mean "
-      "\"REQ-C-001\"?)\n"
+      "quillmark.toml:10: error: REQ-C-001: missing impl evidence (add a [impl->REQ-C-001] tag "
+      "in a comment of the code that implements it)\n"
+      "src/extra.rs:1:4: error: tag [impl->REQ-Z-9] names an undeclared requirement\n"
+      "src/extra.rs:1:20: error: malformed tag \"[unit -> later]\": no blanks are allowed "
+      "around \"->\" (write tags as [stage->ID], stage one of doc, impl, unit, int)\n"
+      "src/extra.rs:2:4: error: tag [int->REQ-C-01] names an undeclared requirement (did you "
+      "mean \"REQ-C-001\"?)\n"
       "3 requirements, 2 covered, 4 findings, 2 files scanned\n",
       output.out);
   EXPECT_EQ("", output.err);
@@ -410,6 +414,7 @@ TEST_F(EndToEnd, FileFindingsInJsonCarryPathAndLine) {
                         {"stage", "impl"},
                         {"path", "src/extra.rs"},
                         {"line", 2},
+                        {"column", 4},
                         {"message", "tag [impl->REQ-Z-9] names an undeclared requirement"}};
   EXPECT_EQ(unknown, findings[2]);
   EXPECT_EQ("malformed_tag", findings[3]["code"]);

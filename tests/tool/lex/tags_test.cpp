@@ -17,8 +17,8 @@ TagScan scan_all(std::string_view text) {
 TEST(Tags, ReadsStageIdAndLine) {
   const auto scan = scan_all("x\n[doc->REQ-A-001] [unit->a_b.c-9]\n");
   ASSERT_EQ(2U, scan.tags.size());
-  EXPECT_EQ((Tag{Stage::kDoc, "REQ-A-001", 2}), scan.tags[0]);
-  EXPECT_EQ((Tag{Stage::kUnit, "a_b.c-9", 2}), scan.tags[1]);
+  EXPECT_EQ((Tag{Stage::kDoc, "REQ-A-001", 2, 1}), scan.tags[0]);
+  EXPECT_EQ((Tag{Stage::kUnit, "a_b.c-9", 2, 18}), scan.tags[1]);
   EXPECT_TRUE(scan.malformed.empty());
 }
 
@@ -35,6 +35,13 @@ TEST(Tags, MalformedTagSaysWhatIsWrong) {
       {"[unit->REQ-1, REQ-2]", "[unit->REQ-1, REQ-2]",
        "a requirement id may only hold letters, digits, '-', '_' and '.'"},
       {"[doc->  REQ-1]", "[doc->  REQ-1]", "no blanks are allowed around \"->\""},
+      {"[ impl->REQ-1]", "[ impl->REQ-1]", "no blank is allowed after \"[\""},
+      {"[IMPL->REQ-1]", "[IMPL->REQ-1]",
+       "the stage is written \"IMPL\"; stage words are lowercase, as in \"impl\""},
+      {"[Unit  ->REQ-1]", "[Unit  ->REQ-1]",
+       "the stage is written \"Unit\"; stage words are lowercase, as in \"unit\""},
+      {"[impl\u2192REQ-1]", "[impl\u2192REQ-1]", "the arrow is \"\u2192\"; write \"->\""},
+      {"[impl->REQ-1 ]", "[impl->REQ-1 ]", "no blank is allowed before \"]\""},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.text);
@@ -51,9 +58,10 @@ TEST(Tags, ArrowsWithoutAStageWordAreNotTagLike) {
   constexpr std::string_view kTexts[] = {"a -> b",
                                          "[x -> y]",
                                          "[implementation->REQ-1]",
-                                         "[ impl->REQ-1]",
-                                         "[Impl->REQ-1]",
+                                         "[ximpl->REQ-1]",
+                                         "x impl->REQ-1]",
                                          "p->impl->next",
+                                         "a \u2192 b [x \u2192 y]",
                                          "A[\"rgb24 -> yuv420p -> H.264\"] --> B"};
   for (const auto text : kTexts) {
     SCOPED_TRACE(text);
@@ -81,14 +89,17 @@ TEST(Tags, CandidateSearchBlockByBlockAgreesWithTheWholeText) {
                                      "p->impl->next [unit - > x] [uni->t]",
                                      "[[impl-->",
                                      long_blanks,
-                                     "[Impl->X] [implementation->Y]"};
+                                     "[Impl->X] [implementation->Y]",
+                                     "[ \t UNIT \t-> x]",
+                                     "[ Do [ in [doc\u2192X]",
+                                     "[ximpl->X] [impl \u2192 X]"};
   for (const std::string_view text : kTexts) {
     const bool whole = has_tag_candidate(text);
     for (std::size_t split = 0; split <= text.size(); ++split) {
       SCOPED_TRACE(testing::Message() << text << " split at " << split);
       const auto head = text.substr(0, split);
       const std::string carry = candidate_carry(head);
-      EXPECT_LE(carry.size(), 7U);
+      EXPECT_LE(carry.size(), 9U);
       const std::string next = carry + std::string(text.substr(split));
       EXPECT_EQ(whole, has_tag_candidate(head) || has_tag_candidate(next));
     }

@@ -100,6 +100,25 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
       {"[scan.extensions]\nlua = \"hash\"\n",
        "quillmark.toml:2:1: extension \"lua\" in [scan.extensions] must start with a dot, as in "
        "\".lua\""},
+      {"[scan.extensions]\n\".tar.gz\" = \"hash\"\n",
+       "quillmark.toml:2:1: extension \".tar.gz\" in [scan.extensions] can never match: a "
+       "file's extension is what follows its last dot; write \".gz\""},
+      {"[scan.extensions]\n\".a/b\" = \"hash\"\n",
+       "quillmark.toml:2:1: extension \".a/b\" in [scan.extensions] can never match: a file "
+       "name holds no \"/\" (exclude or root a directory instead)"},
+      {"[scan]\nexclude = [\"/src\"]\n",
+       "quillmark.toml:2:12: exclude pattern \"/src\" starts with \"/\", but patterns are "
+       "relative to the project root: write \"src\""},
+      {"[scan]\nexclude = [\"docs\", \"\"]\n",
+       "quillmark.toml:2:20: an empty exclude pattern matches nothing (remove it)"},
+      {"[scan]\nexclude = [\"src/*.[ch]\"]\n",
+       "quillmark.toml:2:12: exclude pattern \"src/*.[ch]\" holds \"[\", which exclude globs "
+       "do not have: only \"*\", \"?\" and \"**\" are special (write one pattern per "
+       "alternative, and \"?\" for any one character)"},
+      {"[scan]\nexclude = [\"{a,b}/x\"]\n",
+       "quillmark.toml:2:12: exclude pattern \"{a,b}/x\" holds \"{\", which exclude globs do "
+       "not have: only \"*\", \"?\" and \"**\" are special (write one pattern per "
+       "alternative, and \"?\" for any one character)"},
       {"[scan]\nroot = [\"src\"]\n",
        "quillmark.toml:2:1: unknown key \"root\" in [scan] (known keys: roots, exclude, "
        "extensions)"},

@@ -153,6 +153,12 @@ void build_nul_bytes(const Tree& tree) {
   tree.project.write("late.rs", late);
 }
 
+// The manifest declares the requirements: its own comments can never satisfy them.
+void build_tagged_manifest(const Tree& tree) {
+  tree.project.write("quillmark.toml", std::string("# [impl->R-1]\n") + std::string(kManifest));
+  tree.project.write("docs/notes.toml", "# [impl->R-1]\n");
+}
+
 void build_invalid_utf8(const Tree& tree) {
   tree.project.write("quillmark.toml", kManifest);
   tree.project.write("caf\xe9.rs", "// \xff\xfe\xfd [impl->R-1]\n// [unit -> \xc3(]\n");
@@ -251,7 +257,7 @@ const Row kRows[] = {
      R"json({
        "requirements": [{"stages": {"impl": {"evidence": [{"path": "huge.js", "line": 1}]}}}],
        "findings": [],
-       "summary": {"filesScanned": 2}})json"},
+       "summary": {"filesScanned": 1}})json"},
     // A hundred findings of a kind per file, then one that counts the rest.
     {"TagFloodsAreCountedNotListed", build_tag_floods, "check --json", false, 1,
      R"json({
@@ -261,7 +267,13 @@ const Row kRows[] = {
      R"json({
        "requirements": [{"stages": {"impl": {"evidence": [{"path": "late.rs", "line": 902}]}}}],
        "findings": [],
-       "summary": {"filesScanned": 2}})json"},
+       "skipped": [{"path": "binary.rs", "kind": "binary",
+                    "reason": "binary (a NUL byte at offset 15)"}],
+       "summary": {"filesScanned": 1}})json"},
+    {"ManifestIsNeverEvidence", build_tagged_manifest, "check --json", false, 0,
+     R"json({
+       "requirements": [{"stages": {"impl": {"evidence": [{"path": "docs/notes.toml", "line": 1}]}}}],
+       "summary": {"filesScanned": 1}})json"},
     {"InvalidUtf8IsReadAsBytesAndShownWithReplacements", build_invalid_utf8, "check --json", false,
      1,
      R"json({
@@ -286,7 +298,7 @@ const Row kRows[] = {
      R"json({
        "requirements": [{"id": "REQ-099999", "covered": false}],
        "findings": [{"code": "missing_stage", "requirementId": "REQ-099999"}],
-       "summary": {"filesScanned": 2}})json"},
+       "summary": {"filesScanned": 1}})json"},
     {"PipeInPlaceOfAFileIsLeftOut", build_pipe, "check --json", false, 0,
      R"json({
        "requirements": [{"stages": {"impl": {"evidence": [{"path": "src/a.rs", "line": 1}]}}}],

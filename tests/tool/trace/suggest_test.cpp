@@ -32,6 +32,7 @@ TEST(IdSuggester, SuggestsTheFirstNearestDeclaredId) {
       {"REQ-B-00", "REQ-A-001"},    // a letter changed and one left out
       {"REQ-AA-001", "REQ-A-001"},  // a letter doubled inside what both share
       {"Y", "X"},
+      {"req-login", "REQ-LOGIN"},  // only the case differs, in more letters than two
       {"REQ-ZZZ-9", nullptr},  // three edits or more from every id
       {"REQ-LOGOUT-ALL", nullptr},
   };

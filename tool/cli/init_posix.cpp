@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "tool/cli/init.h"
+#include "tool/manifest/errors.h"
+#include "tool/manifest/manifest.h"
+#include "tool/scan/directory.h"
+
+namespace tool {
+
+namespace {
+
+// Directories that hold what a build or a package manager made, not the project's own text.
+constexpr std::array<std::string_view, 12> kOutputDirectories = {
+    "build", "dist",   "node_modules", "out",         "target",      "vendor",
+    "venv",  "__pycache__", "bin", "obj", "coverage", "site-packages"};
+
+// A TOML basic string. JSON's string escapes are all TOML escapes too; a name that is not
+// valid UTF-8 cannot be written in TOML at all, and gives nothing.
+std::optional<std::string> toml_string(std::string_view text) {
+  try {
+    return nlohmann::json(text).dump();
+  } catch (const nlohmann::json::type_error&) {
+    return std::nullopt;
+  }
+}
+
+// The directories at the top of the project worth scanning, as TOML strings, by name.
+std::vector<std::string> starter_roots(const std::filesystem::path& directory) {
+  DirectoryListing listing = list_directory(directory.string());
+  std::vector<std::string> names;
+  for (const auto& entry : listing.entries) {
+    const bool output = std::find(kOutputDirectories.begin(), kOutputDirectories.end(),
+                                  entry.name) != kOutputDirectories.end();
+    if (entry.kind == EntryKind::kDirectory && !entry.name.starts_with('.') && !output) {
+      names.push_back(entry.name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> roots;
+  for (const auto& name : names) {
+    if (auto quoted = toml_string(name)) {
+      roots.push_back(std::move(*quoted));
+    }
+  }
+  return roots;
+}
+
+std::string starter_manifest(const std::vector<std::string>& roots) {
+  const std::string roots_line =
+      roots.empty()
+          ? std::string("# roots = [\"docs\", \"src\", \"tests\"]   # without roots: the whole project")
+          : fmt::format("roots = [{}]", fmt::join(roots, ", "));
+  return fmt::format(R"(# The requirements of this project and where their evidence is.
+# A tag such as [impl->REQ-EXAMPLE-001] in a comment of a file under the roots is
+# evidence; "quillmark check" says what is missing, "quillmark --help" says more.
+
+[scan]
+# Directories scanned for tags, relative to this file.
+{}
+# Globs of project-relative paths left out: "*" within a name, "**" across names.
+exclude = []
+
+# Extensions quillmark does not know, mapped to a comment family (c_like, hash,
+# markdown, python, tla):
+# [scan.extensions]
+# ".tpl" = "c_like"
+
+# Requirement types, if you sort requirements by type:
+# [types]
+# FR = {{ description = "Functional requirement" }}
+
+[[requirements]]
+id = "REQ-EXAMPLE-001"
+title = "Replace this example with a requirement of yours"
+# Stages: doc, impl, unit, int. Each required stage needs a tag in a comment, as in
+# <!-- [doc->REQ-EXAMPLE-001] --> in Markdown or // [impl->REQ-EXAMPLE-001] in code.
+required_stages = ["doc", "impl"]
+
+# Groups name sets of requirements for "quillmark check --group NAME":
+# [[groups]]
+# name = "release-1"
+# requirements = ["REQ-EXAMPLE-001"]
+)",
+                     roots_line);
+}
+
+void write_new_file(const std::filesystem::path& path, std::string_view text) {
+  // O_EXCL: a manifest that appeared since the check is not overwritten either.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    throw InvalidArgument(fmt::format("{} exists already; edit it, or remove it to start anew",
+                                      path.string()));
+  }
+  if (fd < 0) {
+    throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  }
+  std::size_t written = 0;
+  int error = 0;
+  while (written < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + written, text.size() - written);
+    if (wrote < 0 && errno == EINTR) {
+      continue;
+    }
+    if (wrote <= 0) {
+      error = wrote < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<std::size_t>(wrote);
+  }
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::unlink(path.c_str());
+    throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(error)));
+  }
+}
+
+}  // namespace
+
+Exit init_project(const std::filesystem::path& directory, std::ostream& out) {
+  const auto roots = starter_roots(directory);
+  write_new_file(directory / kManifestName, starter_manifest(roots));
+  out << fmt::format("wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
+                     (directory / kManifestName).string(),
+                     roots.empty() ? std::string()
+                                   : fmt::format(" with the roots {}", fmt::join(roots, ", ")));
+  return Exit::ok;
+}
+
+}  // namespace tool

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tool {
+
+// The project a run works on: the directory holding quillmark.toml. Looks in `start`, then
+// in each of its parents, as git looks for .git, so that quillmark works from anywhere in
+// a project. Stops after a directory that holds .git (a repository ends its projects) and
+// before one on another file system. Throws ManifestError naming `start` when none of them
+// holds a manifest.
+std::filesystem::path find_project_root(const std::filesystem::path& start);
+
+// The directory a run starts from: `directory` (-C) taken from the working directory, or
+// the working directory itself. Throws ManifestError when the working directory is needed
+// and gone (deleted while a shell stood in it), or when `directory` is no directory.
+std::filesystem::path starting_directory(const std::filesystem::path& directory);
+
+}  // namespace tool

@@ -1,0 +1,80 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "tool/cli/project_root.h"
+#include "tool/manifest/errors.h"
+#include "tool/manifest/manifest.h"
+
+namespace tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<dev_t> device_of(const fs::path& directory) {
+  struct stat info {};
+
+  if (::stat(directory.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return info.st_dev;
+}
+
+bool holds(const fs::path& directory, std::string_view name) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(directory / name, error));
+}
+
+}  // namespace
+
+fs::path starting_directory(const fs::path& directory) {
+  fs::path start = directory;
+  if (start.empty() || start.is_relative()) {
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    if (error) {
+      throw ManifestError({std::string(kManifestName)},
+                          fmt::format("cannot read the working directory: {} (was it deleted? cd "
+                                      "into the project, or pass -C DIR)",
+                                      error.message()));
+    }
+    start = working / directory;
+  }
+  std::error_code error;
+  if (!fs::is_directory(start, error)) {
+    throw ManifestError({std::string(kManifestName)},
+                        fmt::format("-C \"{}\": {}", directory.string(),
+                                    error ? error.message() : std::string("not a directory")));
+  }
+  start = start.lexically_normal();
+  // "/work/project/" names the same directory as "/work/project", whose parent is "/work".
+  if (!start.has_filename() && start != start.root_path()) {
+    start = start.parent_path();
+  }
+  return start;
+}
+
+fs::path find_project_root(const fs::path& start) {
+  const auto device = device_of(start);
+  for (fs::path directory = start;; directory = directory.parent_path()) {
+    if (holds(directory, kManifestName)) {
+      return directory;
+    }
+    const fs::path parent = directory.parent_path();
+    if (holds(directory, ".git") || parent == directory || device_of(parent) != device) {
+      break;
+    }
+  }
+  throw ManifestError({std::string(kManifestName)},
+                      fmt::format("no quillmark.toml in {} or its parents; run quillmark in a "
+                                  "project, pass -C DIR, or start one with \"quillmark init\"",
+                                  start.string()));
+}
+
+}  // namespace tool
