@@ -106,7 +106,7 @@ std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Sp
             tool::Tag tag{stage, std::string(inside.substr(id_begin, id_end - id_begin)),
                           line_of(lines, at)};
             // The scanner keeps a tag repeated right after itself on its line once.
-            if (tags.empty() || tags.back() != tag) {
+            if (tags.empty() || !tags.back().same_line_as(tag)) {
               tags.push_back(std::move(tag));
             }
           }
@@ -120,7 +120,11 @@ std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Sp
 void check_tags(std::string_view text, const tool::TagScan& scan, const std::vector<Span>& spans) {
   const std::vector<Span> lines = split_lines(text);
   const std::vector<tool::Tag> expected = expected_tags(text, spans, lines);
-  if (scan.tags != expected) {
+  // Columns are the scanner's own; the model knows lines.
+  const bool same = std::ranges::equal(scan.tags, expected, [](const auto& a, const auto& b) {
+    return a.same_line_as(b);
+  });
+  if (!same) {
     std::vector<std::string> reported;
     std::vector<std::string> present;
     for (const tool::Tag& tag : scan.tags) {

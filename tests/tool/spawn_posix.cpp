@@ -179,6 +179,16 @@ pid_t fork_as(const Identity& identity, const std::string& program, char* const*
   return pid;
 }
 
+// Reads what the child writes to `out` and `err` to the end, then waits for it.
+ChildOutput collect(pid_t pid, Pipe& out, Pipe& err) {
+  out.close_write();
+  err.close_write();
+  ChildOutput output;
+  drain(out, err, output);
+  output.exit_code = wait_for(pid);
+  return output;
+}
+
 }  // namespace
 
 ChildOutput run_child(const std::string& program, const std::vector<std::string>& arguments,
@@ -189,13 +199,7 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
   const std::vector<char*> argv = argv_of(words);
   const pid_t pid = identity ? fork_as(*identity, program, argv.data(), directory, out, err)
                              : spawn(program, argv.data(), directory, out.fds[1], err);
-  out.close_write();
-  err.close_write();
-
-  ChildOutput output;
-  drain(out, err, output);
-  output.exit_code = wait_for(pid);
-  return output;
+  return collect(pid, out, err);
 }
 
 ChildOutput run_child_to(const std::string& program, const std::vector<std::string>& arguments,
@@ -211,13 +215,7 @@ ChildOutput run_child_to(const std::string& program, const std::vector<std::stri
   }
   const std::vector<char*> envp = argv_of(variables);
   const pid_t pid = spawn(program, argv.data(), directory, out, err, envp.data());
-  unused.close_write();
-  err.close_write();
-
-  ChildOutput output;
-  drain(unused, err, output);
-  output.exit_code = wait_for(pid);
-  return output;
+  return collect(pid, unused, err);
 }
 
 std::optional<int> wait_for(pid_t pid) {

@@ -45,7 +45,8 @@ Exit status:
   2  invalid argument (also: init finds a quillmark.toml already there)
   3  manifest error (also: no quillmark.toml found)
   4  the run could not finish: the report could not be written (a full disk, a
-     closed pipe), or a fault of the tool itself)";
+     closed pipe), or a fault of the tool itself
+)";
 
 struct Values {
   std::vector<std::string> groups;
