@@ -10,31 +10,15 @@ using lexing::read_literal;
 
 namespace {
 
-bool is_identifier_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The position after an apostrophe at `quote`. The apostrophe is shared: C's char
-// literals ('x', '\n'), JavaScript's strings ('foo'), Rust's lifetimes and labels ('a,
-// 'outer:) and C++'s digit separators (1'000). Only a quote closed on its own line opens a
-// literal, and a word after it that the line does not close right away is a lifetime. So a
-// JavaScript string such as 'see http://x' reads as code; a comment marker found in it can
-// only add a span, and a tag there still needs "[stage->" to count.
+// literals ('x', '\n'), JavaScript's strings ('https://x.org/'), Rust's lifetimes ('a) and
+// C++'s digit separators (1'000). A quote that closes on its own line is a literal, whatever
+// it holds, so that a URL in a string never opens a comment; a lone one is an apostrophe.
+// Two lifetimes on one line then read as a literal between them, which hides only code.
 std::size_t skip_apostrophe(std::string_view text, std::size_t quote) {
-  const std::size_t body = quote + 1;
-  if (body < text.size() && is_identifier_char(text[body])) {
-    std::size_t word_end = body;
-    while (word_end < text.size() && is_identifier_char(text[word_end])) {
-      ++word_end;
-    }
-    if (word_end >= text.size() || text[word_end] != '\'') {
-      return body;
-    }
-    return word_end + 1;
-  }
-  const auto literal = read_literal(text, body, "'", true);
+  const auto literal = read_literal(text, quote + 1, "'", true);
   const bool closed = literal.next > literal.body_end;
-  return closed ? literal.next : body;
+  return closed ? literal.next : quote + 1;
 }
 
 // The bytes where a comment or a literal may start; the lexer skips the others in a tight

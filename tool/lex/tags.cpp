@@ -1,7 +1,5 @@
 #include "tool/lex/tags.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -99,14 +97,21 @@ std::size_t next_ascii_arrow(std::string_view text, std::size_t from, std::size_
   return end;
 }
 
+// The next "→" at or after `from` within `end`, or `end`. Its first byte is rare in most
+// text, and memchr finds it as fast as the '>' of "->".
 std::size_t next_unicode_arrow(std::string_view text, std::size_t from, std::size_t end) {
-  if (from >= end) {
-    return end;
+  for (std::size_t pos = from; pos < end;) {
+    const void* hit = std::memchr(text.data() + pos, kUnicodeArrow[0], end - pos);
+    if (hit == nullptr) {
+      return end;
+    }
+    const auto head = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text.substr(head, std::min(kUnicodeArrow.size(), end - head)) == kUnicodeArrow) {
+      return head;
+    }
+    pos = head + 1;
   }
-  const void* hit =
-      ::memmem(text.data() + from, end - from, kUnicodeArrow.data(), kUnicodeArrow.size());
-  return hit == nullptr ? end
-                        : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+  return end;
 }
 
 // Calls `found(arrow, size)` for each "->" and "→" in [begin, end), in text order, until it

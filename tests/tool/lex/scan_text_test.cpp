@@ -28,6 +28,11 @@ TEST(ScanText, CLikeCommentsButNotStringsOrCode) {
                  {"char c = '\"'; // [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"fn f<'a>(x: &'a str) {} // [impl->REQ-1] it's here\n", "impl->REQ-1@1"},
                  {"s = '[impl->REQ-1]';\n", ""},
+                 // A quote closed on its line is a literal, a lone one an apostrophe.
+                 {"const u = 'https://host/[impl->REQ-1]';\n", ""},
+                 {"const u = 'https://host/x'; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"n = 1'000'000; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+                 {"label: 'outer loop {} // [impl->REQ-1]\n", "impl->REQ-1@1"},
                  {"// [impl->REQ-1]\ndigraph { a -> b }\n", "impl->REQ-1@1"},
                  {"int unterminated = \"abc;\n// [impl->REQ-1]\n", "impl->REQ-1@2"},
              });
