@@ -56,11 +56,15 @@ struct Values {
   std::string trace_id;
   std::string directory;
   std::string color = "auto";
+  std::string format;
+  std::string output;
+  std::string link_base;
   bool json = false;
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
-  command.add_flag("--json", values.json, "print the report as one JSON document (also on error)");
+  command.add_flag("--json", values.json,
+                   "print the report as one JSON document (also on error); --format json");
 }
 
 void add_scope_options(CLI::App& command, Values& values) {
@@ -145,7 +149,10 @@ void check_command_word(int argc, const char* const* argv) {
   // The command follows the options that come before it ("-C dir check").
   int at = 1;
   while (at < argc && std::string_view(argv[at]).starts_with('-')) {
-    at += std::string_view(argv[at]) == "-C" || std::string_view(argv[at]) == "--color" ? 2 : 1;
+    const std::string_view option = argv[at];
+    const bool takes_value = option == "-C" || option == "--color" || option == "--format" ||
+                             option == "--output" || option == "--link-base";
+    at += takes_value ? 2 : 1;
   }
   if (at >= argc) {
     return;
@@ -171,7 +178,22 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   options.color_choice = values.color == "always"  ? ColorChoice::kAlways
                          : values.color == "never" ? ColorChoice::kNever
                                                    : ColorChoice::kAuto;
-  options.json = values.json;
+  if (!values.format.empty()) {
+    const auto format = parse_format(values.format);
+    if (!format) {
+      throw InvalidArgument(fmt::format("unknown --format \"{}\" (forms: {})", values.format,
+                                        format_names()));
+    }
+    if (values.json && *format != ReportFormat::kJson) {
+      throw InvalidArgument(
+          fmt::format("--json and --format {} ask for two forms; give one", values.format));
+    }
+    options.format = *format;
+  } else if (values.json) {
+    options.format = ReportFormat::kJson;
+  }
+  options.output = values.output;
+  options.link_base = values.link_base;
   options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
   options.scope.ids = split_ids(values.ids);
@@ -201,13 +223,19 @@ std::string version_text() {
   return fmt::format("quillmark {}", tool_version());
 }
 
-bool asks_for_json(int argc, const char* const* argv) {
+ReportFormat requested_format(int argc, const char* const* argv) {
+  ReportFormat format = ReportFormat::kText;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--json") {
-      return true;
+    const std::string_view argument = argv[i];
+    if (argument == "--json") {
+      format = ReportFormat::kJson;
+    } else if (argument == "--format" && i + 1 < argc) {
+      format = parse_format(argv[i + 1]).value_or(format);
+    } else if (argument.starts_with("--format=")) {
+      format = parse_format(argument.substr(9)).value_or(format);
     }
   }
-  return false;
+  return format;
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
@@ -222,6 +250,15 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   // Also before the command ("quillmark --json check"), where scripts tend to put it.
   add_json_flag(app, values);
   app.add_option("-C", values.directory, "run as if started in DIR")->type_name("DIR");
+  app.add_option("--format", values.format,
+                 "the form of the report: text (the default), json, sarif, html, markdown")
+      ->type_name("FORM");
+  app.add_option("--output", values.output,
+                 "write the report to FILE, whole or not at all, instead of standard output")
+      ->type_name("FILE");
+  app.add_option("--link-base", values.link_base,
+                 "HTML evidence links lead to URL + path + #Lline (e.g. a repository browser)")
+      ->type_name("URL");
   app.add_option("--color", values.color, "colour the text report: auto (on a terminal), always, never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));

@@ -21,9 +21,9 @@ using CommandLine = std::variant<Options, HelpText>;
 // --missing stage. Groups, ids and types are checked later, against the manifest.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
-// Whether the arguments ask for JSON, so that an error found before the parse finished is
-// still reported as a JSON document.
-bool asks_for_json(int argc, const char* const* argv);
+// The form the arguments ask for (--json, --format), read before the parse, so that an
+// error found before the parse finished is still reported in that form.
+ReportFormat requested_format(int argc, const char* const* argv);
 
 // "quillmark 0.1.0".
 std::string version_text();

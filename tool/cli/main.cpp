@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/cli/atomic_file.h"
 #include "tool/cli/checked_output.h"
 #include "tool/cli/cli.h"
 #include "tool/cli/exit.h"
@@ -18,14 +19,12 @@
 
 namespace {
 
-// With --json, scripts get a JSON document on standard output even when the run fails;
+// The report's form gets its error document (JSON, SARIF), for scripts and code review;
 // people read the message on standard error either way.
-tool::Exit fail(std::ostream& out, bool json, tool::Exit exit, std::string_view kind,
-                std::string_view label, std::string_view message,
+tool::Exit fail(std::ostream& out, tool::ReportFormat format, tool::Exit exit,
+                std::string_view kind, std::string_view label, std::string_view message,
                 const tool::SourcePosition* where) {
-  if (json) {
-    tool::write_json_error(out, kind, message, where);
-  }
+  tool::write_error_report(out, format, kind, message, where);
   if (where != nullptr) {
     fmt::print(stderr, "error: {}: {}: {}\n", label, tool::format_position(*where), message);
   } else {
@@ -34,13 +33,46 @@ tool::Exit fail(std::ostream& out, bool json, tool::Exit exit, std::string_view 
   return exit;
 }
 
+// Runs `body`, turning what it throws into the status and message users see.
+template <class Body>
+tool::Exit guarded(std::ostream& out, tool::ReportFormat format, Body body) {
+  try {
+    return body();
+  } catch (const tool::ManifestError& error) {
+    return fail(out, format, tool::Exit::manifest_error, "manifest_error", "manifest_error",
+                error.message(), &error.where());
+  } catch (const tool::InvalidArgument& error) {
+    return fail(out, format, tool::Exit::invalid_argument, "invalid_argument",
+                "invalid argument", error.what(), nullptr);
+  } catch (const tool::CannotWrite& error) {
+    return fail(out, format, tool::Exit::failed, "cannot_write", "cannot write", error.what(),
+                nullptr);
+  } catch (const std::exception& error) {
+    return fail(out, format, tool::Exit::failed, "internal_error", "internal error",
+                error.what(), nullptr);
+  }
+}
+
+// Flushes and closes `output`. A report that did not arrive makes a run that passed fail;
+// a run that failed already keeps its own status.
+tool::Exit delivered(tool::CheckedOutput& output, tool::Exit exit) {
+  if (const auto write_error = output.finish()) {
+    fmt::print(stderr, "error: cannot write the report: {}\n", *write_error);
+    if (exit == tool::Exit::ok || exit == tool::Exit::findings) {
+      return tool::Exit::failed;
+    }
+  }
+  return exit;
+}
+
 // NO_COLOR (any non-empty value) turns colour off unless --color always asks for it.
-bool wants_color(tool::ColorChoice choice) {
-  if (choice != tool::ColorChoice::kAuto) {
-    return choice == tool::ColorChoice::kAlways;
+bool wants_color(const tool::Options& options) {
+  if (options.color_choice != tool::ColorChoice::kAuto) {
+    return options.color_choice == tool::ColorChoice::kAlways;
   }
   const char* no_color = std::getenv("NO_COLOR");
-  return (no_color == nullptr || *no_color == '\0') && ::isatty(STDOUT_FILENO) == 1;
+  return options.output.empty() && (no_color == nullptr || *no_color == '\0') &&
+         ::isatty(STDOUT_FILENO) == 1;
 }
 
 tool::Exit run_command(tool::Options options, std::ostream& out) {
@@ -48,32 +80,30 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
   if (options.command == tool::Command::kInit) {
     return tool::init_project(start, out);
   }
-  options.color = wants_color(options.color_choice);
+  options.color = wants_color(options);
   return tool::run(options, tool::find_project_root(start), out);
 }
 
-tool::Exit run_command_line(int argc, char** argv, std::ostream& out) {
-  const bool json = tool::asks_for_json(argc, argv);
-  try {
-    const auto command_line = tool::parse_command_line(argc, argv);
-    if (const auto* help = std::get_if<tool::HelpText>(&command_line)) {
-      out << help->text;
-      return tool::Exit::ok;
-    }
-    return run_command(std::get<tool::Options>(command_line), out);
-  } catch (const tool::ManifestError& error) {
-    return fail(out, json, tool::Exit::manifest_error, "manifest_error", "manifest_error",
-                error.message(), &error.where());
-  } catch (const tool::InvalidArgument& error) {
-    return fail(out, json, tool::Exit::invalid_argument, "invalid_argument", "invalid argument",
-                error.what(), nullptr);
-  } catch (const tool::CannotWrite& error) {
-    return fail(out, json, tool::Exit::failed, "cannot_write", "cannot write", error.what(),
-                nullptr);
-  } catch (const std::exception& error) {
-    return fail(out, json, tool::Exit::failed, "internal_error", "internal error", error.what(),
-                nullptr);
+// The run with its report written to --output, whole or not at all. The file is kept when
+// the run reported, or when its form has a document for the error that stopped it.
+tool::Exit run_to_file(const tool::Options& options) {
+  tool::AtomicFile file(options.output);
+  tool::CheckedOutput output(file.descriptor());
+  std::ostream out(&output);
+  const tool::Exit ran =
+      guarded(out, options.format, [&] { return run_command(options, out); });
+  const tool::Exit exit = delivered(output, ran);
+  const bool reported = exit == tool::Exit::ok || exit == tool::Exit::findings ||
+                        (exit == ran && (options.format == tool::ReportFormat::kJson ||
+                                         options.format == tool::ReportFormat::kSarif));
+  if (!reported) {
+    return exit;
   }
+  if (const auto error = file.commit()) {
+    fmt::print(stderr, "error: cannot write the report: {}\n", *error);
+    return tool::Exit::failed;
+  }
+  return exit;
 }
 
 }  // namespace
@@ -83,15 +113,16 @@ int main(int argc, char** argv) {
   // A reader that went away (`quillmark check | head`) is a failed write to report, not a
   // silent death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
-  tool::CheckedOutput output(STDOUT_FILENO);
-  std::ostream out(&output);
-  tool::Exit exit = run_command_line(argc, argv, out);
-  if (const auto write_error = output.finish()) {
-    fmt::print(stderr, "error: cannot write the report: {}\n", *write_error);
-    // A run that failed already keeps its own status; one that passed did not deliver.
-    if (exit == tool::Exit::ok || exit == tool::Exit::findings) {
-      exit = tool::Exit::failed;
+  tool::CheckedOutput standard_output(STDOUT_FILENO);
+  std::ostream out(&standard_output);
+  const tool::Exit exit = guarded(out, tool::requested_format(argc, argv), [&] {
+    const auto command_line = tool::parse_command_line(argc, argv);
+    if (const auto* help = std::get_if<tool::HelpText>(&command_line)) {
+      out << help->text;
+      return tool::Exit::ok;
     }
-  }
-  return static_cast<int>(exit);
+    const auto& options = std::get<tool::Options>(command_line);
+    return options.output.empty() ? run_command(options, out) : run_to_file(options);
+  });
+  return static_cast<int>(delivered(standard_output, exit));
 }

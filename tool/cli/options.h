@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tool/manifest/stage.h"
+#include "tool/report/format.h"
 #include "tool/trace/scope.h"
 
 namespace tool {
@@ -26,8 +27,12 @@ struct Options {
   ScopeRequest scope;
   // --missing: `list` keeps the requirements in scope that lack evidence for this stage.
   std::optional<Stage> missing;
-  // --json: one JSON document on standard output instead of the text report.
-  bool json = false;
+  // --format (--json is --format json): the form of the report.
+  ReportFormat format = ReportFormat::kText;
+  // --output: write the report to this file, whole or not at all; empty for standard output.
+  std::filesystem::path output;
+  // --link-base: where the HTML report's evidence links lead.
+  std::string link_base;
   // --color as given; main settles `auto` against the terminal and NO_COLOR.
   ColorChoice color_choice = ColorChoice::kAuto;
   // Whether the text report is coloured, as main settled it.

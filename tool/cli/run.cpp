@@ -9,6 +9,23 @@
 
 namespace tool {
 
+namespace {
+
+ReportKind report_kind(Command command) {
+  switch (command) {
+    case Command::kTrace:
+      return ReportKind::kTrace;
+    case Command::kList:
+      return ReportKind::kList;
+    case Command::kCheck:
+    case Command::kInit:
+      break;
+  }
+  return ReportKind::kCheck;
+}
+
+}  // namespace
+
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
   // The manifest is checked whole, roots included, before the command line is checked
   // against it: a broken manifest is the first thing to fix.
@@ -21,12 +38,10 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     keep_lacking(trace, *options.missing);
   }
 
-  const Report report{options, scope, trace};
-  if (options.json) {
-    write_json_report(out, report);
-  } else {
-    write_text_report(out, report);
-  }
+  const ReportRequest request{report_kind(options.command), options.missing, options.color,
+                              options.link_base};
+  const Report report{request, manifest, scope, trace, project_root.filename().string()};
+  write_report(out, report, options.format);
   const bool judged = options.command != Command::kList;
   return judged && !trace.findings.empty() ? Exit::findings : Exit::ok;
 }

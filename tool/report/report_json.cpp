@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tool/report/error_report.h"
 #include "tool/report/report.h"
 #include "tool/report/version.h"
 
@@ -61,18 +62,16 @@ Json skipped_json(const SkippedPath& skipped) {
           {"kind", skipped.kind == SkippedPath::Kind::kBinary ? "binary" : "link_outside"}};
 }
 
-Json summary_json(const Trace& trace) {
-  const auto covered = std::count_if(trace.requirements.begin(), trace.requirements.end(),
-                                     [](const RequirementTrace& r) { return r.covered(); });
-  return {{"requirementCount", trace.requirements.size()},
-          {"coveredCount", covered},
-          {"findingCount", trace.findings.size()},
-          {"filesScanned", trace.files_scanned}};
+Json summary_json(const ReportTotals& totals) {
+  return {{"requirementCount", totals.requirements},
+          {"coveredCount", totals.covered},
+          {"findingCount", totals.findings},
+          {"filesScanned", totals.files_scanned}};
 }
 
 Json filter_json(const Report& report) {
   const ScopeRequest& request = report.scope.request;
-  const auto& missing = report.options.missing;
+  const auto& missing = report.request.missing;
   return {{"groups", request.groups},
           {"ids", request.ids},
           {"type", optional_text(request.type)},
@@ -133,7 +132,7 @@ void write_json_report(std::ostream& out, const Report& report) {
   write_array_member(out, "findings", report.trace.findings, finding_json);
   write_array_member(out, "skipped", report.trace.skipped, skipped_json);
   out << "  \"summary\": ";
-  write_nested(out, summary_json(report.trace), 1);
+  write_nested(out, summary_json(report.totals()), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
   out << ",\n  \"version\": " << Json(tool_version()).dump() << "\n}\n";

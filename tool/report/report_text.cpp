@@ -105,30 +105,29 @@ void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyl
 
 std::string summary_line(const Report& report) {
   const Trace& trace = report.trace;
-  const auto covered = static_cast<std::size_t>(
-      std::count_if(trace.requirements.begin(), trace.requirements.end(),
-                    [](const RequirementTrace& r) { return r.covered(); }));
-  const std::string tail = fmt::format("{}, {} scanned", counted(trace.findings.size(), "finding"),
-                                       counted(trace.files_scanned, "file"));
-  if (report.options.command == Command::kList && report.options.missing) {
-    return fmt::format("{} of {} in scope lacking {} evidence; {}", trace.requirements.size(),
+  const ReportTotals totals = report.totals();
+  const std::string tail = fmt::format("{}, {} scanned", counted(totals.findings, "finding"),
+                                       counted(totals.files_scanned, "file"));
+  const ReportRequest& request = report.request;
+  if (request.kind == ReportKind::kList && request.missing) {
+    return fmt::format("{} of {} in scope lacking {} evidence; {}", totals.requirements,
                        counted(report.scope.effective_ids.size(), "requirement"),
-                       stage_name(*report.options.missing), tail);
+                       stage_name(*request.missing), tail);
   }
-  if (report.options.command == Command::kTrace && trace.requirements.size() == 1) {
+  if (request.kind == ReportKind::kTrace && trace.requirements.size() == 1) {
     return fmt::format("{}: {}, {}", trace.requirements[0].requirement->id,
-                       covered == 1 ? "covered" : "missing", tail);
+                       totals.covered == 1 ? "covered" : "missing", tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
-  return fmt::format("{}{}, {} covered, {}", counted(trace.requirements.size(), "requirement"),
-                     in_scope, covered, tail);
+  return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"),
+                     in_scope, totals.covered, tail);
 }
 
 }  // namespace
 
 void write_text_report(std::ostream& out, const Report& report) {
-  const TextStyle style(report.options.color);
-  if (report.options.command == Command::kTrace) {
+  const TextStyle style(report.request.color);
+  if (report.request.kind == ReportKind::kTrace) {
     for (const auto& requirement : report.trace.requirements) {
       write_requirement_detail(out, requirement);
     }

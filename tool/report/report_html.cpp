@@ -1,0 +1,286 @@
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "tool/report/html_page.h"
+#include "tool/report/path_uri.h"
+#include "tool/report/report.h"
+#include "tool/report/utf8_text.h"
+#include "tool/report/version.h"
+
+namespace tool {
+
+namespace {
+
+// Text from the project as HTML text or an attribute value: markup characters become
+// references, control characters (not allowed in HTML) a blank, and invalid UTF-8 U+FFFD. A
+// requirement titled "<script>" is text on the page, never markup.
+std::string html(std::string_view raw) {
+  const std::string text = valid_utf8(raw);
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      case '\'':
+        result += "&#39;";
+        break;
+      case '\n':
+        result += "&#10;";
+        break;
+      default:
+        const auto byte = static_cast<unsigned char>(c);
+        result += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+  }
+  return result;
+}
+
+// The groups each requirement belongs to, in manifest order.
+std::map<std::string_view, std::vector<std::string_view>> groups_by_requirement(
+    const Manifest& manifest) {
+  std::map<std::string_view, std::vector<std::string_view>> groups;
+  for (const auto& group : manifest.groups) {
+    for (const auto& id : group.requirements) {
+      groups[id].push_back(group.name);
+    }
+  }
+  return groups;
+}
+
+std::string joined(const std::vector<std::string_view>& names, std::string_view separator) {
+  std::string text;
+  for (const auto name : names) {
+    text += text.empty() ? "" : std::string(separator);
+    text += name;
+  }
+  return text;
+}
+
+std::string evidence_link(const ReportRequest& request, const Evidence& evidence) {
+  const std::string href =
+      request.link_base.empty()
+          ? path_uri(evidence.path)
+          : fmt::format("{}{}#L{}", request.link_base, path_uri(evidence.path), evidence.line);
+  return fmt::format("<a href=\"{}\">{}:{}</a>", html(href), html(evidence.path), evidence.line);
+}
+
+void write_stage_cell(std::ostream& out, const ReportRequest& request,
+                      const StageCoverage& coverage) {
+  if (coverage.evidence.empty()) {
+    // Marked by word and sign, not by colour alone.
+    out << (coverage.required ? "<td class=\"missing\">&#10007; missing</td>"
+                              : "<td class=\"none\">&#8211;</td>");
+    return;
+  }
+  out << "<td class=\"has\"><ul>";
+  for (const auto& evidence : coverage.evidence) {
+    out << "<li>" << evidence_link(request, evidence) << "</li>";
+  }
+  out << "</ul></td>";
+}
+
+void write_matrix(std::ostream& out, const Report& report) {
+  const auto groups = groups_by_requirement(report.manifest);
+  out << "<table id=\"matrix\"><caption>Requirements by stage</caption><thead><tr>"
+         "<th scope=\"col\">Requirement</th><th scope=\"col\">Title</th>"
+         "<th scope=\"col\">Type</th><th scope=\"col\">Groups</th><th scope=\"col\">State</th>";
+  for (Stage stage : kStages) {
+    out << "<th scope=\"col\">" << stage_name(stage) << "</th>";
+  }
+  out << "</tr></thead><tbody>\n";
+  for (const auto& requirement : report.trace.requirements) {
+    const Requirement& declared = *requirement.requirement;
+    const auto found = groups.find(declared.id);
+    const std::vector<std::string_view> member_of =
+        found == groups.end() ? std::vector<std::string_view>() : found->second;
+    std::vector<std::string_view> required;
+    for (Stage stage : declared.required_stages) {
+      required.push_back(stage_name(stage));
+    }
+    const bool covered = requirement.covered();
+    out << fmt::format(
+        "<tr data-id=\"{}\" data-type=\"{}\" data-groups=\"{}\" data-stages=\"{}\" "
+        "data-state=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}</td>"
+        "<td class=\"{}\">{}</td>",
+        html(declared.id), html(declared.type.value_or("")), html(joined(member_of, "\n")),
+        joined(required, " "), covered ? "covered" : "missing", html(declared.id),
+        html(declared.title.value_or("")), html(declared.type.value_or("")),
+        html(joined(member_of, ", ")), covered ? "covered" : "missing",
+        covered ? "&#10003; covered" : "&#10007; missing");
+    for (Stage stage : kStages) {
+      write_stage_cell(out, report.request, requirement.stage(stage));
+    }
+    out << "</tr>\n";
+  }
+  out << "</tbody></table>\n";
+}
+
+struct Coverage {
+  std::size_t requirements = 0;
+  std::size_t covered = 0;
+};
+
+void write_coverage_table(std::ostream& out, std::string_view caption, std::string_view what,
+                          const std::vector<std::pair<std::string, Coverage>>& rows) {
+  out << fmt::format("<table class=\"coverage\"><caption>{}</caption><thead><tr>"
+                     "<th scope=\"col\">{}</th><th scope=\"col\">Requirements</th>"
+                     "<th scope=\"col\">Covered</th><th scope=\"col\">Share</th></tr></thead>"
+                     "<tbody>\n",
+                     caption, what);
+  for (const auto& [name, coverage] : rows) {
+    const std::size_t percent =
+        coverage.requirements == 0 ? 100 : coverage.covered * 100 / coverage.requirements;
+    out << fmt::format("<tr><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}%</td></tr>\n",
+                       html(name), coverage.requirements, coverage.covered, percent);
+  }
+  out << "</tbody></table>\n";
+}
+
+void write_coverage(std::ostream& out, const Report& report) {
+  std::map<std::string_view, const RequirementTrace*> traced;
+  std::map<std::string, Coverage> by_type;
+  for (const auto& requirement : report.trace.requirements) {
+    traced[requirement.requirement->id] = &requirement;
+    Coverage& coverage = by_type[requirement.requirement->type.value_or("(none)")];
+    ++coverage.requirements;
+    coverage.covered += requirement.covered() ? 1U : 0U;
+  }
+  std::vector<std::pair<std::string, Coverage>> group_rows;
+  for (const auto& group : report.manifest.groups) {
+    Coverage coverage;
+    for (const auto& id : group.requirements) {
+      if (const auto found = traced.find(id); found != traced.end()) {
+        ++coverage.requirements;
+        coverage.covered += found->second->covered() ? 1U : 0U;
+      }
+    }
+    if (coverage.requirements > 0) {
+      group_rows.emplace_back(group.name, coverage);
+    }
+  }
+  out << "<section id=\"coverage\"><h2>Coverage</h2>\n";
+  if (!group_rows.empty()) {
+    write_coverage_table(out, "By group", "Group", group_rows);
+  }
+  write_coverage_table(out, "By type", "Type", {by_type.begin(), by_type.end()});
+  out << "</section>\n";
+}
+
+void write_findings(std::ostream& out, const Report& report) {
+  out << "<section id=\"findings\"><h2>Findings</h2>\n";
+  if (report.trace.findings.empty()) {
+    out << "<p>None.</p></section>\n";
+    return;
+  }
+  out << "<table><thead><tr><th scope=\"col\">Where</th><th scope=\"col\">Code</th>"
+         "<th scope=\"col\">Requirement</th><th scope=\"col\">Message</th></tr></thead><tbody>\n";
+  for (const auto& finding : report.trace.findings) {
+    std::string place = finding.path.value_or(std::string(kManifestName));
+    if (finding.line) {
+      place += fmt::format(":{}", *finding.line);
+    }
+    out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n", html(place),
+                       finding_code_name(finding.code), html(finding.requirement_id.value_or("")),
+                       html(finding.message));
+  }
+  out << "</tbody></table></section>\n";
+}
+
+std::string scope_text(const Report& report) {
+  const ScopeRequest& request = report.scope.request;
+  if (request.is_whole_project()) {
+    return "the whole project";
+  }
+  std::vector<std::string> parts;
+  if (!request.groups.empty()) {
+    parts.push_back(fmt::format("groups {}", fmt::join(request.groups, ", ")));
+  }
+  if (!request.ids.empty()) {
+    parts.push_back(fmt::format("ids {}", fmt::join(request.ids, ", ")));
+  }
+  if (request.type) {
+    parts.push_back(fmt::format("type {}", *request.type));
+  }
+  return fmt::format("{}", fmt::join(parts, "; "));
+}
+
+void write_header(std::ostream& out, const Report& report) {
+  const ReportTotals totals = report.totals();
+  const auto now = std::chrono::time_point_cast<std::chrono::seconds>(
+      std::chrono::system_clock::now());
+  out << fmt::format(
+      "<header><h1>Traceability of {}</h1>\n"
+      "<p>Written by quillmark {} on {:%Y-%m-%d %H:%M:%S} UTC. Scope: {}.</p>\n"
+      "<dl class=\"totals\"><div><dt>Requirements</dt><dd id=\"total-requirements\">{}</dd>"
+      "</div><div><dt>Covered</dt><dd id=\"total-covered\">{}</dd></div><div><dt>Findings</dt>"
+      "<dd id=\"total-findings\">{}</dd></div><div><dt>Files scanned</dt>"
+      "<dd id=\"total-files\">{}</dd></div></dl></header>\n",
+      html(report.project_name), tool_version(), now, html(scope_text(report)),
+      totals.requirements, totals.covered, totals.findings, totals.files_scanned);
+}
+
+void write_filters(std::ostream& out, const Report& report) {
+  std::set<std::string_view> types;
+  for (const auto& requirement : report.trace.requirements) {
+    if (requirement.requirement->type) {
+      types.insert(*requirement.requirement->type);
+    }
+  }
+  // Hidden until the script shows it: without scripts the page is the plain tables.
+  out << "<form id=\"filters\" hidden><label>Search <input id=\"filter-text\" type=\"search\">"
+         "</label> <label>Ids <input id=\"filter-ids\" placeholder=\"REQ-A-001,REQ-B-001\">"
+         "</label> <label>Group <select id=\"filter-group\"><option value=\"\">any</option>";
+  for (const auto& group : report.manifest.groups) {
+    out << fmt::format("<option>{}</option>", html(group.name));
+  }
+  out << "</select></label> <label>Type <select id=\"filter-type\"><option value=\"\">any"
+         "</option>";
+  for (const auto type : types) {
+    out << fmt::format("<option>{}</option>", html(type));
+  }
+  out << "</select></label> <label>Stage <select id=\"filter-stage\"><option value=\"\">any"
+         "</option>";
+  for (Stage stage : kStages) {
+    out << fmt::format("<option>{}</option>", stage_name(stage));
+  }
+  out << "</select></label> <label>State <select id=\"filter-state\"><option value=\"\">any"
+         "</option><option>covered</option><option>missing</option></select></label> "
+         "<output id=\"shown-count\"></output></form>\n";
+}
+
+}  // namespace
+
+void write_html_report(std::ostream& out, const Report& report) {
+  out << fmt::format(
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>Traceability of {}</title><style>{}</style></head><body>\n",
+      html(report.project_name), kHtmlStyle);
+  write_header(out, report);
+  out << "<main><section id=\"requirements\"><h2>Requirements</h2>\n";
+  write_filters(out, report);
+  write_matrix(out, report);
+  out << "</section>\n";
+  write_coverage(out, report);
+  write_findings(out, report);
+  out << fmt::format("</main><script>{}</script></body></html>\n", kHtmlScript);
+}
+
+}  // namespace tool

@@ -1,0 +1,216 @@
+#include <array>
+#include <cctype>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "tool/report/error_report.h"
+#include "tool/report/path_uri.h"
+#include "tool/report/report.h"
+#include "tool/report/version.h"
+
+namespace tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kSchema = "https://json.schemastore.org/sarif-2.1.0.json";
+constexpr std::string_view kSourceRoot = "%SRCROOT%";
+// The name of the fingerprint; a new way of computing it needs a new name.
+constexpr std::string_view kFingerprintName = "quillmarkFinding/v1";
+
+struct Rule {
+  FindingCode code;
+  std::string_view name;
+  std::string_view short_description;
+  std::string_view full_description;
+  std::string_view help;
+};
+
+// One rule per finding code, in the order of the codes.
+constexpr std::array<Rule, 4> kRules = {{
+    {FindingCode::kMissingStage, "MissingStage", "A required stage has no evidence.",
+     "A requirement in quillmark.toml lists a stage in required_stages, and no tag of that "
+     "stage names it in any comment of the project.",
+     "Add a tag such as [impl->REQ-A-001] in a comment where the stage is done (docs, code, "
+     "unit or integration tests), or drop the stage from required_stages."},
+    {FindingCode::kMalformedTag, "MalformedTag", "Text in a comment looks like a tag but is not one.",
+     "A comment holds \"[\" and a stage word before an arrow, but the text is no well-formed "
+     "[stage->ID] tag, so it counts as evidence of nothing.",
+     "Write tags as [stage->ID], without blanks, with a lowercase stage (doc, impl, unit, int) "
+     "and the arrow \"->\"."},
+    {FindingCode::kUnknownRequirement, "UnknownRequirement", "A tag names an undeclared requirement.",
+     "A well-formed tag names a requirement id that quillmark.toml does not declare, so it "
+     "counts for nothing.",
+     "Correct the id in the tag, or declare the requirement in quillmark.toml."},
+    {FindingCode::kUnreadablePath, "UnreadablePath", "A file or directory could not be read.",
+     "A path under the scan roots could not be read, so any tags it holds are not counted.",
+     "Make the path readable, fix the link, or exclude the path in [scan] exclude."},
+}};
+
+std::size_t rule_index(FindingCode code) {
+  return static_cast<std::size_t>(code);
+}
+
+// SARIF message text treats "[...](...)" as a link and "\" as an escape: both are escaped.
+std::string message_text(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '[' || c == ']' || c == '\\') {
+      escaped += '\\';
+    }
+    escaped += c;
+  }
+  return escaped;
+}
+
+// A sentence: capitalised and ended with a period.
+std::string sentence(std::string_view text) {
+  std::string result(text);
+  if (!result.empty()) {
+    result.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(result.front())));
+  }
+  if (!result.ends_with('.')) {
+    result += '.';
+  }
+  return result;
+}
+
+Json rule_json(const Rule& rule) {
+  return {{"id", finding_code_name(rule.code)},
+          {"name", rule.name},
+          {"shortDescription", {{"text", rule.short_description}}},
+          {"fullDescription", {{"text", rule.full_description}}},
+          {"help", {{"text", rule.help}}},
+          {"defaultConfiguration", {{"level", "error"}}}};
+}
+
+Json driver_json() {
+  Json rules = Json::array();
+  for (const Rule& rule : kRules) {
+    rules.push_back(rule_json(rule));
+  }
+  return {{"name", "quillmark"},
+          {"version", tool_version()},
+          {"semanticVersion", tool_version()},
+          {"rules", std::move(rules)}};
+}
+
+std::string result_message(const Finding& finding) {
+  if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
+    return fmt::format("Requirement {} has no {} evidence. Add a [{}->{}] tag in {}.",
+                       *finding.requirement_id, stage_name(*finding.stage),
+                       stage_name(*finding.stage), *finding.requirement_id,
+                       stage_evidence_place(*finding.stage));
+  }
+  return sentence(finding.message);
+}
+
+Json location_json(std::string_view path, std::size_t line, std::optional<std::size_t> column) {
+  Json region = {{"startLine", line == 0 ? 1 : line}};
+  if (column) {
+    region["startColumn"] = *column;
+  }
+  return {{"physicalLocation",
+           {{"artifactLocation", {{"uri", path_uri(path)}, {"uriBaseId", kSourceRoot}}},
+            {"region", std::move(region)}}}};
+}
+
+// What identifies a finding however the lines around it move: its code, place, requirement
+// and text, never its line. Equal findings in one file are told apart by their order.
+std::string fingerprint_key(const Finding& finding) {
+  const std::string_view stage = finding.stage ? stage_name(*finding.stage) : "";
+  // The message of an undeclared id ends with a suggestion that changes with the manifest.
+  const std::string_view text =
+      finding.code == FindingCode::kMalformedTag ? std::string_view(finding.message) : "";
+  return fmt::format("{}\n{}\n{}\n{}\n{}", finding_code_name(finding.code),
+                     finding.path.value_or(""), finding.requirement_id.value_or(""), stage, text);
+}
+
+Json result_json(const Finding& finding, std::size_t occurrence) {
+  const std::string key = fmt::format("{}\n{}", fingerprint_key(finding), occurrence);
+  const XXH64_hash_t hash = XXH3_64bits(key.data(), key.size());
+  Json result = {{"ruleId", finding_code_name(finding.code)},
+                 {"ruleIndex", rule_index(finding.code)},
+                 {"level", "error"},
+                 {"message", {{"text", message_text(result_message(finding))}}},
+                 {"locations",
+                  Json::array({location_json(finding.path.value_or(std::string(kManifestName)),
+                                             finding.line.value_or(1), finding.column)})},
+                 {"partialFingerprints", {{kFingerprintName, fmt::format("{:016x}", hash)}}}};
+  return result;
+}
+
+Json notification_json(std::string_view level, std::string_view text) {
+  return {{"level", level}, {"message", {{"text", message_text(text)}}}};
+}
+
+Json document(Json run) {
+  return {{"$schema", kSchema}, {"version", "2.1.0"}, {"runs", Json::array({std::move(run)})}};
+}
+
+void write_document(std::ostream& out, const Json& json) {
+  // Paths and tag texts come from the disk and may hold invalid UTF-8.
+  out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+void write_sarif_report(std::ostream& out, const Report& report) {
+  Json results = Json::array();
+  std::map<std::string, std::size_t> occurrences;
+  const auto& findings = report.trace.findings;
+  for (std::size_t i = 0; i < findings.size() && i < kSarifResultLimit; ++i) {
+    results.push_back(result_json(findings[i], occurrences[fingerprint_key(findings[i])]++));
+  }
+  Json notifications = Json::array();
+  if (findings.size() > kSarifResultLimit) {
+    notifications.push_back(notification_json(
+        "warning", fmt::format("{} findings; the first {} are listed as results, the other {} "
+                               "only in the text and JSON reports (code scanning takes no more "
+                               "results per run)",
+                               findings.size(), kSarifResultLimit,
+                               findings.size() - kSarifResultLimit)));
+  }
+  for (const auto& skipped : report.trace.skipped) {
+    const std::string_view what =
+        skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
+    notifications.push_back(
+        notification_json("note", fmt::format("{}: {}: {}", skipped.path, what, skipped.reason)));
+  }
+  Json invocation = {{"executionSuccessful", true}};
+  if (!notifications.empty()) {
+    invocation["toolExecutionNotifications"] = std::move(notifications);
+  }
+  write_document(out, document({{"tool", {{"driver", driver_json()}}},
+                                {"invocations", Json::array({std::move(invocation)})},
+                                {"results", std::move(results)}}));
+}
+
+void write_sarif_error(std::ostream& out, std::string_view kind, std::string_view message,
+                       const SourcePosition* where) {
+  const std::string_view what = kind == "manifest_error"     ? "quillmark.toml cannot be used"
+                                : kind == "invalid_argument" ? "The command line is invalid"
+                                                             : "The run failed";
+  Json notification =
+      notification_json("error", sentence(fmt::format("{} ({}): {}", what, kind, message)));
+  if (where != nullptr) {
+    notification["locations"] = Json::array(
+        {location_json(where->path, where->line, where->column == 0
+                                                     ? std::nullopt
+                                                     : std::optional<std::size_t>(where->column))});
+  }
+  Json invocation = {{"executionSuccessful", false},
+                     {"toolExecutionNotifications", Json::array({std::move(notification)})}};
+  write_document(out, document({{"tool", {{"driver", driver_json()}}},
+                                {"invocations", Json::array({std::move(invocation)})},
+                                {"results", Json::array()}}));
+}
+
+}  // namespace tool
