@@ -17,11 +17,18 @@ namespace support {
 // so the names are safe here.
 struct ToolOutput {
   // Absent when the process was ended by a signal.
-  std::optional<std::int32_t> exit_code;
+  std::optional<std::int32_t> exit_code = {};
   // Every byte the program wrote to standard output, unchanged.
-  std::string stdout;
+  std::string stdout = {};
   // Every byte the program wrote to standard error, unchanged.
-  std::string stderr;
+  std::string stderr = {};
+  // The signal that ended the process when it ended by one, else 0.
+  int signal = 0;
+  // The process dumped core as `signal` ended it.
+  bool core_dumped = false;
+  // What ran, as a user names it: the program's file name and its first argument,
+  // "quillmark check"; empty when not known. The exit checks' failures begin with it.
+  std::string command_name = {};
 };
 
 // Runs `executable` with exactly `arguments` (no shell) in `working_directory`, with
@@ -32,6 +39,9 @@ struct ToolOutput {
 // a missing executable or working directory is named there. A relative
 // `executable` is taken from the caller's working directory, not from
 // `working_directory`.
+//
+// Every failure of the calling case from here on ends with the run's command line, as
+// a shell takes it: "command: cd '{directory}' && '{executable}' {arguments}".
 //
 // The run waits for the program, not for what it leaves behind: when its output is
 // still open a second after it exited, a process it started holds it, and the case

@@ -14,9 +14,12 @@
 #include <fmt/format.h>
 
 #include "harness/check.h"
+#include "harness/failure_notes.h"
 #include "harness/fatal_error.h"
+#include "support/exit_description.h"
 #include "support/file_descriptor.h"
 #include "support/process.h"
+#include "support/shell_command.h"
 #include "support/supervise.h"
 #include "support/text.h"
 #include "support/tool_groups.h"
@@ -196,9 +199,19 @@ pid_t start_in_group(const std::string& executable, std::span<const std::string>
 
 std::string describe_end(int status) {
   if (WIFSIGNALED(status)) {
-    return fmt::format("was ended by signal {}", WTERMSIG(status));
+    return fmt::format("was ended by {}", describe_signal(WTERMSIG(status)));
   }
   return fmt::format("exited with status {}", WEXITSTATUS(status));
+}
+
+// The exit code, or the signal that ended the process and whether it dumped core.
+void record_ending(int status, ToolOutput& output) {
+  if (WIFEXITED(status)) {
+    output.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    output.signal = WTERMSIG(status);
+    output.core_dumped = WCOREDUMP(status);
+  }
 }
 
 // Names the tool as a user calls it, "quillmark", not by its whole path.
@@ -235,6 +248,7 @@ ToolOutput run_program(const std::string& executable, std::span<const std::strin
   // The child resolves a relative path after it has changed directory; the
   // caller means one relative to its own.
   const std::string program = absolute_executable(executable);
+  harness::note_for_failures("command", shell_command(working_directory, program, arguments));
   Pipe out = make_pipe(where);
   Pipe err = make_pipe(where);
   const pid_t pid = start_in_group(program, arguments, working_directory, out, err, where);
@@ -261,8 +275,10 @@ ToolOutput run_program(const std::string& executable, std::span<const std::strin
              where);
   }
   fail_unless_finished(supervision.ending, program, status, limit, output, where);
-  if (WIFEXITED(status)) {
-    output.exit_code = WEXITSTATUS(status);
+  record_ending(status, output);
+  output.command_name = tool_name(program);
+  if (!arguments.empty()) {
+    output.command_name += " " + arguments.front();
   }
   return output;
 }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "harness/check.h"
+#include "harness/failure_notes.h"
 #include "support/file_descriptor.h"
 
 namespace support {
@@ -113,7 +114,7 @@ fs::path create_fresh_directory(const std::function<fs::path()>& next_path,
 
 fs::path make_workspace(harness::SourceLocation where) {
   const auto pid = static_cast<std::uint32_t>(::getpid());
-  return create_fresh_directory(
+  fs::path made = create_fresh_directory(
       [pid, where] {
         const std::string name = read_wall_clock_name(pid, where);
         std::error_code error;
@@ -128,6 +129,8 @@ fs::path make_workspace(harness::SourceLocation where) {
         return workspace;
       },
       where);
+  harness::note_for_failures("workspace", made.string());
+  return made;
 }
 
 void write_file(const fs::path& workspace, std::string_view relative_path,
