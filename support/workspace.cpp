@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -68,6 +69,37 @@ bool create_exclusively(const fs::path& path, harness::SourceLocation where) {
   harness::fail(fmt::format("create workspace {}: {}", path.string(), error_text(errno)), where);
 }
 
+// The system's temporary directory. A TMPDIR that cannot hold workspaces is named
+// here, since the errors of making one under it would not say where the path came
+// from.
+fs::path temporary_directory(harness::SourceLocation where) {
+  const char* const set = std::getenv("TMPDIR");
+  if (set == nullptr || *set == '\0') {
+    std::error_code error;
+    fs::path temporary = fs::temp_directory_path(error);
+    if (error) {
+      harness::fail(fmt::format("find the temporary directory: {}", error.message()), where);
+    }
+    return temporary;
+  }
+  struct stat info {};
+  int error = 0;
+  if (::stat(set, &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (::access(set, W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    harness::fail(fmt::format("find the temporary directory: TMPDIR is `{}`: {}; point TMPDIR "
+                              "at a writable directory or unset it",
+                              set, error_text(error)),
+                  where);
+  }
+  return set;
+}
+
 FileDescriptor open_for_writing(const fs::path& path, harness::SourceLocation where) {
   while (true) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -117,11 +149,8 @@ fs::path make_workspace(harness::SourceLocation where) {
   fs::path made = create_fresh_directory(
       [pid, where] {
         const std::string name = read_wall_clock_name(pid, where);
+        const fs::path temporary = temporary_directory(where);
         std::error_code error;
-        const fs::path temporary = fs::temp_directory_path(error);
-        if (error) {
-          harness::fail(fmt::format("find the temporary directory: {}", error.message()), where);
-        }
         const fs::path workspace = fs::absolute(temporary / name, error);
         if (error) {
           harness::fail(fmt::format("create workspace {}: {}", name, error.message()), where);
