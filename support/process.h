@@ -50,6 +50,12 @@ struct ToolOutput {
 // SIGTERM, SIGKILL two seconds later, and the case fails with "{name} did not
 // finish within {}s and was stopped; stdout so far={} stderr so far={}". Either way,
 // and also after a run that ends well, nothing of the program's group is left.
+//
+// A suite that ends in the middle of a run, even by SIGKILL, takes the program along:
+// it gets SIGKILL as a parent-death signal. The kernel sends that when the thread that
+// started it ends, and the calling thread waits here until the program has ended, so
+// the thread always outlives it. What the program started itself is out of reach once
+// the suite is killed outright.
 ToolOutput run_program(const std::string& executable, std::span<const std::string> arguments,
                        const std::filesystem::path& working_directory,
                        harness::SourceLocation where = harness::SourceLocation::current());
