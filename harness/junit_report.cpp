@@ -66,7 +66,8 @@ bool JunitReport::run_finished(std::size_t /*filtered_out*/,
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<testsuites tests=\"{1}\" failures=\"{0}\" errors=\"0\" disabled=\"{2}\" time=\"{3}\">"
       "<testsuite name=\"issues\" package=\"issues\" id=\"0\" errors=\"0\" "
-      "failures=\"{0}\" tests=\"{1}\" skipped=\"{2}\" time=\"{3}\" timestamp=\"{4:%Y-%m-%dT%H:%M:%S}\">"
+      "failures=\"{0}\" tests=\"{1}\" skipped=\"{2}\" time=\"{3}\" "
+      "timestamp=\"{4:%Y-%m-%dT%H:%M:%S}\">"
       "{5}<system-out/><system-err/></testsuite></testsuites>\n",
       failed_, selected_, ignored_, decimal_seconds(elapsed), start, cases_));
   return failed_ == 0;

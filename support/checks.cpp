@@ -43,10 +43,10 @@ std::string comparison_text(std::string_view comparison, std::string_view contex
                                   std::string_view expected, SourceLocation where) {
   const std::string_view command =
       output.command_name.empty() ? std::string_view("the tool") : output.command_name;
-  harness::fail(fmt::format("{} {}, expected {}\n{}", command, describe_ending(output), wanted,
-                            comparison_text(comparison, context, show_exit_code(output.exit_code),
-                                            expected)),
-                where);
+  harness::fail(
+      fmt::format("{} {}, expected {}\n{}", command, describe_ending(output), wanted,
+                  comparison_text(comparison, context, show_exit_code(output.exit_code), expected)),
+      where);
 }
 
 std::string with_message(std::string_view message) {

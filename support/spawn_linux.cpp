@@ -1,5 +1,3 @@
-#include "support/spawn.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "support/file_descriptor.h"
+#include "support/spawn.h"
 
 extern char** environ;
 
@@ -68,8 +67,10 @@ bool place(int fd, int target) {
     ::_exit(127);
   }
   ::setpgid(0, 0);
+
   // Caught signals fall back to their defaults at exec; ignored ones would stay ignored.
   struct sigaction default_action {};
+
   default_action.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     ::sigaction(signal_number, &default_action, nullptr);
@@ -139,9 +140,8 @@ pid_t spawn_tool(const std::string& program, std::span<const std::string> argume
   }
   FileDescriptor report_read(ends[0]);
   FileDescriptor report_write(ends[1]);
-  const ChildPlan plan{program.c_str(), argv.data(), directory.c_str(),
-                       out,             err,         report_write.get(),
-                       ::getpid()};
+  const ChildPlan plan{program.c_str(),    argv.data(), directory.c_str(), out, err,
+                       report_write.get(), ::getpid()};
   // Every signal stays blocked across the fork, so that no handler of the suite runs
   // in the child before it has set them all to their defaults.
   sigset_t all;

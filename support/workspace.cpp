@@ -82,7 +82,9 @@ fs::path temporary_directory(harness::SourceLocation where) {
     }
     return temporary;
   }
+
   struct stat info {};
+
   int error = 0;
   if (::stat(set, &info) != 0) {
     error = errno;

@@ -107,8 +107,8 @@ TEST_F(JunitReaders, Junit2jsonFindsTheSuiteTotalsAtTheRoot) {
   for (const std::vector<std::string>& args : kRuns) {
     SCOPED_TRACE(testing::PrintToString(args));
     const TemporaryFile document(harness_test::run_demo({.args = args}).out);
-    const harness_test::ChildResult read = harness_test::run_child(
-        *node, {.args = {kJunit2json.string(), document.path().string()}});
+    const harness_test::ChildResult read =
+        harness_test::run_child(*node, {.args = {kJunit2json.string(), document.path().string()}});
     ASSERT_EQ(0, read.status) << read.err;
     const nlohmann::json root = nlohmann::json::parse(read.out);
     ASSERT_EQ(1u, root.at("testsuite").size()) << read.out;

@@ -131,9 +131,11 @@ TEST(JunitReport, DocumentLoadsAndGivesBackEveryText) {
   EXPECT_EQ(19u, std::string_view(suite.attribute("timestamp").value()).size());
   // Readers that take the totals from the root find those of the one suite.
   const pugi::xml_node root = document.child("testsuites");
-  const std::pair<const char*, const char*> kTotals[] = {
-      {"tests", "tests"}, {"failures", "failures"}, {"errors", "errors"},
-      {"disabled", "skipped"}, {"time", "time"}};
+  const std::pair<const char*, const char*> kTotals[] = {{"tests", "tests"},
+                                                         {"failures", "failures"},
+                                                         {"errors", "errors"},
+                                                         {"disabled", "skipped"},
+                                                         {"time", "time"}};
   for (const auto& [total, count] : kTotals) {
     EXPECT_STREQ(suite.attribute(count).value(), root.attribute(total).value()) << total;
   }

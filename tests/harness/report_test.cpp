@@ -206,7 +206,8 @@ TEST(Report, TimeLimitFailuresHaveTheirOwnSection) {
 // control characters are shown, not obeyed, in both console forms.
 TEST(Report, FailuresShowControlCharactersEscaped) {
   const std::string printed =
-      "stderr=\x1b[2J\x1b]0;title\x07 done\r\x01\x7f \xc2\x9b" "31m \xff\tend\n";
+      "stderr=\x1b[2J\x1b]0;title\x07 done\r\x01\x7f \xc2\x9b"
+      "31m \xff\tend\n";
   const std::string shown =
       "stderr=\\x1b[2J\\x1b]0;title\\x07 done\\r\\x01\\x7f \\u{9b}31m \xEF\xBF\xBD\tend\n";
   for (const ReportStyle& style : {kTerse, kSerial}) {

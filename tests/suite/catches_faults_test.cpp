@@ -574,8 +574,8 @@ void expect_failure_shows_where(const std::string& report, std::string_view case
   EXPECT_NE(workspace->find("/qm-issues-"), std::string::npos) << *workspace;
   const std::optional<std::string> command = line_after(report, "\n  command: ");
   ASSERT_TRUE(command) << report;
-  EXPECT_TRUE(command->starts_with(
-      fmt::format("cd '{}' && '{}' ", *workspace, FAKE_QUILLMARK_PATH)))
+  EXPECT_TRUE(
+      command->starts_with(fmt::format("cd '{}' && '{}' ", *workspace, FAKE_QUILLMARK_PATH)))
       << *command;
 }
 

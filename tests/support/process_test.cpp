@@ -239,7 +239,8 @@ TEST(RunProgram, OutputHeldOpenAfterTheExitFailsTheRun) {
        "stopped it. stdout=out stderr=err"},
       {"ended by SIGTERM",
        {{"signal", 15}},
-       "fake_quillmark was ended by signal 15 (SIGTERM) but left a process holding its output open; "
+       "fake_quillmark was ended by signal 15 (SIGTERM) but left a process holding its output "
+       "open; "
        "stopped it. stdout=out stderr=err"},
   };
   for (const Row& row : rows) {
