@@ -13,6 +13,8 @@
 #include "harness/capture.h"
 #include "harness/check.h"
 #include "harness/console.h"
+#include "harness/failure_notes.h"
+#include "harness/text_form.h"
 
 namespace harness {
 
@@ -49,6 +51,7 @@ void describe_failure(CaseResult& result) {
     result.failure_text =
         fmt::format("an exception of type `{}` escaped the case", current_exception_type());
   }
+  result.failure_text += failure_notes();
   result.failure_report = fmt::format("{}\n{}\n", heading, result.failure_text);
 }
 
@@ -56,6 +59,8 @@ void describe_failure(CaseResult& result) {
 
 CaseResult execute(const Case& entry, bool capture) {
   CaseResult result{.name = entry.name};
+  // What an earlier case on this thread noted is not this one's.
+  forget_failure_notes();
   {
     const std::unique_ptr<CaptureScope> scope =
         capture ? std::make_unique<CaptureScope>(result.output) : nullptr;
@@ -75,7 +80,7 @@ CaseResult execute(const Case& entry, bool capture) {
   if (capture) {
     result.output += result.failure_report;
   } else {
-    write_stderr(result.failure_report);
+    write_stderr(terminal_form(result.failure_report));
   }
   return result;
 }

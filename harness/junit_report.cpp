@@ -64,9 +64,11 @@ bool JunitReport::run_finished(std::size_t /*filtered_out*/,
   const std::tm start = fmt::gmtime(std::chrono::system_clock::to_time_t(started_));
   out_.write(fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<testsuites><testsuite name=\"issues\" package=\"issues\" id=\"0\" errors=\"0\" "
-      "failures=\"{}\" tests=\"{}\" skipped=\"{}\" time=\"{}\" timestamp=\"{:%Y-%m-%dT%H:%M:%S}\">"
-      "{}<system-out/><system-err/></testsuite></testsuites>\n",
+      "<testsuites tests=\"{1}\" failures=\"{0}\" errors=\"0\" disabled=\"{2}\" time=\"{3}\">"
+      "<testsuite name=\"issues\" package=\"issues\" id=\"0\" errors=\"0\" "
+      "failures=\"{0}\" tests=\"{1}\" skipped=\"{2}\" time=\"{3}\" "
+      "timestamp=\"{4:%Y-%m-%dT%H:%M:%S}\">"
+      "{5}<system-out/><system-err/></testsuite></testsuites>\n",
       failed_, selected_, ignored_, decimal_seconds(elapsed), start, cases_));
   return failed_ == 0;
 }

@@ -10,7 +10,10 @@
 namespace harness {
 
 // The report as one JUnit XML document, written when the run ends: a <testsuites>
-// holding one <testsuite> with the counts, the run's time and start, and one
+// with the totals of its one <testsuite> (readers that take them from the root find
+// them there; the ignored cases are its `disabled`, the name the Jenkins schema and
+// those readers give that count at the root), holding that <testsuite> with the
+// counts, the run's time and start, and one
 // <testcase> per case that ran, in the order the cases ended, with its real time; a
 // failed case has a <failure> with its failure text and a <system-out> with what it
 // printed, an ignored case a <skipped/>.

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "harness/text_form.h"
+
 namespace harness {
 
 namespace {
@@ -169,7 +171,8 @@ void Report::write_section(std::string_view heading, const std::vector<CaseResul
   for (const CaseResult& result : results) {
     names.push_back(result.name);
     if (!result.output.empty()) {
-      blocks += fmt::format("---- {} stdout ----\n{}\n", result.name, result.output);
+      // A tool's bytes reach the reader's terminal here: shown, never obeyed.
+      blocks += fmt::format("---- {} stdout ----\n{}\n", result.name, terminal_form(result.output));
     }
   }
   std::ranges::sort(names);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include <fmt/format.h>
+
 namespace harness {
 namespace {
 
@@ -67,6 +69,12 @@ std::size_t valid_prefix(std::string_view bytes, std::size_t at, bool& complete)
   return taken;
 }
 
+// U+0080..U+009F, which some terminals take as controls: C2 80..C2 9F in UTF-8.
+bool is_c1_control_at(std::string_view text, std::size_t at) {
+  return text[at] == '\xC2' && at + 1 < text.size() &&
+         static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
 }  // namespace
 
 std::string text_form(std::string_view bytes) {
@@ -84,6 +92,26 @@ std::string text_form(std::string_view bytes) {
     at += taken;
   }
   return text;
+}
+
+std::string terminal_form(std::string_view bytes) {
+  const std::string text = text_form(bytes);
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (is_c1_control_at(text, at)) {
+      ++at;
+      shown += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[at]));
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+      shown += fmt::format("\\x{:02x}", byte);
+    } else {
+      shown += text[at];
+    }
+  }
+  return shown;
 }
 
 }  // namespace harness

@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "harness/source_location.h"
 #include "support/checks.h"
 #include "support/process.h"
 #include "support/text.h"
@@ -33,17 +34,19 @@ constexpr std::string_view kUndeclaredMemberManifest =
 static_assert(kUndeclaredMemberManifest.size() == 108);
 
 // A project of nothing but `manifest`: `check` must fail, and standard error must
-// call it a manifest error and name the fault by `fault_word`.
-void expect_manifest_error(std::string_view manifest, std::string_view fault_word) {
-  const auto workspace = support::make_workspace();
-  support::write_file(workspace, "quillmark.toml", manifest);
+// call it a manifest error and name the fault by `fault_word`. Failures point at the
+// case's call, `where`, not at this helper.
+void expect_manifest_error(std::string_view manifest, std::string_view fault_word,
+                           harness::SourceLocation where = harness::SourceLocation::current()) {
+  const auto workspace = support::make_workspace(where);
+  support::write_file(workspace, "quillmark.toml", manifest, where);
 
-  const support::ToolOutput output = support::run_tool(workspace, {"check"});
-  support::check_exit_code_not_zero(output);
+  const support::ToolOutput output = support::run_tool(workspace, {"check"}, where);
+  support::check_exit_code_not_zero(output, where);
   const std::string standard_error = support::text_form(output.stderr);
   const std::string message = fmt::format("stderr={}", standard_error);
-  support::check_contains(standard_error, "manifest_error", message);
-  support::check_contains(standard_error, fault_word, message);
+  support::check_contains(standard_error, "manifest_error", message, where);
+  support::check_contains(standard_error, fault_word, message, where);
 }
 
 }  // namespace

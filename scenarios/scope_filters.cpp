@@ -63,9 +63,9 @@ static_assert(kTypeSource.size() == 42);
 
 }  // namespace
 
-void write_group_fixture(const std::filesystem::path& workspace) {
-  support::write_file(workspace, "quillmark.toml", kGroupManifest);
-  support::write_file(workspace, "src/done.rs", kGroupSource);
+void write_group_fixture(const std::filesystem::path& workspace, harness::SourceLocation where) {
+  support::write_file(workspace, "quillmark.toml", kGroupManifest, where);
+  support::write_file(workspace, "src/done.rs", kGroupSource, where);
 }
 
 HARNESS_CASE(type_filter_scopes_check_to_selected_requirement_type) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "harness/case.h"
+#include "harness/source_location.h"
 
 // How the type, group and id filters narrow a run, and how a scope the manifest
 // does not declare is refused.
@@ -10,7 +11,9 @@ namespace scenarios {
 
 // The group project: three requirements that each need impl evidence; REQ-A-001
 // and REQ-B-001 have it and form the group "phase-1", REQ-C-001 has none.
-void write_group_fixture(const std::filesystem::path& workspace);
+// A failure to write it points at the case's call, `where`.
+void write_group_fixture(const std::filesystem::path& workspace,
+                         harness::SourceLocation where = harness::SourceLocation::current());
 
 extern const harness::Case type_filter_scopes_check_to_selected_requirement_type_case;
 extern const harness::Case group_filter_scopes_check_exit_and_findings_case;

@@ -19,7 +19,13 @@ packages=(
   libclang-rt-14-dev
   ripgrep
   libxxhash-dev
+  libxml2-utils
+  nodejs
 )
+# Debian's nodejs leaves npm to a package of its own; other builds of nodejs bring it.
+if ! command -v npm >/dev/null && ! dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q 'install ok installed'; then
+  packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -28,14 +34,24 @@ for package in "${packages[@]}"; do
   fi
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
+if ((${#missing[@]} > 0)); then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  if ((EUID != 0)); then
+    sudo_cmd=(sudo)
+  fi
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "installing: ${missing[*]}"
-sudo_cmd=()
-if ((EUID != 0)); then
-  sudo_cmd=(sudo)
+# The JUnit readers our report is checked against, at the versions of their lock file.
+# Installed again only when the lock file changed. Without the registry they stay missing
+# and the tests that need them skip, saying so.
+readers="$(dirname "$0")/../tests/junit"
+installed="$readers/node_modules/.package-lock.json"
+if [[ ! -f "$installed" || "$readers/package-lock.json" -nt "$installed" ]]; then
+  echo "installing the JUnit readers in tests/junit"
+  if ! npm ci --prefix "$readers" --no-audit --no-fund; then
+    echo "warning: cannot install the JUnit readers (tests/junit); their tests will skip" >&2
+  fi
 fi
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "harness/check.h"
+#include "support/exit_description.h"
 #include "support/text.h"
 
 namespace support {
@@ -15,12 +16,37 @@ namespace {
 //     actual: {actual}
 //   expected: {expected}
 // The case's own message comes first and whole, as the case wrote it.
+std::string show_exit_code(const std::optional<std::int32_t>& exit_code) {
+  return exit_code ? std::to_string(*exit_code) : "none (ended by a signal)";
+}
+
+std::string comparison_text(std::string_view comparison, std::string_view context,
+                            std::string_view actual, std::string_view expected) {
+  return fmt::format("assertion `{}` failed{}\n  actual: {}\nexpected: {}", comparison, context,
+                     actual, expected);
+}
+
 [[noreturn]] void fail_comparison(std::string_view comparison, std::string_view context,
                                   std::string_view actual, std::string_view expected,
                                   SourceLocation where) {
-  harness::fail(fmt::format("assertion `{}` failed{}\n  actual: {}\nexpected: {}", comparison,
-                            context, actual, expected),
-                where);
+  harness::fail(comparison_text(comparison, context, actual, expected), where);
+}
+
+// A failed exit check says first, in a sentence, what ran and how it ended, then
+// compares as every check does:
+//   quillmark check was ended by signal 11 (SIGSEGV), expected 0
+//   assertion `actual == expected` failed: {message}
+//     actual: none (ended by a signal)
+//   expected: 0
+[[noreturn]] void fail_exit_check(const ToolOutput& output, std::string_view wanted,
+                                  std::string_view comparison, std::string_view context,
+                                  std::string_view expected, SourceLocation where) {
+  const std::string_view command =
+      output.command_name.empty() ? std::string_view("the tool") : output.command_name;
+  harness::fail(
+      fmt::format("{} {}, expected {}\n{}", command, describe_ending(output), wanted,
+                  comparison_text(comparison, context, show_exit_code(output.exit_code), expected)),
+      where);
 }
 
 std::string with_message(std::string_view message) {
@@ -29,10 +55,6 @@ std::string with_message(std::string_view message) {
 
 std::string at_location(std::string_view location) {
   return location.empty() ? std::string() : fmt::format(" at {}", location);
-}
-
-std::string show_exit_code(const std::optional<std::int32_t>& exit_code) {
-  return exit_code ? std::to_string(*exit_code) : "none (ended by a signal)";
 }
 
 bool exits_with(const ToolOutput& output, int expected) {
@@ -72,7 +94,7 @@ void check_exit_code_with_output(const ToolOutput& output, int expected, std::st
   if (!exits_with(output, expected)) {
     const std::string message = fmt::format("{}stdout={} stderr={}", lead, text_form(output.stdout),
                                             text_form(output.stderr));
-    fail_comparison("actual == expected", with_message(message), show_exit_code(output.exit_code),
+    fail_exit_check(output, std::to_string(expected), "actual == expected", with_message(message),
                     std::to_string(expected), where);
   }
 }
@@ -84,14 +106,14 @@ void check_exit_code(const ToolOutput& output, int expected, SourceLocation wher
 void check_exit_code(const ToolOutput& output, int expected, std::string_view message,
                      SourceLocation where) {
   if (!exits_with(output, expected)) {
-    fail_comparison("actual == expected", with_message(message), show_exit_code(output.exit_code),
+    fail_exit_check(output, std::to_string(expected), "actual == expected", with_message(message),
                     std::to_string(expected), where);
   }
 }
 
 void check_exit_code_not_zero(const ToolOutput& output, SourceLocation where) {
   if (exits_with(output, 0)) {
-    fail_comparison("actual != expected", "", show_exit_code(output.exit_code), "0", where);
+    fail_exit_check(output, "a status other than 0", "actual != expected", "", "0", where);
   }
 }
 

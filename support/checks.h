@@ -16,7 +16,9 @@ namespace support {
 
 using harness::SourceLocation;
 
-// Exit status, in its four forms. An absent exit code equals no number.
+// Exit status, in its four forms. An absent exit code equals no number. A failure
+// begins with a sentence of what ran and how it ended, "quillmark check exited with
+// 0, expected a status other than 0", before the comparison.
 // Equal to `expected`; the message is "{lead}stdout={} stderr={}" with the text
 // forms of both streams, built only when the check fails.
 void check_exit_code_with_output(const ToolOutput& output, int expected, std::string_view lead = "",

@@ -17,11 +17,18 @@ namespace support {
 // so the names are safe here.
 struct ToolOutput {
   // Absent when the process was ended by a signal.
-  std::optional<std::int32_t> exit_code;
+  std::optional<std::int32_t> exit_code = {};
   // Every byte the program wrote to standard output, unchanged.
-  std::string stdout;
+  std::string stdout = {};
   // Every byte the program wrote to standard error, unchanged.
-  std::string stderr;
+  std::string stderr = {};
+  // The signal that ended the process when it ended by one, else 0.
+  int signal = 0;
+  // The process dumped core as `signal` ended it.
+  bool core_dumped = false;
+  // What ran, as a user names it: the program's file name and its first argument,
+  // "quillmark check"; empty when not known. The exit checks' failures begin with it.
+  std::string command_name = {};
 };
 
 // Runs `executable` with exactly `arguments` (no shell) in `working_directory`, with
@@ -33,6 +40,9 @@ struct ToolOutput {
 // `executable` is taken from the caller's working directory, not from
 // `working_directory`.
 //
+// Every failure of the calling case from here on ends with the run's command line, as
+// a shell takes it: "command: cd '{directory}' && '{executable}' {arguments}".
+//
 // The run waits for the program, not for what it leaves behind: when its output is
 // still open a second after it exited, a process it started holds it, and the case
 // fails with "{name} exited with status {} but left a process holding its output
@@ -40,6 +50,12 @@ struct ToolOutput {
 // SIGTERM, SIGKILL two seconds later, and the case fails with "{name} did not
 // finish within {}s and was stopped; stdout so far={} stderr so far={}". Either way,
 // and also after a run that ends well, nothing of the program's group is left.
+//
+// A suite that ends in the middle of a run, even by SIGKILL, takes the program along:
+// it gets SIGKILL as a parent-death signal. The kernel sends that when the thread that
+// started it ends, and the calling thread waits here until the program has ended, so
+// the thread always outlives it. What the program started itself is out of reach once
+// the suite is killed outright.
 ToolOutput run_program(const std::string& executable, std::span<const std::string> arguments,
                        const std::filesystem::path& working_directory,
                        harness::SourceLocation where = harness::SourceLocation::current());

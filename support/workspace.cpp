@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "harness/check.h"
+#include "harness/failure_notes.h"
 #include "support/file_descriptor.h"
 
 namespace support {
@@ -67,6 +69,39 @@ bool create_exclusively(const fs::path& path, harness::SourceLocation where) {
   harness::fail(fmt::format("create workspace {}: {}", path.string(), error_text(errno)), where);
 }
 
+// The system's temporary directory. A TMPDIR that cannot hold workspaces is named
+// here, since the errors of making one under it would not say where the path came
+// from.
+fs::path temporary_directory(harness::SourceLocation where) {
+  const char* const set = std::getenv("TMPDIR");
+  if (set == nullptr || *set == '\0') {
+    std::error_code error;
+    fs::path temporary = fs::temp_directory_path(error);
+    if (error) {
+      harness::fail(fmt::format("find the temporary directory: {}", error.message()), where);
+    }
+    return temporary;
+  }
+
+  struct stat info {};
+
+  int error = 0;
+  if (::stat(set, &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (::access(set, W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    harness::fail(fmt::format("find the temporary directory: TMPDIR is `{}`: {}; point TMPDIR "
+                              "at a writable directory or unset it",
+                              set, error_text(error)),
+                  where);
+  }
+  return set;
+}
+
 FileDescriptor open_for_writing(const fs::path& path, harness::SourceLocation where) {
   while (true) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -113,14 +148,11 @@ fs::path create_fresh_directory(const std::function<fs::path()>& next_path,
 
 fs::path make_workspace(harness::SourceLocation where) {
   const auto pid = static_cast<std::uint32_t>(::getpid());
-  return create_fresh_directory(
+  fs::path made = create_fresh_directory(
       [pid, where] {
         const std::string name = read_wall_clock_name(pid, where);
+        const fs::path temporary = temporary_directory(where);
         std::error_code error;
-        const fs::path temporary = fs::temp_directory_path(error);
-        if (error) {
-          harness::fail(fmt::format("find the temporary directory: {}", error.message()), where);
-        }
         const fs::path workspace = fs::absolute(temporary / name, error);
         if (error) {
           harness::fail(fmt::format("create workspace {}: {}", name, error.message()), where);
@@ -128,6 +160,8 @@ fs::path make_workspace(harness::SourceLocation where) {
         return workspace;
       },
       where);
+  harness::note_for_failures("workspace", made.string());
+  return made;
 }
 
 void write_file(const fs::path& workspace, std::string_view relative_path,

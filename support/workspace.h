@@ -11,10 +11,12 @@
 namespace support {
 
 // Creates a fresh scratch directory "qm-issues-{pid}-{nanos}" under the system's
-// temporary directory and returns its absolute path. The directory is made
-// exclusively (mode 0700): a name that exists already is never handed out, the
-// clock is read again instead. It is never removed. Fails the case on error, and
-// when the clock stands before 1970.
+// temporary directory ($TMPDIR when set, else /tmp) and returns its absolute path.
+// The directory is made exclusively (mode 0700): a name that exists already is never
+// handed out, the clock is read again instead. It is never removed, and every failure
+// of the calling case from here on ends with "workspace: {path}". Fails the case on
+// error, when the clock stands before 1970, and, naming it, when TMPDIR is not a
+// writable directory.
 std::filesystem::path make_workspace(
     harness::SourceLocation where = harness::SourceLocation::current());
 

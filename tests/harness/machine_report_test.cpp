@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,16 @@ TEST(JunitReport, DocumentLoadsAndGivesBackEveryText) {
   EXPECT_EQ(1, suite.attribute("skipped").as_int());
   EXPECT_EQ(3.25, suite.attribute("time").as_double());
   EXPECT_EQ(19u, std::string_view(suite.attribute("timestamp").value()).size());
+  // Readers that take the totals from the root find those of the one suite.
+  const pugi::xml_node root = document.child("testsuites");
+  const std::pair<const char*, const char*> kTotals[] = {{"tests", "tests"},
+                                                         {"failures", "failures"},
+                                                         {"errors", "errors"},
+                                                         {"disabled", "skipped"},
+                                                         {"time", "time"}};
+  for (const auto& [total, count] : kTotals) {
+    EXPECT_STREQ(suite.attribute(count).value(), root.attribute(total).value()) << total;
+  }
 
   std::vector<pugi::xml_node> cases;
   for (const pugi::xml_node testcase : suite.children("testcase")) {

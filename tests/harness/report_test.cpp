@@ -202,5 +202,25 @@ TEST(Report, TimeLimitFailuresHaveTheirOwnSection) {
       out.written);
 }
 
+// What a tool printed reaches the reader's terminal through the failures section: its
+// control characters are shown, not obeyed, in both console forms.
+TEST(Report, FailuresShowControlCharactersEscaped) {
+  const std::string printed =
+      "stderr=\x1b[2J\x1b]0;title\x07 done\r\x01\x7f \xc2\x9b"
+      "31m \xff\tend\n";
+  const std::string shown =
+      "stderr=\\x1b[2J\\x1b]0;title\\x07 done\\r\\x01\\x7f \\u{9b}31m \xEF\xBF\xBD\tend\n";
+  for (const ReportStyle& style : {kTerse, kSerial}) {
+    StringWriter out;
+    Report report(out, style);
+    report.run_started(1);
+    report.case_finished({.name = "a", .outcome = Outcome::kFailed, .output = printed});
+    report.run_finished(0, std::chrono::milliseconds(0));
+    EXPECT_NE(out.written.find("---- a stdout ----\n" + shown + "\n"), std::string::npos)
+        << out.written;
+    EXPECT_EQ(out.written.find('\x1b'), std::string::npos) << out.written;
+  }
+}
+
 }  // namespace
 }  // namespace harness

@@ -16,6 +16,7 @@
 #include "harness/capture.h"
 #include "harness/check.h"
 #include "harness/execute.h"
+#include "harness/failure_notes.h"
 #include "harness/fatal_error.h"
 
 namespace harness {
@@ -243,6 +244,26 @@ TEST(Capture, StreamsAreRestoredAfterTheRun) {
     EXPECT_NE(before, std::cout.rdbuf());
   }
   EXPECT_EQ(before, std::cout.rdbuf());
+}
+
+void notes_then_fails() {
+  note_for_failures("workspace", "/tmp/w");
+  note_for_failures("command", "cd '/tmp/w' && 'tool' old");
+  note_for_failures("command", "cd '/tmp/w' && 'tool' check");
+  throw std::runtime_error("stop");
+}
+
+void fails_without_notes() {
+  fail("stop");
+}
+
+// What a case noted ends each of its failures, whatever was thrown; the next case on
+// the same thread starts without it.
+TEST(Execute, FailureEndsWithWhatTheCaseNoted) {
+  const CaseResult noted = execute({"noted", notes_then_fails}, true);
+  EXPECT_EQ("stop\nworkspace: /tmp/w\n  command: cd '/tmp/w' && 'tool' check", noted.failure_text);
+  EXPECT_TRUE(noted.failure_report.ends_with(noted.failure_text + "\n")) << noted.failure_report;
+  EXPECT_EQ("stop", execute({"plain", fails_without_notes}, true).failure_text);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // exactly the case that pins that behaviour down fails, and its failure text shows
 // what was expected and what was found. The tolerances the cases allow still pass.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,11 +85,13 @@ const std::vector<Row>& faults() {
          a["exit"] = 1;
          a["stderr"] = "said on stderr\n";
        },
-       {"actual: 1\nexpected: 0", "stdout={\"findings\":[]", "stderr=said on stderr"}},
+       {"fake_quillmark check exited with 1, expected 0\nassertion", "actual: 1\nexpected: 0",
+        "stdout={\"findings\":[]", "stderr=said on stderr"}},
       {"ended by a signal",
        "python_docstring_tags_are_scanned",
        [](Json& s) { answer_to(s, marker::kDocstring, kCheckJson)["signal"] = 9; },
-       {"actual: none (ended by a signal)\nexpected: 0"}},
+       {"fake_quillmark check was ended by signal 9 (SIGKILL), expected 0",
+        "actual: none (ended by a signal)\nexpected: 0"}},
       {"invalid UTF-8 on stderr",
        "python_docstring_tags_are_scanned",
        [](Json& s) {
@@ -205,7 +211,8 @@ const std::vector<Row>& faults() {
          a["exit"] = 0;
          a["stderr"] = "";
        },
-       {"assertion `actual != expected` failed\n  actual: 0\nexpected: 0"}},
+       {"fake_quillmark check exited with 0, expected a status other than 0\n"
+        "assertion `actual != expected` failed\n  actual: 0\nexpected: 0"}},
       {"only the group named",
        "group_referencing_undeclared_id_is_manifest_error",
        [](Json& s) {
@@ -240,7 +247,7 @@ const std::vector<Row>& faults() {
       {"the unscoped run passes",
        "group_filter_scopes_check_exit_and_findings",
        [](Json& s) { answer_to(s, marker::kGroup, {"check"})["exit"] = 0; },
-       {"actual: 0\nexpected: 1"}},
+       {"fake_quillmark check exited with 0, expected 1\n", "actual: 0\nexpected: 1"}},
       {"REQ-C-001 in scope passes",
        "ids_filter_unions_with_group_and_scopes_list",
        [](Json& s) {
@@ -270,7 +277,8 @@ const std::vector<Row>& faults() {
          a["exit"] = 0;
          a["stderr"] = "";
        },
-       {"assertion `actual != expected` failed\n  actual: 0\nexpected: 0"}},
+       {"fake_quillmark list exited with 0, expected a status other than 0\n"
+        "assertion `actual != expected` failed\n  actual: 0\nexpected: 0"}},
   };
   return rows;
 }
@@ -377,18 +385,20 @@ const std::vector<Row>& hostile_tools() {
        [](Json& s) {
          answer_to(s, marker::kShell, {"trace", "REQ-DEMO-02", "--json"})["signal"] = 9;
        },
-       {"actual: none (ended by a signal)\nexpected: 0"}},
+       {"fake_quillmark trace was ended by signal 9 (SIGKILL), expected 0"}},
       {"killed by SIGSEGV",
        "excluded_paths_are_not_scanned",
        [](Json& s) { answer_to(s, marker::kExcluded, kCheckJson)["signal"] = 11; },
-       {"actual: none (ended by a signal)\nexpected: 0"}},
+       {"fake_quillmark check was ended by signal 11 (SIGSEGV)",
+        "actual: none (ended by a signal)\nexpected: 0"}},
       {"killed by SIGABRT",
        "ids_filter_unions_with_group_and_scopes_list",
        [](Json& s) {
          answer_to(s, marker::kGroup,
                    {"check", "--ids", "REQ-A-001,REQ-C-001", "--json"})["signal"] = 6;
        },
-       {"REQ-C in scope must fail\n  actual: none (ended by a signal)\nexpected: 1"}},
+       {"fake_quillmark check was ended by signal 6 (SIGABRT)",
+        "REQ-C in scope must fail\n  actual: none (ended by a signal)\nexpected: 1"}},
       {"a 10,000-deep array",
        "mapped_extensions_are_scanned_via_their_family",
        [](Json& s) {
@@ -407,8 +417,15 @@ const std::vector<Row>& hostile_tools() {
          a["exit"] = 4;
        },
        {"actual: 4\nexpected: 0",
-        "stderr=\xEF\xBF\xBD\xEF\xBF\xBD"
+        "stdout=\\x00\xEF\xBF\xBD{ stderr=\xEF\xBF\xBD\xEF\xBF\xBD"
         "A"}},
+      {"terminal controls on stderr",
+       "group_referencing_undeclared_id_is_manifest_error",
+       [](Json& s) {
+         answer_to(s, "REQ-MISSING", {"check"})["stderr"] =
+             "\x1b[2J\x1b[31merror: manifest_error\r\x01 bad group\x1b[0m\n";
+       },
+       {"stderr=\\x1b[2J\\x1b[31merror: manifest_error\\r\\x01 bad group\\x1b[0m"}},
   };
   return rows;
 }
@@ -504,8 +521,77 @@ std::string case_line(std::string_view case_name, std::string_view result) {
   return fmt::format("test {} ... {}\n", case_name, result);
 }
 
+// The rest of the line of `text` that starts with `prefix`, or nothing.
+std::optional<std::string> line_after(const std::string& text, const std::string& prefix) {
+  const std::size_t at = text.find(prefix);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t start = at + prefix.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// The lines of the case's source from its definition up to the next case's.
+struct Span {
+  std::string source_path;
+  int first = 0;
+  int end = std::numeric_limits<int>::max();
+};
+
+Span span_of(std::string_view case_name) {
+  static const std::vector<ListedCase> cases = listed_cases();
+  Span span;
+  for (const ListedCase& listed : cases) {
+    if (listed.name == case_name) {
+      span = {listed.source_path, listed.line};
+    }
+  }
+  for (const ListedCase& listed : cases) {
+    if (listed.source_path == span.source_path && listed.line > span.first) {
+      span.end = std::min(span.end, listed.line);
+    }
+  }
+  return span;
+}
+
+// A failure tells where to look: a line of the case itself (not of a helper it
+// calls), the workspace, which is left in place, and the command that ran there, as
+// it can be pasted into a shell.
+void expect_failure_shows_where(const std::string& report, std::string_view case_name) {
+  const std::optional<std::string> position =
+      line_after(report, fmt::format("thread '{}' failed at ", case_name));
+  ASSERT_TRUE(position) << report;
+  const Span span = span_of(case_name);
+  const std::string file = position->substr(0, position->find(':'));
+  const int line = std::atoi(position->c_str() + file.size() + 1);
+  EXPECT_EQ(span.source_path, file);
+  EXPECT_GT(line, span.first) << *position;
+  EXPECT_LT(line, span.end) << *position;
+
+  const std::optional<std::string> workspace = line_after(report, "\nworkspace: ");
+  ASSERT_TRUE(workspace) << report;
+  EXPECT_TRUE(std::filesystem::is_directory(*workspace)) << *workspace;
+  EXPECT_NE(workspace->find("/qm-issues-"), std::string::npos) << *workspace;
+  const std::optional<std::string> command = line_after(report, "\n  command: ");
+  ASSERT_TRUE(command) << report;
+  EXPECT_TRUE(
+      command->starts_with(fmt::format("cd '{}' && '{}' ", *workspace, FAKE_QUILLMARK_PATH)))
+      << *command;
+}
+
+// The console report shows what a tool printed, and obeys none of its controls.
+void expect_no_control_bytes(const std::string& report) {
+  const auto control = std::ranges::find_if(report, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F;
+  });
+  EXPECT_EQ(control, report.end()) << "a control byte at " << control - report.begin();
+}
+
 void expect_only_case_failed(const support::ToolOutput& run, std::string_view case_name,
                              const std::vector<std::string_view>& shown) {
+  expect_failure_shows_where(run.stdout, case_name);
+  expect_no_control_bytes(run.stdout);
   EXPECT_EQ(run.exit_code, 101) << run.stdout << run.stderr;
   EXPECT_NE(run.stdout.find(case_line(case_name, "FAILED")), std::string::npos) << run.stdout;
   EXPECT_NE(run.stdout.find("test result: FAILED. 12 passed; 1 failed;"), std::string::npos)

@@ -1,5 +1,6 @@
 // A suite stopped by a signal takes the tools it started along, and ends by that
-// signal, so that whoever stopped it sees how it ended.
+// signal, so that whoever stopped it sees how it ended. SIGKILL it cannot catch: there
+// its tools end by the parent-death signal they were started with.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -70,7 +71,7 @@ std::vector<pid_t> wait_for_pids(const std::filesystem::path& pid_file) {
 }
 
 TEST(StopBySignal, EndsTheRunningToolsThenEndsBySameSignal) {
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal_number));
     const auto workspace = support::make_workspace();
     const auto pid_file = workspace / "pids";

@@ -1,5 +1,9 @@
 #include "tests/suite/suite_run.h"
 
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
 #include "support/tool_time_limit.h"
 #include "support/workspace.h"
 #include "tests/support/scoped_environment.h"
@@ -26,6 +30,24 @@ support::ToolOutput run_suite_against(const nlohmann::json& script,
   std::vector<std::string> env_arguments = {limit_variable + "=" + *tool_timeout, SUITE_PATH};
   env_arguments.insert(env_arguments.end(), arguments.begin(), arguments.end());
   return support::run_program("/usr/bin/env", env_arguments, workspace);
+}
+
+std::vector<ListedCase> listed_cases() {
+  const std::vector<std::string> args = {"-Zunstable-options", "--list", "--format", "json"};
+  const support::ToolOutput listed =
+      support::run_program(SUITE_PATH, args, std::filesystem::current_path());
+  if (listed.exit_code != 0) {
+    throw std::runtime_error("the suite cannot list its cases: " + listed.stderr);
+  }
+  std::vector<ListedCase> cases;
+  std::istringstream lines(listed.stdout);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    if (event["event"] == "discovered") {
+      cases.push_back({event["name"], event["source_path"], event["start_line"]});
+    }
+  }
+  return cases;
 }
 
 }  // namespace suite::test

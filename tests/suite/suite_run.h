@@ -17,4 +17,15 @@ support::ToolOutput run_suite_against(const nlohmann::json& script,
                                       const std::vector<std::string>& arguments = {},
                                       const std::optional<std::string>& tool_timeout = {});
 
+// A case of the suite and the line of its definition, as its experimental listing
+// gives them.
+struct ListedCase {
+  std::string name;
+  std::string source_path;
+  int line = 0;
+};
+
+// Every case of the suite, in name order.
+std::vector<ListedCase> listed_cases();
+
 }  // namespace suite::test

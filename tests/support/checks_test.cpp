@@ -53,6 +53,7 @@ TEST(ExitStatusCheck, FailureCarriesBothWholeStreamsAsText) {
   const auto failure = failure_of([&] { check_exit_code_with_output(output, 0); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message,
+            "the tool exited with 2, expected 0\n"
             "assertion `actual == expected` failed: stdout={\"findings\": []}\n"
             " stderr=error: bad \xEF\xBF\xBD byte\nmore\n\n"
             "  actual: 2\n"
@@ -74,23 +75,39 @@ TEST(ExitStatusCheck, FailureTexts) {
     std::string message;
   };
 
+  const ToolOutput segfault{.signal = 11, .command_name = "quillmark check"};
+  const ToolOutput abort_with_core{
+      .signal = 6, .core_dumped = true, .command_name = "quillmark list"};
   const Row rows[] = {
       {"own lead before the output",
        [] {
          check_exit_code_with_output(ended_with(1, "out", "err"), 0,
                                      "FR scope should ignore NFR missing impl: ");
        },
+       "the tool exited with 1, expected 0\n"
        "assertion `actual == expected` failed: FR scope should ignore NFR missing impl: "
        "stdout=out stderr=err\n  actual: 1\nexpected: 0"},
-      {"ended by a signal", [] { check_exit_code_with_output(ended_with(std::nullopt), 0); },
+      {"ended by a signal", [&] { check_exit_code_with_output(segfault, 0); },
+       "quillmark check was ended by signal 11 (SIGSEGV), expected 0\n"
        "assertion `actual == expected` failed: stdout= stderr=\n"
        "  actual: none (ended by a signal)\nexpected: 0"},
-      {"without message", [] { check_exit_code(ended_with(0, "out", "err"), 1); },
-       "assertion `actual == expected` failed\n  actual: 0\nexpected: 1"},
+      {"ended by a signal that dumped core", [&] { check_exit_code(abort_with_core, 1); },
+       "quillmark list was ended by signal 6 (SIGABRT) and dumped core, expected 1\n"
+       "assertion `actual == expected` failed\n  actual: none (ended by a signal)\nexpected: 1"},
+      {"ended without a known signal", [] { check_exit_code(ended_with(std::nullopt), 0); },
+       "the tool ended without an exit code, expected 0\n"
+       "assertion `actual == expected` failed\n  actual: none (ended by a signal)\nexpected: 0"},
       {"own fixed message", [] { check_exit_code(ended_with(0), 1, "REQ-C in scope must fail"); },
+       "the tool exited with 0, expected 1\n"
        "assertion `actual == expected` failed: REQ-C in scope must fail\n"
        "  actual: 0\nexpected: 1"},
-      {"not zero", [] { check_exit_code_not_zero(ended_with(0)); },
+      {"not zero",
+       [] {
+         ToolOutput passed = ended_with(0);
+         passed.command_name = "quillmark check";
+         check_exit_code_not_zero(passed);
+       },
+       "quillmark check exited with 0, expected a status other than 0\n"
        "assertion `actual != expected` failed\n  actual: 0\nexpected: 0"},
   };
   for (const Row& row : rows) {

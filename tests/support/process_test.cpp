@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "harness/failure_notes.h"
 #include "support/workspace.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fake_tool.h"
@@ -39,6 +40,7 @@ TEST(RunProgram, ReturnsTheExitCodeAndBothStreamsUnchanged) {
     std::optional<std::int32_t> exit_code;
     std::string out;
     std::string err;
+    int signal = 0;
   };
 
   const Row rows[] = {
@@ -47,18 +49,34 @@ TEST(RunProgram, ReturnsTheExitCodeAndBothStreamsUnchanged) {
        "err\n"},
       {"exit 255", R"([{"args": "*", "exit": 255}])", 255, "", ""},
       {"killed", R"([{"args": "*", "stdout": "partial", "signal": 9}])", std::nullopt, "partial",
-       ""},
-      {"terminated", R"([{"args": "*", "signal": 15}])", std::nullopt, "", ""},
+       "", 9},
+      {"terminated", R"([{"args": "*", "signal": 15}])", std::nullopt, "", "", 15},
       {"raw bytes", R"([{"args": "*", "stdout_hex": "ff00fe0a", "stderr_hex": "0d0aff"}])", 0,
        std::string("\xFF\0\xFE\n", 4), "\r\n\xFF"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ToolOutput output = run_fake(make_workspace(), row.script);
+    const ToolOutput output = run_fake(make_workspace(), row.script, {"check", "--json"});
     EXPECT_EQ(output.exit_code, row.exit_code);
     EXPECT_EQ(output.stdout, row.out);
     EXPECT_EQ(output.stderr, row.err);
+    EXPECT_EQ(output.signal, row.signal);
+    EXPECT_FALSE(output.core_dumped);
+    EXPECT_EQ(output.command_name, "fake_quillmark check");
   }
+}
+
+// Whatever check of the case fails next shows where it worked and what it ran, as a
+// line to paste into a shell.
+TEST(RunProgram, NotesItsWorkspaceAndCommandForTheCasesFailures) {
+  harness::forget_failure_notes();
+  const fs::path workspace = make_workspace();
+  run_fake(workspace, R"([{"args": "*"}])", {"check", "--ids", "REQ A", "it's", ""});
+  EXPECT_EQ(harness::failure_notes(),
+            fmt::format("\nworkspace: {0}\n  command: cd '{0}' && '{1}' check --ids 'REQ A' "
+                        "'it'\\''s' ''",
+                        workspace.string(), kFakeQuillmark));
+  harness::forget_failure_notes();
 }
 
 // A megabyte is many times what a pipe holds: a reader that waited for stdout
@@ -221,7 +239,8 @@ TEST(RunProgram, OutputHeldOpenAfterTheExitFailsTheRun) {
        "stopped it. stdout=out stderr=err"},
       {"ended by SIGTERM",
        {{"signal", 15}},
-       "fake_quillmark was ended by signal 15 but left a process holding its output open; "
+       "fake_quillmark was ended by signal 15 (SIGTERM) but left a process holding its output "
+       "open; "
        "stopped it. stdout=out stderr=err"},
   };
   for (const Row& row : rows) {

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -152,13 +154,23 @@ TEST(Workspace, MissingAncestorsAreCreated) {
   EXPECT_TRUE(fs::is_directory(deep));
 }
 
-TEST(Workspace, UnusableTemporaryDirectoryFailsTheCase) {
+TEST(Workspace, UnusableTemporaryDirectoryFailsNamingTmpdir) {
   const fs::path parent = make_workspace();
   write_file(parent, "not-a-directory", "");
-  const ScopedEnvironment tmpdir("TMPDIR", (parent / "not-a-directory").string());
-  const auto failure = failure_of([] { make_workspace(); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "find the temporary directory: Not a directory");
+  const std::pair<fs::path, std::string_view> rows[] = {
+      {parent / "not-a-directory", "Not a directory"},
+      {parent / "missing", "No such file or directory"},
+  };
+  for (const auto& [tmpdir_value, error] : rows) {
+    const ScopedEnvironment tmpdir("TMPDIR", tmpdir_value.string());
+    const auto failure = failure_of([] { make_workspace(); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              fmt::format("find the temporary directory: TMPDIR is `{}`: {}; point TMPDIR at a "
+                          "writable directory or unset it",
+                          tmpdir_value.string(), error));
+  }
+  EXPECT_FALSE(fs::exists(parent / "missing"));
 }
 
 TEST(WriteFile, WritesEveryByteAsGiven) {
