@@ -21,7 +21,14 @@ packages=(
   libxxhash-dev
   libxml2-utils
   nodejs
+  python3-jsonschema
+  cmark-gfm
+  chromium
 )
+# The Nu HTML checker runs on Java; any Java will do.
+if ! command -v java >/dev/null; then
+  packages+=(default-jre-headless)
+fi
 # Debian's nodejs leaves npm to a package of its own; other builds of nodejs bring it.
 if ! command -v npm >/dev/null && ! dpkg-query -W -f='${Status}' npm 2>/dev/null | grep -q 'install ok installed'; then
   packages+=(npm)
@@ -44,14 +51,19 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The JUnit readers our report is checked against, at the versions of their lock file.
-# Installed again only when the lock file changed. Without the registry they stay missing
-# and the tests that need them skip, saying so.
-readers="$(dirname "$0")/../tests/junit"
-installed="$readers/node_modules/.package-lock.json"
-if [[ ! -f "$installed" || "$readers/package-lock.json" -nt "$installed" ]]; then
-  echo "installing the JUnit readers in tests/junit"
-  if ! npm ci --prefix "$readers" --no-audit --no-fund; then
-    echo "warning: cannot install the JUnit readers (tests/junit); their tests will skip" >&2
+# The npm packages our reports are checked with, at the versions of their lock files:
+# tests/junit (JUnit readers) and tests/reports (the SARIF multitool, the Nu HTML checker, a
+# browser driver for Debian's chromium). Installed again only when a lock file changed; no
+# browser is downloaded. Without the registry they stay missing and the tests that need
+# them say so.
+for folder in junit reports; do
+  modules="$(dirname "$0")/../tests/$folder"
+  installed="$modules/node_modules/.package-lock.json"
+  if [[ ! -f "$installed" || "$modules/package-lock.json" -nt "$installed" ]]; then
+    echo "installing the npm packages of tests/$folder"
+    # --ignore-scripts: nothing a package would fetch or build at install time is needed.
+    if ! npm ci --prefix "$modules" --no-audit --no-fund --ignore-scripts; then
+      echo "warning: cannot install the npm packages of tests/$folder; their tests will fail or skip" >&2
+    fi
   fi
-fi
+done

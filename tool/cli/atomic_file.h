@@ -9,7 +9,8 @@ namespace tool {
 // A file written whole or not at all: the text goes to a temporary file beside it, in the
 // same directory, which takes the file's name only once every byte is written. A run that
 // fails, or is killed, never leaves half a report, and a report that was there stays until
-// the new one replaces it.
+// the new one replaces it. A path that names a device or a pipe (/dev/stdout) is written
+// straight to.
 class AtomicFile {
  public:
   // Creates the temporary file. Throws InvalidArgument naming `path` when its directory is

@@ -15,9 +15,21 @@ namespace tool {
 
 AtomicFile::AtomicFile(std::filesystem::path path) : path_(std::move(path)) {
   std::error_code error;
-  if (std::filesystem::is_directory(path_, error)) {
+  const auto status = std::filesystem::status(path_, error);
+  if (std::filesystem::is_directory(status)) {
     throw InvalidArgument(fmt::format("cannot write the report to \"{}\": it is a directory",
                                       path_.string()));
+  }
+  // A device or a pipe (/dev/stdout, a FIFO a reader waits on) is written as it is: renaming
+  // a file over it would replace it, not write to it.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      throw InvalidArgument(fmt::format("cannot write the report to \"{}\": {}",
+                                        path_.string(), std::strerror(errno)));
+    }
+    committed_ = true;
+    return;
   }
   // Beside the file, so that the rename stays on one file system and is atomic.
   const std::filesystem::path directory = path_.parent_path().empty() ? "." : path_.parent_path();
@@ -34,12 +46,15 @@ AtomicFile::AtomicFile(std::filesystem::path path) : path_(std::move(path)) {
 }
 
 AtomicFile::~AtomicFile() {
-  if (!committed_) {
+  if (!committed_ && !temporary_.empty()) {
     ::unlink(temporary_.c_str());
   }
 }
 
 std::optional<std::string> AtomicFile::commit() {
+  if (temporary_.empty()) {
+    return std::nullopt;
+  }
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
     return fmt::format("{}: {}", path_.string(), std::strerror(errno));
   }

@@ -203,6 +203,20 @@ void write_findings(std::ostream& out, const Report& report) {
   out << "</tbody></table></section>\n";
 }
 
+// Paths left out on purpose are never left out in silence.
+void write_skipped(std::ostream& out, const Report& report) {
+  if (report.trace.skipped.empty()) {
+    return;
+  }
+  out << "<section id=\"skipped\"><h2>Not scanned</h2><ul>\n";
+  for (const auto& skipped : report.trace.skipped) {
+    const std::string_view what =
+        skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
+    out << fmt::format("<li>{}: {}: {}</li>\n", html(skipped.path), what, html(skipped.reason));
+  }
+  out << "</ul></section>\n";
+}
+
 std::string scope_text(const Report& report) {
   const ScopeRequest& request = report.scope.request;
   if (request.is_whole_project()) {
@@ -280,6 +294,7 @@ void write_html_report(std::ostream& out, const Report& report) {
   out << "</section>\n";
   write_coverage(out, report);
   write_findings(out, report);
+  write_skipped(out, report);
   out << fmt::format("</main><script>{}</script></body></html>\n", kHtmlScript);
 }
 

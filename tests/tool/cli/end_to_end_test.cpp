@@ -344,6 +344,11 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
        "run \"quillmark --help\" for usage\n"},
       {{"check", "--type", ""},
        "error: invalid argument: unknown type \"\" (declared types: none)\n"},
+      {{"check", "--format", "xml"},
+       "error: invalid argument: unknown --format \"xml\" (forms: text, json, sarif, html, "
+       "markdown)\n"},
+      {{"check", "--json", "--format", "sarif"},
+       "error: invalid argument: --json and --format sarif ask for two forms; give one\n"},
       {{"check", "--group"},
        "error: invalid argument: --group: 1 required NAME missing; run \"quillmark --help\" for "
        "usage\n"},
