@@ -82,6 +82,9 @@ def build_findings_project(root):
     with open(os.path.join(root, "src", "blob.c"), "wb") as out:
         out.write(b"// [impl->REQ-C-001]\n\0binary\n")
     os.symlink("gone.rs", os.path.join(root, "src", "dangling.rs"))
+    # A name that is no valid UTF-8 must come out valid in every form.
+    with open(os.path.join(root.encode(), b"src", b"caf\xe9.rs"), "wb") as out:
+        out.write(b"// [impl->REQ-Z-8]\n")
 
 
 def build_many_findings_project(root):
@@ -198,6 +201,27 @@ def check_sarif(path, name):
     os.remove(verdict)
 
 
+def fingerprints(tool, root):
+    document = json.loads(run(tool, root, ["check", "--format", "sarif"]).stdout)
+    return sorted(next(iter(result["partialFingerprints"].values()))
+                  for result in document["runs"][0]["results"])
+
+
+def check_fingerprints(tool, root):
+    """Code scanning keys alerts by fingerprint: lines moving must not open new ones."""
+    before = fingerprints(tool, root)
+    for relative in ("src/extra.rs", "quillmark.toml"):
+        path = os.path.join(root, relative)
+        with open(path, encoding="utf-8") as source:
+            text = source.read()
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("\n\n# moved\n" if relative.endswith(".toml") else "\n\n// moved\n")
+            out.write(text)
+    after = fingerprints(tool, root)
+    if before != after or len(set(before)) != len(before):
+        fault(f"SARIF fingerprints changed as lines moved, or repeat: {before} {after}")
+
+
 def check_markdown(text, name):
     done = subprocess.run(["cmark-gfm", "--extension", "table"], input=text.encode("utf-8"),
                           capture_output=True)
@@ -291,6 +315,7 @@ def main():
         check_page(tool, root, report, page,
                    os.path.join(shots or scratch, "quillmark-report.png"))
         os.remove(page)
+        check_fingerprints(tool, root)
 
         many = os.path.join(scratch, "many")
         build_many_findings_project(many)
