@@ -10,6 +10,7 @@
 
 #include "harness/command_line.h"
 #include "harness/select.h"
+#include "harness/time_thresholds.h"
 
 namespace harness {
 
@@ -24,14 +25,6 @@ enum class ReportFormat {
   kJson,
   // One JUnit XML document (experimental mode).
   kJunit,
-};
-
-// How long an integration case may take: from ISSUES_TEST_TIME_INTEGRATION.
-struct TimeThresholds {
-  // From this long the case's time is shown in yellow.
-  std::chrono::milliseconds warn{500};
-  // From this long the time is shown in red, and with --ensure-time the case fails.
-  std::chrono::milliseconds critical{1000};
 };
 
 // What the experimental mode (-Z unstable-options) adds to a run.

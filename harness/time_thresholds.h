@@ -1,10 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
-#include "harness/options.h"
-
 namespace harness {
+
+// How long an integration case may take: from ISSUES_TEST_TIME_INTEGRATION.
+struct TimeThresholds {
+  // From this long the case's time is shown in yellow.
+  std::chrono::milliseconds warn{500};
+  // From this long the time is shown in red, and with --ensure-time the case fails.
+  std::chrono::milliseconds critical{1000};
+};
 
 // WARN,CRITICAL in milliseconds for integration cases, the only kind this runner has.
 inline constexpr std::string_view kTimeIntegrationVariable = "ISSUES_TEST_TIME_INTEGRATION";

@@ -1,12 +1,15 @@
 #include "tool/manifest/manifest.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include "tool/manifest/manifest_tables.h"
-#include "tool/scan/read_file.h"
 
 namespace tool {
 
@@ -56,9 +59,15 @@ Manifest read_manifest(const std::filesystem::path& project_root) {
                         "no manifest in this directory; run quillmark in the project root, "
                         "next to its quillmark.toml");
   }
+  // Read here, not through the scan's reader: the manifest is the layer below the scan.
+  std::ifstream in(path, std::ios::binary);
   std::string text;
-  if (const auto reason = read_whole_file(path.string(), text)) {
-    throw ManifestError({std::string(kManifestName)}, fmt::format("cannot read: {}", *reason));
+  if (in) {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!in && !in.eof()) {
+    throw ManifestError({std::string(kManifestName)},
+                        fmt::format("cannot read: {}", std::strerror(errno)));
   }
   return parse_manifest(text);
 }
