@@ -18,6 +18,14 @@ packages=(
   clang-14
   libclang-rt-14-dev
   ripgrep
+  # The manual pages, the Debian packages and their check (tests/packaging).
+  help2man
+  dpkg-dev
+  lintian
+  man-db
+  bash-completion
+  zsh
+  fish
 )
 
 missing=()
