@@ -7,7 +7,7 @@ ifneq ($(PRESET),dev)
   BUILD_DIR := build-$(PRESET)
 endif
 
-.PHONY: all deps configure build build-run run test fuzz-build fuzz fuzz-smoke lexcheck clean
+.PHONY: all deps configure build build-run run test package fuzz-build fuzz fuzz-smoke lexcheck clean
 
 all: build
 
@@ -31,6 +31,13 @@ run: build-run
 # Builds everything and runs every test: our unit tests and the suite itself.
 test: build
 	ctest --preset $(PRESET) -j $$(nproc)
+
+# The Debian packages, quillmark_VERSION_ARCH.deb and quillmark-issues_VERSION_ARCH.deb,
+# from an optimised build of their own in build-package (preset package), whose suite runs
+# the installed /usr/bin/quillmark. `make test` checks the packages of its own build.
+package: deps
+	cmake --preset package
+	cmake --build --preset package
 
 # The fuzz targets (tests/fuzz), built with clang and the sanitizers in build-fuzz.
 FUZZ_SECONDS ?= 60
@@ -56,4 +63,4 @@ lexcheck: configure
 	tests/lexcheck/lexcheck.py --tool $(BUILD_DIR)/quillmark $(LEXCHECK_ARGS)
 
 clean:
-	rm -rf build build-release build-asan build-tsan build-fuzz
+	rm -rf build build-release build-package build-asan build-tsan build-fuzz

@@ -24,6 +24,14 @@ packages=(
   python3-jsonschema
   cmark-gfm
   chromium
+  # The manual pages, the Debian packages and their check (tests/packaging).
+  help2man
+  dpkg-dev
+  lintian
+  man-db
+  bash-completion
+  zsh
+  fish
 )
 # The Nu HTML checker runs on Java; any Java will do.
 if ! command -v java >/dev/null; then
