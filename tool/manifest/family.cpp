@@ -1,17 +1,12 @@
 #include "tool/manifest/family.h"
 
-#include <array>
+#include "tool/manifest/name_table.h"
 
 namespace tool {
 
 namespace {
 
-struct FamilyName {
-  Family family;
-  std::string_view name;
-};
-
-constexpr std::array<FamilyName, 5> kFamilyNames = {{
+constexpr NameTable<Family, 5> kFamilyNames = {{
     {Family::kCLike, "c_like"},
     {Family::kHash, "hash"},
     {Family::kMarkdown, "markdown"},
@@ -22,25 +17,15 @@ constexpr std::array<FamilyName, 5> kFamilyNames = {{
 }  // namespace
 
 std::string_view family_name(Family family) {
-  for (const auto& entry : kFamilyNames) {
-    if (entry.family == family) {
-      return entry.name;
-    }
-  }
-  return "unknown";
+  return name_in(kFamilyNames, family, "unknown");
 }
 
 std::optional<Family> parse_family(std::string_view name) {
-  for (const auto& entry : kFamilyNames) {
-    if (entry.name == name) {
-      return entry.family;
-    }
-  }
-  return std::nullopt;
+  return value_named(kFamilyNames, name);
 }
 
-std::string_view family_names() {
-  return "c_like, hash, markdown, python, tla";
+std::string family_names() {
+  return names_in(kFamilyNames);
 }
 
 }  // namespace tool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tool {
@@ -22,6 +23,6 @@ std::string_view family_name(Family family);
 std::optional<Family> parse_family(std::string_view name);
 
 // "c_like, hash, markdown, python, tla", for messages.
-std::string_view family_names();
+std::string family_names();
 
 }  // namespace tool

@@ -1,18 +1,12 @@
 #include "tool/report/format.h"
 
-#include <array>
-
+#include "tool/manifest/name_table.h"
 
 namespace tool {
 
 namespace {
 
-struct FormatRow {
-  ReportFormat format;
-  std::string_view name;
-};
-
-constexpr std::array<FormatRow, 5> kFormats = {{
+constexpr NameTable<ReportFormat, 5> kFormatNames = {{
     {ReportFormat::kText, "text"},
     {ReportFormat::kJson, "json"},
     {ReportFormat::kSarif, "sarif"},
@@ -23,30 +17,15 @@ constexpr std::array<FormatRow, 5> kFormats = {{
 }  // namespace
 
 std::string_view format_name(ReportFormat format) {
-  for (const auto& row : kFormats) {
-    if (row.format == format) {
-      return row.name;
-    }
-  }
-  return "text";
+  return name_in(kFormatNames, format, "text");
 }
 
 std::optional<ReportFormat> parse_format(std::string_view name) {
-  for (const auto& row : kFormats) {
-    if (row.name == name) {
-      return row.format;
-    }
-  }
-  return std::nullopt;
+  return value_named(kFormatNames, name);
 }
 
 std::string format_names() {
-  std::string names;
-  for (const auto& row : kFormats) {
-    names += names.empty() ? "" : ", ";
-    names += row.name;
-  }
-  return names;
+  return names_in(kFormatNames);
 }
 
 }  // namespace tool
