@@ -17,7 +17,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-figure=${1:?figure: startup, suite, scan100 or scan1g}
+figure=${1:?figure: startup, suite, scan100, scan1g or html1g}
 build=$(cd "${2:?build directory}" && pwd)
 before=${3:+$(cd "$3" && pwd)}
 trees=${4:-${TMPDIR:-/tmp}}
@@ -84,5 +84,16 @@ case $figure in
     ;;
   scan100) scan 100 ;;
   scan1g) scan 1024 ;;
+  html1g)
+    # The HTML report of the 1 GiB tree: what writing it costs beside the JSON report, its
+    # size, and how long it takes to open in headless Chromium.
+    root=$(tree 1024)
+    compare --cwd "$root" "$build/quillmark check --format html" "$build/quillmark check --json"
+    page=$(mktemp -d)/report.html
+    (cd "$root" && "$build/quillmark" check --format html --output "$page" || true)
+    ls -l "$page"
+    node "$here/page_load.mjs" "$page"
+    rm -rf "$(dirname "$page")"
+    ;;
   *) echo "unknown figure: $figure" >&2; exit 2 ;;
 esac
