@@ -121,9 +121,8 @@ void check_tags(std::string_view text, const tool::TagScan& scan, const std::vec
   const std::vector<Span> lines = split_lines(text);
   const std::vector<tool::Tag> expected = expected_tags(text, spans, lines);
   // Columns are the scanner's own; the model knows lines.
-  const bool same = std::ranges::equal(scan.tags, expected, [](const auto& a, const auto& b) {
-    return a.same_line_as(b);
-  });
+  const bool same = std::ranges::equal(
+      scan.tags, expected, [](const auto& a, const auto& b) { return a.same_line_as(b); });
   if (!same) {
     std::vector<std::string> reported;
     std::vector<std::string> present;

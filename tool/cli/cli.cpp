@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 4> kCommandWords = {"check", "trace", "li
 
 constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
 
-constexpr std::string_view kFooter = R"(Runs on the project that holds quillmark.toml: in the working directory (or
+constexpr std::string_view kFooter =
+    R"(Runs on the project that holds quillmark.toml: in the working directory (or
 -C DIR), else in the nearest parent, up to a directory holding .git.
 
 Tags: "[stage->ID]" in a comment, e.g. "// [impl->REQ-A-001]"; stage is one of
@@ -101,8 +102,8 @@ Commands add_commands(CLI::App& app, Values& values) {
       ->type_name("STAGE");
   add_json_flag(*list, values);
 
-  CLI::App* init =
-      app.add_subcommand("init", "write a starter quillmark.toml here (never over an existing one)");
+  CLI::App* init = app.add_subcommand(
+      "init", "write a starter quillmark.toml here (never over an existing one)");
 
   for (CLI::App* command : {check, trace, list, init}) {
     command->group("Commands");
@@ -181,8 +182,8 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   if (!values.format.empty()) {
     const auto format = parse_format(values.format);
     if (!format) {
-      throw InvalidArgument(fmt::format("unknown --format \"{}\" (forms: {})", values.format,
-                                        format_names()));
+      throw InvalidArgument(
+          fmt::format("unknown --format \"{}\" (forms: {})", values.format, format_names()));
     }
     if (values.json && *format != ReportFormat::kJson) {
       throw InvalidArgument(
@@ -259,7 +260,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--link-base", values.link_base,
                  "HTML evidence links lead to URL + path + #Lline (e.g. a repository browser)")
       ->type_name("URL");
-  app.add_option("--color", values.color, "colour the text report: auto (on a terminal), always, never")
+  app.add_option("--color", values.color,
+                 "colour the text report: auto (on a terminal), always, never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
   app.footer(std::string(kFooter));

@@ -22,8 +22,8 @@ namespace {
 
 // Directories that hold what a build or a package manager made, not the project's own text.
 constexpr std::array<std::string_view, 12> kOutputDirectories = {
-    "build", "dist",   "node_modules", "out",         "target",      "vendor",
-    "venv",  "__pycache__", "bin", "obj", "coverage", "site-packages"};
+    "build", "dist",        "node_modules", "out", "target",   "vendor",
+    "venv",  "__pycache__", "bin",          "obj", "coverage", "site-packages"};
 
 // A TOML basic string. JSON's string escapes are all TOML escapes too; a name that is not
 // valid UTF-8 cannot be written in TOML at all, and gives nothing.
@@ -59,7 +59,8 @@ std::vector<std::string> starter_roots(const std::filesystem::path& directory) {
 std::string starter_manifest(const std::vector<std::string>& roots) {
   const std::string roots_line =
       roots.empty()
-          ? std::string("# roots = [\"docs\", \"src\", \"tests\"]   # without roots: the whole project")
+          ? std::string(
+                "# roots = [\"docs\", \"src\", \"tests\"]   # without roots: the whole project")
           : fmt::format("roots = [{}]", fmt::join(roots, ", "));
   return fmt::format(R"(# The requirements of this project and where their evidence is.
 # A tag such as [impl->REQ-EXAMPLE-001] in a comment of a file under the roots is
@@ -99,8 +100,8 @@ void write_new_file(const std::filesystem::path& path, std::string_view text) {
   // O_EXCL: a manifest that appeared since the check is not overwritten either.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
-    throw InvalidArgument(fmt::format("{} exists already; edit it, or remove it to start anew",
-                                      path.string()));
+    throw InvalidArgument(
+        fmt::format("{} exists already; edit it, or remove it to start anew", path.string()));
   }
   if (fd < 0) {
     throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(errno)));
@@ -132,10 +133,10 @@ void write_new_file(const std::filesystem::path& path, std::string_view text) {
 Exit init_project(const std::filesystem::path& directory, std::ostream& out) {
   const auto roots = starter_roots(directory);
   write_new_file(directory / kManifestName, starter_manifest(roots));
-  out << fmt::format("wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
-                     (directory / kManifestName).string(),
-                     roots.empty() ? std::string()
-                                   : fmt::format(" with the roots {}", fmt::join(roots, ", ")));
+  out << fmt::format(
+      "wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
+      (directory / kManifestName).string(),
+      roots.empty() ? std::string() : fmt::format(" with the roots {}", fmt::join(roots, ", ")));
   return Exit::ok;
 }
 

@@ -42,14 +42,14 @@ tool::Exit guarded(std::ostream& out, tool::ReportFormat format, Body body) {
     return fail(out, format, tool::Exit::manifest_error, "manifest_error", "manifest_error",
                 error.message(), &error.where());
   } catch (const tool::InvalidArgument& error) {
-    return fail(out, format, tool::Exit::invalid_argument, "invalid_argument",
-                "invalid argument", error.what(), nullptr);
+    return fail(out, format, tool::Exit::invalid_argument, "invalid_argument", "invalid argument",
+                error.what(), nullptr);
   } catch (const tool::CannotWrite& error) {
     return fail(out, format, tool::Exit::failed, "cannot_write", "cannot write", error.what(),
                 nullptr);
   } catch (const std::exception& error) {
-    return fail(out, format, tool::Exit::failed, "internal_error", "internal error",
-                error.what(), nullptr);
+    return fail(out, format, tool::Exit::failed, "internal_error", "internal error", error.what(),
+                nullptr);
   }
 }
 
@@ -90,8 +90,7 @@ tool::Exit run_to_file(const tool::Options& options) {
   tool::AtomicFile file(options.output);
   tool::CheckedOutput output(file.descriptor());
   std::ostream out(&output);
-  const tool::Exit ran =
-      guarded(out, options.format, [&] { return run_command(options, out); });
+  const tool::Exit ran = guarded(out, options.format, [&] { return run_command(options, out); });
   const tool::Exit exit = delivered(output, ran);
   const bool reported = exit == tool::Exit::ok || exit == tool::Exit::findings ||
                         (exit == ran && (options.format == tool::ReportFormat::kJson ||

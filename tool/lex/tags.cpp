@@ -27,9 +27,8 @@ bool is_ascii_letter(char c) {
 
 // Compares ASCII letters without regard to case (not meant for other bytes).
 bool same_letters_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x | 0x20) == (y | 0x20);
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
 // The stage `word` names in any case ("impl", "IMPL", "Impl"): a tag in another case is a
@@ -273,8 +272,8 @@ std::string candidate_carry(std::string_view text) {
   // carries over as one blank.
   std::size_t end = text.size();
   std::string_view arrow_piece;
-  for (const std::string_view piece : {kUnicodeArrow.substr(0, 2), kUnicodeArrow.substr(0, 1),
-                                       kArrow.substr(0, 1)}) {
+  for (const std::string_view piece :
+       {kUnicodeArrow.substr(0, 2), kUnicodeArrow.substr(0, 1), kArrow.substr(0, 1)}) {
     if (text.ends_with(piece)) {
       arrow_piece = piece;
       end -= piece.size();

@@ -29,15 +29,17 @@ std::optional<std::string> exclude_fault(std::string_view pattern) {
     while (relative.starts_with('/')) {
       relative.remove_prefix(1);
     }
-    return fmt::format("exclude pattern \"{}\" starts with \"/\", but patterns are relative "
-                       "to the project root: write \"{}\"",
-                       pattern, relative);
+    return fmt::format(
+        "exclude pattern \"{}\" starts with \"/\", but patterns are relative "
+        "to the project root: write \"{}\"",
+        pattern, relative);
   }
   if (const auto at = pattern.find_first_of("[]{}"); at != std::string_view::npos) {
-    return fmt::format("exclude pattern \"{}\" holds \"{}\", which exclude globs do not have: "
-                       "only \"*\", \"?\" and \"**\" are special (write one pattern per "
-                       "alternative, and \"?\" for any one character)",
-                       pattern, pattern[at]);
+    return fmt::format(
+        "exclude pattern \"{}\" holds \"{}\", which exclude globs do not have: "
+        "only \"*\", \"?\" and \"**\" are special (write one pattern per "
+        "alternative, and \"?\" for any one character)",
+        pattern, pattern[at]);
   }
   return std::nullopt;
 }
@@ -56,14 +58,16 @@ void read_exclude(const ManifestNodes& nodes, const toml::node& exclude, Manifes
 // is what follows its last dot.
 std::optional<std::string> extension_fault(std::string_view extension) {
   if (extension.find('/') != std::string_view::npos) {
-    return fmt::format("extension \"{}\" in [scan.extensions] can never match: a file name "
-                       "holds no \"/\" (exclude or root a directory instead)",
-                       extension);
+    return fmt::format(
+        "extension \"{}\" in [scan.extensions] can never match: a file name "
+        "holds no \"/\" (exclude or root a directory instead)",
+        extension);
   }
   if (const auto last_dot = extension.rfind('.'); last_dot != 0) {
-    return fmt::format("extension \"{}\" in [scan.extensions] can never match: a file's "
-                       "extension is what follows its last dot; write \"{}\"",
-                       extension, extension.substr(last_dot));
+    return fmt::format(
+        "extension \"{}\" in [scan.extensions] can never match: a file's "
+        "extension is what follows its last dot; write \"{}\"",
+        extension, extension.substr(last_dot));
   }
   return std::nullopt;
 }

@@ -1,7 +1,8 @@
+#include "tool/report/report.h"
+
 #include <algorithm>
 
 #include "tool/report/error_report.h"
-#include "tool/report/report.h"
 
 namespace tool {
 

@@ -139,11 +139,12 @@ struct Coverage {
 
 void write_coverage_table(std::ostream& out, std::string_view caption, std::string_view what,
                           const std::vector<std::pair<std::string, Coverage>>& rows) {
-  out << fmt::format("<table class=\"coverage\"><caption>{}</caption><thead><tr>"
-                     "<th scope=\"col\">{}</th><th scope=\"col\">Requirements</th>"
-                     "<th scope=\"col\">Covered</th><th scope=\"col\">Share</th></tr></thead>"
-                     "<tbody>\n",
-                     caption, what);
+  out << fmt::format(
+      "<table class=\"coverage\"><caption>{}</caption><thead><tr>"
+      "<th scope=\"col\">{}</th><th scope=\"col\">Requirements</th>"
+      "<th scope=\"col\">Covered</th><th scope=\"col\">Share</th></tr></thead>"
+      "<tbody>\n",
+      caption, what);
   for (const auto& [name, coverage] : rows) {
     const std::size_t percent =
         coverage.requirements == 0 ? 100 : coverage.covered * 100 / coverage.requirements;
@@ -237,8 +238,8 @@ std::string scope_text(const Report& report) {
 
 void write_header(std::ostream& out, const Report& report) {
   const ReportTotals totals = report.totals();
-  const auto now = std::chrono::time_point_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now());
+  const auto now =
+      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   out << fmt::format(
       "<header><h1>Traceability of {}</h1>\n"
       "<p>Written by quillmark {} on {:%Y-%m-%d %H:%M:%S} UTC. Scope: {}.</p>\n"
@@ -246,8 +247,8 @@ void write_header(std::ostream& out, const Report& report) {
       "</div><div><dt>Covered</dt><dd id=\"total-covered\">{}</dd></div><div><dt>Findings</dt>"
       "<dd id=\"total-findings\">{}</dd></div><div><dt>Files scanned</dt>"
       "<dd id=\"total-files\">{}</dd></div></dl></header>\n",
-      html(report.project_name), tool_version(), now, html(scope_text(report)),
-      totals.requirements, totals.covered, totals.findings, totals.files_scanned);
+      html(report.project_name), tool_version(), now, html(scope_text(report)), totals.requirements,
+      totals.covered, totals.findings, totals.files_scanned);
 }
 
 void write_filters(std::ostream& out, const Report& report) {

@@ -92,16 +92,17 @@ void write_findings(std::ostream& out, const Report& report) {
   out << "\n### Findings\n\n";
   for (std::size_t i = 0; i < findings.size() && i < kListedFindings; ++i) {
     const Finding& finding = findings[i];
-    const std::string subject =
-        finding.code == FindingCode::kMissingStage ? finding.requirement_id.value_or("") + ": "
-                                                   : std::string();
+    const std::string subject = finding.code == FindingCode::kMissingStage
+                                    ? finding.requirement_id.value_or("") + ": "
+                                    : std::string();
     out << fmt::format("- {} {}{}\n", escaped(finding_place(finding)), escaped(subject),
                        escaped(finding.message));
   }
   if (findings.size() > kListedFindings) {
-    out << fmt::format("\n{} more findings are not listed here; run quillmark {} for all of "
-                       "them.\n",
-                       findings.size() - kListedFindings, command_word(report.request.kind));
+    out << fmt::format(
+        "\n{} more findings are not listed here; run quillmark {} for all of "
+        "them.\n",
+        findings.size() - kListedFindings, command_word(report.request.kind));
   }
 }
 

@@ -40,12 +40,14 @@ constexpr std::array<Rule, 4> kRules = {{
      "stage names it in any comment of the project.",
      "Add a tag such as [impl->REQ-A-001] in a comment where the stage is done (docs, code, "
      "unit or integration tests), or drop the stage from required_stages."},
-    {FindingCode::kMalformedTag, "MalformedTag", "Text in a comment looks like a tag but is not one.",
+    {FindingCode::kMalformedTag, "MalformedTag",
+     "Text in a comment looks like a tag but is not one.",
      "A comment holds \"[\" and a stage word before an arrow, but the text is no well-formed "
      "[stage->ID] tag, so it counts as evidence of nothing.",
      "Write tags as [stage->ID], without blanks, with a lowercase stage (doc, impl, unit, int) "
      "and the arrow \"->\"."},
-    {FindingCode::kUnknownRequirement, "UnknownRequirement", "A tag names an undeclared requirement.",
+    {FindingCode::kUnknownRequirement, "UnknownRequirement",
+     "A tag names an undeclared requirement.",
      "A well-formed tag names a requirement id that quillmark.toml does not declare, so it "
      "counts for nothing.",
      "Correct the id in the tag, or declare the requirement in quillmark.toml."},
@@ -136,14 +138,14 @@ std::string fingerprint_key(const Finding& finding) {
 Json result_json(const Finding& finding, std::size_t occurrence) {
   const std::string key = fmt::format("{}\n{}", fingerprint_key(finding), occurrence);
   const XXH64_hash_t hash = XXH3_64bits(key.data(), key.size());
-  Json result = {{"ruleId", finding_code_name(finding.code)},
-                 {"ruleIndex", rule_index(finding.code)},
-                 {"level", "error"},
-                 {"message", {{"text", message_text(result_message(finding))}}},
-                 {"locations",
-                  Json::array({location_json(finding.path.value_or(std::string(kManifestName)),
-                                             finding.line.value_or(1), finding.column)})},
-                 {"partialFingerprints", {{kFingerprintName, fmt::format("{:016x}", hash)}}}};
+  Json result = {
+      {"ruleId", finding_code_name(finding.code)},
+      {"ruleIndex", rule_index(finding.code)},
+      {"level", "error"},
+      {"message", {{"text", message_text(result_message(finding))}}},
+      {"locations", Json::array({location_json(finding.path.value_or(std::string(kManifestName)),
+                                               finding.line.value_or(1), finding.column)})},
+      {"partialFingerprints", {{kFingerprintName, fmt::format("{:016x}", hash)}}}};
   return result;
 }
 
@@ -172,11 +174,11 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   Json notifications = Json::array();
   if (findings.size() > kSarifResultLimit) {
     notifications.push_back(notification_json(
-        "warning", fmt::format("{} findings; the first {} are listed as results, the other {} "
-                               "only in the text and JSON reports (code scanning takes no more "
-                               "results per run)",
-                               findings.size(), kSarifResultLimit,
-                               findings.size() - kSarifResultLimit)));
+        "warning",
+        fmt::format("{} findings; the first {} are listed as results, the other {} "
+                    "only in the text and JSON reports (code scanning takes no more "
+                    "results per run)",
+                    findings.size(), kSarifResultLimit, findings.size() - kSarifResultLimit)));
   }
   for (const auto& skipped : report.trace.skipped) {
     const std::string_view what =
@@ -201,10 +203,9 @@ void write_sarif_error(std::ostream& out, std::string_view kind, std::string_vie
   Json notification =
       notification_json("error", sentence(fmt::format("{} ({}): {}", what, kind, message)));
   if (where != nullptr) {
-    notification["locations"] = Json::array(
-        {location_json(where->path, where->line, where->column == 0
-                                                     ? std::nullopt
-                                                     : std::optional<std::size_t>(where->column))});
+    notification["locations"] = Json::array({location_json(
+        where->path, where->line,
+        where->column == 0 ? std::nullopt : std::optional<std::size_t>(where->column))});
   }
   Json invocation = {{"executionSuccessful", false},
                      {"toolExecutionNotifications", Json::array({std::move(notification)})}};

@@ -99,8 +99,8 @@ void write_finding(std::ostream& out, const Finding& finding, const TextStyle& s
 void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyle& style) {
   const std::string_view what =
       skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
-  out << fmt::format("{}: {} {}: {}\n", style.place(skipped.path), style.warning("warning:"),
-                     what, skipped.reason);
+  out << fmt::format("{}: {} {}: {}\n", style.place(skipped.path), style.warning("warning:"), what,
+                     skipped.reason);
 }
 
 std::string summary_line(const Report& report) {
@@ -119,8 +119,8 @@ std::string summary_line(const Report& report) {
                        totals.covered == 1 ? "covered" : "missing", tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
-  return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"),
-                     in_scope, totals.covered, tail);
+  return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"), in_scope,
+                     totals.covered, tail);
 }
 
 }  // namespace

@@ -37,11 +37,12 @@ struct ScanResult {
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
 // map assigns to a language, skipping excluded paths and binary files (a NUL byte in the first
 // 8 KiB, noted in `skipped`). The manifest itself is never scanned: it cannot be evidence of
-// its own requirements. A file removed between the walk and its reading is left out. A large file is searched for a tag candidate a block at a time and held whole only
-// when it has one, to be lexed; a file without a candidate is not lexed. Files are read
-// while the walk goes on, on all cores once the walk has found enough of them to repay the
-// threads, and the results merged in path order, so the outcome does not depend on timing.
-// Never throws for a file: what cannot be read lands in `unreadable`.
+// its own requirements. A file removed between the walk and its reading is left out. A large file
+// is searched for a tag candidate a block at a time and held whole only when it has one, to be
+// lexed; a file without a candidate is not lexed. Files are read while the walk goes on, on all
+// cores once the walk has found enough of them to repay the threads, and the results merged in path
+// order, so the outcome does not depend on timing. Never throws for a file: what cannot be read
+// lands in `unreadable`.
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots);
 

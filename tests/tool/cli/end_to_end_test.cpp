@@ -382,6 +382,19 @@ TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
   EXPECT_EQ("", output.err);
 }
 
+TEST_F(EndToEnd, HtmlEvidenceLinksAreRelativeOrUnderTheLinkBase) {
+  write_group_project();
+  project_.write("src/my file.rs", "// [impl->REQ-C-001]\n");
+  const auto relative = run({"check", "--format", "html"});
+  EXPECT_EQ(0, relative.exit_code) << relative.err;
+  EXPECT_NE(std::string::npos,
+            relative.out.find("<a href=\"src/my%20file.rs\">src/my file.rs:1</a>"));
+  const auto linked =
+      run({"check", "--format", "html", "--link-base", "https://host/org/repo/blob/abc/"});
+  EXPECT_NE(std::string::npos,
+            linked.out.find("<a href=\"https://host/org/repo/blob/abc/src/done.rs#L4\">"));
+}
+
 TEST_F(EndToEnd, TraceTextListsEachPieceOfEvidence) {
   write_group_project();
   project_.write("src/more.rs", "// [impl->REQ-A-001]\n// [unit->REQ-A-001]\n");

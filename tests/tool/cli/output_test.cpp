@@ -55,22 +55,20 @@ TEST(Output, EveryFailedWriteIsAnErrorWithItsOwnStatus) {
   const Sink kSinks[] = {{"full disk", "No space left on device"},
                          {"closed", "Bad file descriptor"},
                          {"pipe without reader", "Broken pipe"}};
+
   // Every command and form; a failed run keeps its own status.
   struct Command {
     std::vector<std::string> arguments;
     int status;
   };
 
-  const std::vector<Command> kCommands = {{{"check"}, 4},
-                                          {{"check", "--json"}, 4},
-                                          {{"trace", "R-1", "--json"}, 4},
-                                          {{"list"}, 4},
-                                          {{"--help"}, 4},
-                                          {{"check", "--type", "nope", "--json"}, 2}};
+  const std::vector<Command> kCommands = {
+      {{"check"}, 4}, {{"check", "--json"}, 4}, {{"trace", "R-1", "--json"}, 4},
+      {{"list"}, 4},  {{"--help"}, 4},          {{"check", "--type", "nope", "--json"}, 2}};
   for (const auto& sink : kSinks) {
     for (const auto& command : kCommands) {
-      SCOPED_TRACE(testing::Message() << sink.name << ": " << command.arguments[0] << " "
-                                      << command.arguments.back());
+      SCOPED_TRACE(testing::Message()
+                   << sink.name << ": " << command.arguments[0] << " " << command.arguments.back());
       Descriptor out;
       int fd = -1;
       if (sink.name == "full disk") {

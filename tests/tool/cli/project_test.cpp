@@ -46,8 +46,7 @@ TEST(Project, FoundFromAnySubdirectoryOrWithDashCUpToARepository) {
     ASSERT_EQ(row.status, output.exit_code) << output.err;
     if (row.status == 0) {
       const json report = json::parse(output.out);
-      EXPECT_EQ(row.expected,
-                report["requirements"][0]["stages"]["impl"]["evidence"][0]["path"]);
+      EXPECT_EQ(row.expected, report["requirements"][0]["stages"]["impl"]["evidence"][0]["path"]);
     } else {
       EXPECT_NE(std::string::npos, output.err.find("error: manifest_error: ")) << output.err;
       EXPECT_NE(std::string::npos, output.err.find(row.expected)) << output.err;

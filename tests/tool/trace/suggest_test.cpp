@@ -33,7 +33,7 @@ TEST(IdSuggester, SuggestsTheFirstNearestDeclaredId) {
       {"REQ-AA-001", "REQ-A-001"},  // a letter doubled inside what both share
       {"Y", "X"},
       {"req-login", "REQ-LOGIN"},  // only the case differs, in more letters than two
-      {"REQ-ZZZ-9", nullptr},  // three edits or more from every id
+      {"REQ-ZZZ-9", nullptr},      // three edits or more from every id
       {"REQ-LOGOUT-ALL", nullptr},
   };
   IdSuggester suggester(manifest);
