@@ -2,25 +2,17 @@
 // what the command line says. Usage: node check_page.mjs PAGE EXPECTED.json SCREENSHOT.png
 // EXPECTED holds the JSON report's totals, the scopes the command line gives for filters,
 // and the titles that must stay text. Prints one line per fault and exits 1 on any.
-import { chromium } from 'playwright-core';
-import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
+
+import { launch_chromium } from './chromium.mjs';
 
 const [page_path, expected_path, screenshot] = process.argv.slice(2);
 const expected = JSON.parse(readFileSync(expected_path, 'utf8'));
 const faults = [];
 const fault = (text) => faults.push(text);
 
-const profile = mkdtempSync(join(tmpdir(), 'qm-chromium-'));
-// A new, empty profile: nothing of an earlier run, and nothing written outside it.
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const { browser, close } = await launch_chromium();
 try {
   const page = await browser.newPage();
   const url = pathToFileURL(page_path).href;
@@ -74,8 +66,7 @@ try {
   await page.screenshot({ path: screenshot, fullPage: true });
   console.log(`loaded in ${load_ms} ms`);
 } finally {
-  await browser.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
 for (const text of faults) {
   console.log(text);

@@ -5,12 +5,14 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "tool/cli/checked_output.h"
 #include "tool/cli/init.h"
 #include "tool/manifest/errors.h"
 #include "tool/manifest/manifest.h"
@@ -106,25 +108,13 @@ void write_new_file(const std::filesystem::path& path, std::string_view text) {
   if (fd < 0) {
     throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(errno)));
   }
-  std::size_t written = 0;
-  int error = 0;
-  while (written < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + written, text.size() - written);
-    if (wrote < 0 && errno == EINTR) {
-      continue;
-    }
-    if (wrote <= 0) {
-      error = wrote < 0 ? errno : ENOSPC;
-      break;
-    }
-    written += static_cast<std::size_t>(wrote);
-  }
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) {
-    error = errno;
-  }
-  if (error != 0) {
+  // Written as the report is, so that a full disk is said, and a partial file removed.
+  CheckedOutput output(fd);
+  std::ostream stream(&output);
+  stream << text;
+  if (const auto error = output.finish()) {
     ::unlink(path.c_str());
-    throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(error)));
+    throw CannotWrite(fmt::format("{}: {}", path.string(), *error));
   }
 }
 

@@ -53,7 +53,7 @@ fs::path starting_directory(const fs::path& directory) {
                                     error ? error.message() : std::string("not a directory")));
   }
   start = start.lexically_normal();
-  // "/work/project/" names the same directory as "/work/project", whose parent is "/work".
+  // "a/project/" names the same directory as "a/project", whose parent is "a".
   if (!start.has_filename() && start != start.root_path()) {
     start = start.parent_path();
   }

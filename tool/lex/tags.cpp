@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "tool/lex/lexing.h"
+#include "tool/manifest/ascii_case.h"
 #include "tool/manifest/requirement_id.h"
 
 namespace tool {
@@ -25,21 +26,48 @@ bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Compares ASCII letters without regard to case (not meant for other bytes).
-bool same_letters_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return (x | 0x20) == (y | 0x20); });
-}
-
 // The stage `word` names in any case ("impl", "IMPL", "Impl"): a tag in another case is a
 // near miss to report, not text to pass over.
 std::optional<Stage> stage_in_any_case(std::string_view word) {
   for (Stage stage : kStages) {
-    if (same_letters_ignoring_case(word, stage_name(stage))) {
+    if (equal_ignoring_ascii_case(word, stage_name(stage))) {
       return stage;
     }
   }
   return std::nullopt;
+}
+
+// What ends at some place of a text, read backwards: blanks, a run of at most one letter
+// more than a stage word has, blanks, and the "[" before them if there is one.
+struct WordBefore {
+  // Where the word begins and ends; equal when there is no word.
+  std::size_t word_begin;
+  std::size_t word_end;
+  // Where the blanks before the word begin: the "[" stands right before, if anywhere.
+  std::size_t blanks_begin;
+  bool bracketed;
+
+  std::string_view word(std::string_view text) const {
+    return text.substr(word_begin, word_end - word_begin);
+  }
+};
+
+WordBefore word_before(std::string_view text, std::size_t floor, std::size_t end) {
+  WordBefore found{end, end, end, false};
+  while (found.word_end > floor && is_blank(text[found.word_end - 1])) {
+    --found.word_end;
+  }
+  found.word_begin = found.word_end;
+  while (found.word_begin > floor && found.word_end - found.word_begin <= kLongestStageWord &&
+         is_ascii_letter(text[found.word_begin - 1])) {
+    --found.word_begin;
+  }
+  found.blanks_begin = found.word_begin;
+  while (found.blanks_begin > floor && is_blank(text[found.blanks_begin - 1])) {
+    --found.blanks_begin;
+  }
+  found.bracketed = found.blanks_begin > floor && text[found.blanks_begin - 1] == '[';
+  return found;
 }
 
 // Where a tag or a near miss starts: "[", blanks, a stage word in any case, blanks, and
@@ -56,27 +84,12 @@ struct TagStart {
 // `floor`.
 std::optional<TagStart> tag_start(std::string_view text, std::size_t floor, std::size_t arrow,
                                   std::size_t arrow_size) {
-  std::size_t word_end = arrow;
-  while (word_end > floor && is_blank(text[word_end - 1])) {
-    --word_end;
-  }
-  std::size_t word_begin = word_end;
-  while (word_begin > floor && word_end - word_begin <= kLongestStageWord &&
-         is_ascii_letter(text[word_begin - 1])) {
-    --word_begin;
-  }
-  const auto stage = stage_in_any_case(text.substr(word_begin, word_end - word_begin));
-  if (!stage) {
+  const WordBefore before = word_before(text, floor, arrow);
+  const auto stage = stage_in_any_case(before.word(text));
+  if (!stage || !before.bracketed) {
     return std::nullopt;
   }
-  std::size_t bracket = word_begin;
-  while (bracket > floor && is_blank(text[bracket - 1])) {
-    --bracket;
-  }
-  if (bracket == floor || text[bracket - 1] != '[') {
-    return std::nullopt;
-  }
-  return TagStart{bracket - 1, *stage, word_begin, arrow, arrow_size};
+  return TagStart{before.blanks_begin - 1, *stage, before.word_begin, arrow, arrow_size};
 }
 
 // The next "->" at or after `from` within `end`, or `end`. Looks for the '>' with memchr,
@@ -280,30 +293,18 @@ std::string candidate_carry(std::string_view text) {
       break;
     }
   }
-  std::size_t word_end = end;
-  while (word_end > 0 && is_blank(text[word_end - 1])) {
-    --word_end;
-  }
-  std::size_t word_begin = word_end;
-  while (word_begin > 0 && word_end - word_begin <= kLongestStageWord &&
-         is_ascii_letter(text[word_begin - 1])) {
-    --word_begin;
-  }
-  std::size_t bracket = word_begin;
-  while (bracket > 0 && is_blank(text[bracket - 1])) {
-    --bracket;
-  }
-  const std::string_view word = text.substr(word_begin, word_end - word_begin);
-  if (bracket > 0 && text[bracket - 1] == '[') {
-    const std::string_view blank_before = bracket < word_begin ? " " : "";
-    const std::string_view blank_after = word_end < end ? " " : "";
+  const WordBefore before = word_before(text, 0, end);
+  const std::string_view word = before.word(text);
+  if (before.bracketed) {
+    const std::string_view blank_before = before.blanks_begin < before.word_begin ? " " : "";
+    const std::string_view blank_after = before.word_end < end ? " " : "";
     if (stage_in_any_case(word)) {
       return fmt::format("[{}{}{}{}", blank_before, word, blank_after, arrow_piece);
     }
     const bool piece_of_word =
         blank_after.empty() && arrow_piece.empty() &&
         std::any_of(kStages.begin(), kStages.end(), [&](Stage stage) {
-          return same_letters_ignoring_case(word, stage_name(stage).substr(0, word.size()));
+          return equal_ignoring_ascii_case(word, stage_name(stage).substr(0, word.size()));
         });
     if (piece_of_word) {
       return fmt::format("[{}{}", blank_before, word);

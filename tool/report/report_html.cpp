@@ -193,13 +193,9 @@ void write_findings(std::ostream& out, const Report& report) {
   out << "<table><thead><tr><th scope=\"col\">Where</th><th scope=\"col\">Code</th>"
          "<th scope=\"col\">Requirement</th><th scope=\"col\">Message</th></tr></thead><tbody>\n";
   for (const auto& finding : report.trace.findings) {
-    std::string place = finding.path.value_or(std::string(kManifestName));
-    if (finding.line) {
-      place += fmt::format(":{}", *finding.line);
-    }
-    out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n", html(place),
-                       finding_code_name(finding.code), html(finding.requirement_id.value_or("")),
-                       html(finding.message));
+    out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+                       html(finding_place(finding, false)), finding_code_name(finding.code),
+                       html(finding.requirement_id.value_or("")), html(finding.message));
   }
   out << "</tbody></table></section>\n";
 }
@@ -211,9 +207,8 @@ void write_skipped(std::ostream& out, const Report& report) {
   }
   out << "<section id=\"skipped\"><h2>Not scanned</h2><ul>\n";
   for (const auto& skipped : report.trace.skipped) {
-    const std::string_view what =
-        skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
-    out << fmt::format("<li>{}: {}: {}</li>\n", html(skipped.path), what, html(skipped.reason));
+    out << fmt::format("<li>{}: {}: {}</li>\n", html(skipped.path), skipped.what(),
+                       html(skipped.reason));
   }
   out << "</ul></section>\n";
 }

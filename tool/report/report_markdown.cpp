@@ -60,14 +60,6 @@ std::string missing_stages(const RequirementTrace& requirement) {
   return stages;
 }
 
-std::string finding_place(const Finding& finding) {
-  std::string place = finding.path.value_or(std::string(kManifestName));
-  if (finding.line) {
-    place += fmt::format(":{}", *finding.line);
-  }
-  return place;
-}
-
 void write_uncovered(std::ostream& out, const Report& report) {
   bool any = false;
   for (const auto& requirement : report.trace.requirements) {
@@ -95,7 +87,7 @@ void write_findings(std::ostream& out, const Report& report) {
     const std::string subject = finding.code == FindingCode::kMissingStage
                                     ? finding.requirement_id.value_or("") + ": "
                                     : std::string();
-    out << fmt::format("- {} {}{}\n", escaped(finding_place(finding)), escaped(subject),
+    out << fmt::format("- {} {}{}\n", escaped(finding_place(finding, false)), escaped(subject),
                        escaped(finding.message));
   }
   if (findings.size() > kListedFindings) {

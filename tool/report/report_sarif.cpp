@@ -181,10 +181,8 @@ void write_sarif_report(std::ostream& out, const Report& report) {
                     findings.size(), kSarifResultLimit, findings.size() - kSarifResultLimit)));
   }
   for (const auto& skipped : report.trace.skipped) {
-    const std::string_view what =
-        skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
-    notifications.push_back(
-        notification_json("note", fmt::format("{}: {}: {}", skipped.path, what, skipped.reason)));
+    notifications.push_back(notification_json(
+        "note", fmt::format("{}: {}: {}", skipped.path, skipped.what(), skipped.reason)));
   }
   Json invocation = {{"executionSuccessful", true}};
   if (!notifications.empty()) {

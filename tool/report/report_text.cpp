@@ -71,22 +71,10 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
   }
 }
 
-// "path:line:column", as far as it is known.
-std::string finding_place(const Finding& finding) {
-  std::string place = finding.path.value_or(std::string(kManifestName));
-  if (finding.line) {
-    place += fmt::format(":{}", *finding.line);
-    if (finding.column) {
-      place += fmt::format(":{}", *finding.column);
-    }
-  }
-  return place;
-}
-
 // As compilers print them, "path:line:column: error: message", so that editors and CI
 // annotate the place.
 void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
-  out << fmt::format("{}: {} ", style.place(finding_place(finding)), style.error("error:"));
+  out << fmt::format("{}: {} ", style.place(finding_place(finding, true)), style.error("error:"));
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
     out << fmt::format("{}: {} (add a [{}->{}] tag in {})\n", *finding.requirement_id,
                        finding.message, stage_name(*finding.stage), *finding.requirement_id,
@@ -97,10 +85,8 @@ void write_finding(std::ostream& out, const Finding& finding, const TextStyle& s
 }
 
 void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyle& style) {
-  const std::string_view what =
-      skipped.kind == SkippedPath::Kind::kBinary ? "not scanned" : "not followed";
-  out << fmt::format("{}: {} {}: {}\n", style.place(skipped.path), style.warning("warning:"), what,
-                     skipped.reason);
+  out << fmt::format("{}: {} {}: {}\n", style.place(skipped.path), style.warning("warning:"),
+                     skipped.what(), skipped.reason);
 }
 
 std::string summary_line(const Report& report) {

@@ -27,6 +27,14 @@ EntryKind kind_of_mode(mode_t mode) {
   return EntryKind::kOther;
 }
 
+// Records why the step that set errno failed, or that the path is simply gone.
+void note_failure(std::optional<std::string>& error, bool& vanished) {
+  vanished = means_vanished(errno);
+  if (!vanished) {
+    error = std::strerror(errno);
+  }
+}
+
 // Most file systems give the kind in the listing; the others need a stat of the name.
 DirectoryEntry entry_of(int directory, const dirent64& entry) {
   DirectoryEntry result{entry.d_name, EntryKind::kOther, std::nullopt};
@@ -49,10 +57,7 @@ DirectoryEntry entry_of(int directory, const dirent64& entry) {
   struct stat info {};
 
   if (::fstatat(directory, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    result.vanished = means_vanished(errno);
-    if (!result.vanished) {
-      result.error = std::strerror(errno);
-    }
+    note_failure(result.error, result.vanished);
     return result;
   }
   result.kind = kind_of_mode(info.st_mode);
@@ -72,10 +77,7 @@ DirectoryListing list_directory_at(int directory, const std::string& path) {
   struct stat info {};
 
   if (!opened.is_open() || ::fstat(opened.get(), &info) != 0) {
-    listing.vanished = means_vanished(errno);
-    if (!listing.vanished) {
-      listing.error = std::strerror(errno);
-    }
+    note_failure(listing.error, listing.vanished);
     return listing;
   }
   listing.id =
@@ -90,10 +92,7 @@ DirectoryListing list_directory_at(int directory, const std::string& path) {
     }
     if (got < 0) {
       // Some file systems refuse to read on in a directory removed while it is read.
-      listing.vanished = means_vanished(errno);
-      if (!listing.vanished) {
-        listing.error = std::strerror(errno);
-      }
+      note_failure(listing.error, listing.vanished);
       break;
     }
     if (got == 0) {

@@ -58,22 +58,27 @@ struct Outcome {
 
 enum class Search { kBinary, kNoCandidate, kCandidate };
 
-Outcome binary_outcome(std::string_view text) {
+Outcome binary_outcome(std::size_t nul_offset) {
   Outcome outcome;
-  outcome.binary_at = binary_mark(text);
+  outcome.binary_at = nul_offset;
   return outcome;
 }
 
 // Reads `file` a block at a time until a tag candidate shows, keeping only a few bytes
-// between blocks. Counts the bytes read into `bytes`.
-Search search_blocks(InputFile& file, std::string& block, std::uint64_t& bytes) {
+// between blocks. Counts the bytes read into `bytes`; sets `binary_at` when the first block
+// marks the file as binary.
+Search search_blocks(InputFile& file, std::string& block, std::uint64_t& bytes,
+                     std::optional<std::size_t>& binary_at) {
   block.clear();
   bool first = true;
   for (;;) {
     const std::size_t got = file.append_block(block, kBlockSize);
     bytes += got;
-    if (first && binary_mark(block)) {
-      return Search::kBinary;
+    if (first) {
+      binary_at = binary_mark(block);
+      if (binary_at) {
+        return Search::kBinary;
+      }
     }
     first = false;
     if (has_tag_candidate(block)) {
@@ -96,9 +101,10 @@ void release_if_large(std::string& buffer) {
 Outcome scan_input(InputFile& input, Language language, std::string& contents) {
   Outcome outcome;
   if (input.size_hint() > kBlockSize) {
-    const Search search = search_blocks(input, contents, outcome.bytes);
+    std::optional<std::size_t> binary_at;
+    const Search search = search_blocks(input, contents, outcome.bytes, binary_at);
     if (search == Search::kBinary) {
-      return binary_outcome(contents);
+      return binary_outcome(*binary_at);
     }
     if (search == Search::kNoCandidate) {
       outcome.scanned = true;
@@ -108,8 +114,8 @@ Outcome scan_input(InputFile& input, Language language, std::string& contents) {
   if (!input.read_all(contents)) {
     return {};
   }
-  if (binary_mark(contents)) {
-    return binary_outcome(contents);
+  if (const auto nul = binary_mark(contents)) {
+    return binary_outcome(*nul);
   }
   outcome.scanned = true;
   outcome.bytes = contents.size();

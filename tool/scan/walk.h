@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/scan/glob.h"
@@ -31,6 +32,9 @@ struct SkippedPath {
   // Worded for the user: "the link leads out of the project, to /usr/include", "binary (a
   // NUL byte at offset 17)".
   std::string reason;
+
+  // What became of the path, for reports: "not followed" or "not scanned".
+  std::string_view what() const { return kind == Kind::kBinary ? "not scanned" : "not followed"; }
 };
 
 // Every file under the scan roots.

@@ -1,22 +1,12 @@
 #include "tool/trace/suggest.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <fmt/format.h>
 
+#include "tool/manifest/ascii_case.h"
+
 namespace tool {
-
-namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-}  // namespace
 
 const std::string& IdSuggester::suggestion_for(const std::string& id) {
   auto found = suggestions_.find(id);
@@ -36,7 +26,7 @@ std::string IdSuggester::find(std::string_view id) {
   std::size_t best_distance = kMaxTypos + 1;
   for (const auto& requirement : manifest_.requirements) {
     // "req-a-001" for "REQ-A-001" is the likeliest slip of all, however many letters differ.
-    if (equal_ignoring_case(id, requirement.id)) {
+    if (equal_ignoring_ascii_case(id, requirement.id)) {
       return fmt::format(" (did you mean \"{}\"?)", requirement.id);
     }
     const std::size_t longer = std::max(id.size(), requirement.id.size());

@@ -95,6 +95,17 @@ std::string_view finding_code_name(FindingCode code) {
   return "unknown";
 }
 
+std::string finding_place(const Finding& finding, bool with_column) {
+  std::string place = finding.path.value_or(std::string(kManifestName));
+  if (finding.line) {
+    place += fmt::format(":{}", *finding.line);
+    if (with_column && finding.column) {
+      place += fmt::format(":{}", *finding.column);
+    }
+  }
+  return place;
+}
+
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
   Trace trace;
   trace.files_scanned = scan.files_scanned;

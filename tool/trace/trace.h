@@ -62,6 +62,10 @@ struct Finding {
   std::string message;
 };
 
+// Where a finding is, as editors read it: "path:line", with ":column" too when asked and
+// known; quillmark.toml for a finding without a path.
+std::string finding_place(const Finding& finding, bool with_column);
+
 // The outcome of tracing a scope.
 struct Trace {
   // In scope order.
