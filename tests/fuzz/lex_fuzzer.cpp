@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tests/fuzz/scan_properties.h"
-#include "tool/manifest/language.h"
+#include "tool/lex/language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {

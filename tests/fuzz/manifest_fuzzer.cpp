@@ -17,7 +17,7 @@
 #include "tests/fuzz/violated.h"
 #include "tool/manifest/errors.h"
 #include "tool/manifest/manifest.h"
-#include "tool/manifest/requirement_id.h"
+#include "tool/base/requirement_id.h"
 
 namespace {
 

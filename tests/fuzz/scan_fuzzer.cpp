@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "tests/fuzz/scan_properties.h"
-#include "tool/manifest/family.h"
-#include "tool/manifest/language.h"
+#include "tool/lex/family.h"
+#include "tool/lex/language.h"
 
 namespace {
 

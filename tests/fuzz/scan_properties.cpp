@@ -14,7 +14,7 @@
 #include "tests/fuzz/violated.h"
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/tags.h"
-#include "tool/manifest/requirement_id.h"
+#include "tool/base/requirement_id.h"
 #include "tool/scan/scan.h"
 
 namespace fuzz {

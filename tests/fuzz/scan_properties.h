@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tool/manifest/language.h"
+#include "tool/lex/language.h"
 
 namespace fuzz {
 

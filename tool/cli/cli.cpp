@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "tool/manifest/errors.h"
-#include "tool/manifest/family.h"
+#include "tool/lex/family.h"
 #include "tool/report/version.h"
 
 namespace tool {

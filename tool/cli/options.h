@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tool/manifest/stage.h"
+#include "tool/base/stage.h"
 #include "tool/report/format.h"
 #include "tool/trace/scope.h"
 

@@ -1,90 +1,12 @@
 #include "tool/lex/comment_spans.h"
 
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {
 
 std::vector<Span> comment_spans(Language language, std::string_view text) {
-  switch (language) {
-    case Language::kCLike:
-      return c_like_spans(text);
-    case Language::kHash:
-      return hash_spans(text);
-    case Language::kMarkdown:
-      return markdown_spans(text);
-    case Language::kPython:
-      return python_spans(text);
-    case Language::kTla:
-      return tla_spans(text);
-    case Language::kC:
-      return c_spans(text);
-    case Language::kRust:
-      return rust_spans(text);
-    case Language::kGo:
-      return go_spans(text);
-    case Language::kJava:
-      return java_spans(text);
-    case Language::kKotlin:
-      return kotlin_spans(text);
-    case Language::kScala:
-      return scala_spans(text);
-    case Language::kGroovy:
-      return groovy_spans(text);
-    case Language::kCSharp:
-      return csharp_spans(text);
-    case Language::kSwift:
-      return swift_spans(text);
-    case Language::kJavaScript:
-      return javascript_spans(text);
-    case Language::kDart:
-      return dart_spans(text);
-    case Language::kZig:
-      return zig_spans(text);
-    case Language::kD:
-      return d_spans(text);
-    case Language::kFSharp:
-      return fsharp_spans(text);
-    case Language::kCss:
-      return css_spans(text);
-    case Language::kPhp:
-      return php_spans(text);
-    case Language::kShell:
-      return shell_spans(text);
-    case Language::kFish:
-      return fish_spans(text);
-    case Language::kPowerShell:
-      return powershell_spans(text);
-    case Language::kPerl:
-      return perl_spans(text);
-    case Language::kRuby:
-      return ruby_spans(text);
-    case Language::kYaml:
-      return yaml_spans(text);
-    case Language::kToml:
-      return toml_spans(text);
-    case Language::kR:
-      return r_spans(text);
-    case Language::kJulia:
-      return julia_spans(text);
-    case Language::kElixir:
-      return elixir_spans(text);
-    case Language::kNim:
-      return nim_spans(text);
-    case Language::kTcl:
-      return tcl_spans(text);
-    case Language::kCMake:
-      return cmake_spans(text);
-    case Language::kTerraform:
-      return terraform_spans(text);
-    case Language::kNix:
-      return nix_spans(text);
-    case Language::kMake:
-      return make_spans(text);
-    case Language::kDockerfile:
-      return dockerfile_spans(text);
-  }
-  return {};
+  return language_row(language).lexer(text);
 }
 
 namespace lexing {

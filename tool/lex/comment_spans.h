@@ -4,17 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/manifest/language.h"
+#include "tool/lex/language.h"
 
 namespace tool {
-
-// A byte range [begin, end) of a file's text.
-struct Span {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-
-  friend bool operator==(const Span&, const Span&) = default;
-};
 
 // The parts of `text` where tags count when it is read as `language`: comment bodies, docstrings,
 // Markdown prose. Ascending and disjoint. Works on bytes: any input, invalid UTF-8 included, is

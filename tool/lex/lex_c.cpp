@@ -1,5 +1,5 @@
 #include "tool/lex/code_lexing.h"
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 
 // C and C++, and the languages that share their tokens: Objective-C, CUDA, GLSL, HLSL,
 // Protocol Buffers and Solidity, whose '...' strings read like C's character literals.

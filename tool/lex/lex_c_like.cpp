@@ -1,6 +1,7 @@
 #include <array>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {

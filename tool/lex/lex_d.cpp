@@ -1,5 +1,5 @@
 #include "tool/lex/code_lexing.h"
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 #include "tool/lex/nested_comment.h"
 
 namespace tool {

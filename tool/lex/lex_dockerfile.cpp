@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {

@@ -1,4 +1,4 @@
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "tool/lex/code_lexing.h"
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 
 // JavaScript and TypeScript. JSX text between tags is read as code.
 namespace tool {

@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/nested_comment.h"
 

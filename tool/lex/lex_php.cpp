@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "tool/lex/code_lexer.h"
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 
 namespace tool {
 

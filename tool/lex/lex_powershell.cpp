@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
 

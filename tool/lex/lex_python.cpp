@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {

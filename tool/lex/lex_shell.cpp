@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
 

@@ -1,5 +1,5 @@
 #include "tool/lex/code_lexer.h"
-#include "tool/lex/lexers.h"
+#include "tool/lex/language.h"
 
 namespace tool {
 

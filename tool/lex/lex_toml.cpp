@@ -1,4 +1,5 @@
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "tool/base/ascii_case.h"
 #include "tool/lex/lexing.h"
-#include "tool/manifest/ascii_case.h"
-#include "tool/manifest/requirement_id.h"
+#include "tool/base/requirement_id.h"
 
 namespace tool {
 

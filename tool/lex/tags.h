@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tool/lex/comment_spans.h"
-#include "tool/manifest/stage.h"
+#include "tool/base/stage.h"
 
 namespace tool {
 

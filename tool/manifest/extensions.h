@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tool/manifest/family.h"
-#include "tool/manifest/language.h"
+#include "tool/lex/family.h"
+#include "tool/lex/language.h"
 
 namespace tool {
 
@@ -30,7 +30,11 @@ class ExtensionMap {
   std::optional<Language> language_for(std::string_view file_name) const;
 
  private:
+  // By extension, dot included.
   std::unordered_map<std::string, Language> languages_;
+  // Files known by their whole name, which carries no telling extension ("makefile").
+  std::unordered_map<std::string, Language> file_names_;
+  std::size_t longest_file_name_ = 0;
 };
 
 }  // namespace tool

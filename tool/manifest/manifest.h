@@ -11,7 +11,7 @@
 
 #include "tool/manifest/errors.h"
 #include "tool/manifest/extensions.h"
-#include "tool/manifest/stage.h"
+#include "tool/base/stage.h"
 
 namespace tool {
 

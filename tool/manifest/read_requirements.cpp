@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "tool/manifest/manifest_tables.h"
-#include "tool/manifest/requirement_id.h"
+#include "tool/base/requirement_id.h"
 
 namespace tool {
 

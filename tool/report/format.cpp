@@ -1,6 +1,6 @@
 #include "tool/report/format.h"
 
-#include "tool/manifest/name_table.h"
+#include "tool/base/name_table.h"
 
 namespace tool {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tool/manifest/manifest.h"
-#include "tool/manifest/stage.h"
+#include "tool/base/stage.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/scope.h"
 

@@ -122,8 +122,6 @@ TEST(ScanText, AnyBytesAreSafe) {
       "-",      ">",    "[",   "]",    "(",   ")",   "\\",   "\r",
       "\n",     "~",    " ",   "impl", "doc", "R-1", "```",  "'''",
       "\"\"\"", "<!--", "-->", "\\*",  "(*",  "*)",  "\xff", std::string_view("\0", 1)};
-  constexpr Language kFamilies[] = {Language::kCLike, Language::kHash, Language::kMarkdown,
-                                    Language::kPython, Language::kTla};
   std::mt19937 random(1);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<std::size_t> length(0, 60);
@@ -134,8 +132,8 @@ TEST(ScanText, AnyBytesAreSafe) {
     }
     const auto lines = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), '\n') +
                                                 std::count(text.begin(), text.end(), '\r'));
-    for (Language family : kFamilies) {
-      const TagScan scan = scan_text(family, text);
+    for (const LanguageRow& row : languages()) {
+      const TagScan scan = scan_text(row.language, text);
       for (const auto& tag : scan.tags) {
         ASSERT_GE(tag.line, 1U) << text;
         ASSERT_LE(tag.line, lines) << text;

@@ -161,8 +161,8 @@ TEST(SmallLanguages, Dockerfile) {
       });
 }
 
-// Strings, holes, heredocs and nested comments left open or closed at random: every span
-// stays inside the text, ascending and disjoint.
+// Strings, holes, heredocs and nested comments left open or closed at random: every
+// language's spans stay inside the text, ascending and disjoint.
 TEST(SmallLanguages, AnyBytesGiveOrderedSpansInsideTheText) {
   // One string, split at the blanks: every construct's marks, a few words that open
   // constructs, blanks and line ends.
@@ -176,10 +176,6 @@ TEST(SmallLanguages, AnyBytesGiveOrderedSpansInsideTheText) {
     pieces.push_back(kMarks.substr(at, blank - at));
     at = blank + 1;
   }
-  constexpr Language kLanguages[] = {
-      Language::kYaml,  Language::kToml,  Language::kPython,    Language::kMarkdown, Language::kTla,
-      Language::kR,     Language::kJulia, Language::kElixir,    Language::kNim,      Language::kTcl,
-      Language::kCMake, Language::kMake,  Language::kDockerfile};
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<std::size_t> length(0, 80);
@@ -188,7 +184,8 @@ TEST(SmallLanguages, AnyBytesGiveOrderedSpansInsideTheText) {
     for (std::size_t n = length(random); n > 0; --n) {
       text += pieces[piece(random)];
     }
-    for (Language language : kLanguages) {
+    for (const LanguageRow& row : languages()) {
+      const Language language = row.language;
       std::size_t last_end = 0;
       for (const Span& span : comment_spans(language, text)) {
         ASSERT_LT(span.begin, span.end) << language_name(language) << ": " << text;

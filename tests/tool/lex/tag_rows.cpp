@@ -1,5 +1,6 @@
 #include "tests/tool/lex/tag_rows.h"
 
+#include <bitset>
 #include <vector>
 
 #include <fmt/format.h>
@@ -21,7 +22,37 @@ std::string tag_summary(Language language, std::string_view text) {
   return fmt::format("{}", fmt::join(parts, " "));
 }
 
+namespace {
+
+// The languages whose rows were checked in this run of the binary.
+std::bitset<kLanguageCount>& languages_with_rows() {
+  static std::bitset<kLanguageCount> checked;
+  return checked;
+}
+
+// A run of the whole binary (ctest runs it once so, beside each test alone) checks that every
+// language of the table has a test table: a new row cannot land without one.
+class EveryLanguageHasRows final : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (GTEST_FLAG_GET(filter) != "*") {
+      return;
+    }
+    for (const LanguageRow& row : languages()) {
+      EXPECT_TRUE(languages_with_rows()[static_cast<std::size_t>(row.language)])
+          << "no test table checks the rows of " << row.name
+          << ": add one with check_rows(Language::..., {...})";
+    }
+  }
+};
+
+[[maybe_unused]] testing::Environment* const kEveryLanguageHasRows =
+    testing::AddGlobalTestEnvironment(new EveryLanguageHasRows);
+
+}  // namespace
+
 void check_rows(Language language, std::initializer_list<TagRow> rows) {
+  languages_with_rows().set(static_cast<std::size_t>(language));
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << language_name(language) << ": " << row.text);
     EXPECT_EQ(row.expected, tag_summary(language, row.text));

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tool/manifest/language.h"
+#include "tool/lex/language.h"
 
 // Tables of snippets for the lexer tests: each row names the tags a text yields.
 namespace tool {

@@ -1,4 +1,4 @@
-#include "tool/manifest/stage.h"
+#include "tool/base/stage.h"
 
 namespace tool {
 

@@ -1,6 +1,6 @@
-#include "tool/manifest/family.h"
+#include "tool/lex/family.h"
 
-#include "tool/manifest/name_table.h"
+#include "tool/base/name_table.h"
 
 namespace tool {
 
