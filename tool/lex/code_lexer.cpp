@@ -4,12 +4,7 @@
 
 #include "tool/lex/lexing.h"
 
-namespace tool::hole_lexing {
-
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::is_line_end;
-using lexing::skip_line_end;
+namespace tool::lex {
 
 namespace {
 
@@ -21,15 +16,14 @@ struct StringEnd {
   bool hole;
 };
 
-bool starts_with_at(std::string_view text, std::size_t pos, std::string_view word) {
-  // The first byte decides most calls without a call to compare.
-  return !word.empty() && pos < text.size() && text[pos] == word.front() &&
-         text.compare(pos, word.size(), word) == 0;
+// Whether `marker`, when the form has one, stands at `pos`.
+bool present_at(std::string_view text, std::size_t pos, std::string_view marker) {
+  return !marker.empty() && starts_with_at(text, pos, marker);
 }
 
 // The position after the blanks at `pos`.
 std::size_t skip_blanks(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && lexing::is_blank(text[pos])) {
+  while (pos < text.size() && lex::is_blank(text[pos])) {
     ++pos;
   }
   return pos;
@@ -39,7 +33,7 @@ std::size_t skip_blanks(std::string_view text, std::size_t pos) {
 // position after it or 0.
 std::size_t heredoc_close(std::string_view text, std::size_t pos, const StringForm& form) {
   const std::size_t label = skip_blanks(text, pos);
-  if (!starts_with_at(text, label, form.close)) {
+  if (!present_at(text, label, form.close)) {
     return 0;
   }
   const std::size_t after = label + form.close.size();
@@ -47,7 +41,7 @@ std::size_t heredoc_close(std::string_view text, std::size_t pos, const StringFo
     const std::size_t rest = skip_blanks(text, after);
     return rest >= text.size() || is_line_end(text[rest]) ? after : 0;
   }
-  return after >= text.size() || !lexing::is_identifier_char(text[after]) ? after : 0;
+  return after >= text.size() || !lex::is_word_byte(text[after]) ? after : 0;
 }
 
 // Reads a string body from `pos` to its close or its first hole. Holes are text when
@@ -72,19 +66,19 @@ StringEnd scan_string(std::string_view text, std::size_t pos, const StringForm& 
     }
     if (const auto literal =
             std::find_if(form.literals.begin(), form.literals.end(),
-                         [&](std::string_view word) { return starts_with_at(text, pos, word); });
+                         [&](std::string_view word) { return present_at(text, pos, word); });
         literal != form.literals.end()) {
       pos += literal->size();
       continue;
     }
     if (holes_allowed) {
       for (const std::string_view hole : form.holes) {
-        if (starts_with_at(text, pos, hole)) {
+        if (present_at(text, pos, hole)) {
           return {pos, pos + hole.size(), true};
         }
       }
     }
-    if (starts_with_at(text, pos, form.escape)) {
+    if (present_at(text, pos, form.escape)) {
       const std::size_t after = pos + form.escape.size();
       if (after >= text.size()) {
         return {text.size(), text.size(), false};
@@ -95,7 +89,7 @@ StringEnd scan_string(std::string_view text, std::size_t pos, const StringForm& 
       pos = is_line_end(text[after]) ? skip_line_end(text, after) : after + 1;
       continue;
     }
-    if (!form.close_at_line_start && starts_with_at(text, pos, form.close)) {
+    if (!form.close_at_line_start && present_at(text, pos, form.close)) {
       std::size_t end = pos + form.close.size();
       if (form.longest_close) {
         while (end < text.size() && text[end] == form.close.front()) {
@@ -130,7 +124,7 @@ char CodeLexer::previous_visible() const {
   std::size_t pos = std::min(pos_, text_.size());
   while (pos > 0) {
     const char c = text_[pos - 1];
-    if (!lexing::is_blank(c) && !is_line_end(c)) {
+    if (!lex::is_blank(c) && !is_line_end(c)) {
       return c;
     }
     --pos;
@@ -147,13 +141,13 @@ void CodeLexer::block_comment(std::size_t body, std::string_view close, std::str
   std::size_t depth = 1;
   std::size_t pos = body;
   while (pos < text_.size()) {
-    if (starts_with_at(text_, pos, close)) {
+    if (present_at(text_, pos, close)) {
       if (--depth == 0) {
         comment(body, pos, pos + close.size());
         return;
       }
       pos += close.size();
-    } else if (starts_with_at(text_, pos, open)) {
+    } else if (present_at(text_, pos, open)) {
       ++depth;
       pos += open.size();
     } else {
@@ -204,4 +198,4 @@ bool CodeLexer::end_of_hole() {
   return true;
 }
 
-}  // namespace tool::hole_lexing
+}  // namespace tool::lex

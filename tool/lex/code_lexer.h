@@ -11,7 +11,7 @@
 // A small engine for languages whose strings hold holes of code ("${x}", "{x}", "\(x)"): a
 // string is read by a StringForm, a hole switches back to code, and the hole's closing
 // bracket resumes the string. Holes nest through an explicit stack of bounded depth.
-namespace tool::hole_lexing {
+namespace tool::lex {
 
 // How one kind of string literal is written.
 struct StringForm {
@@ -65,7 +65,7 @@ class CodeLexer {
     return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0';
   }
 
-  bool looking_at(std::string_view word) const { return text_.substr(pos_).starts_with(word); }
+  bool looking_at(std::string_view word) const { return starts_with_at(text_, pos_, word); }
 
   void advance(std::size_t count = 1) { pos_ += count; }
 
@@ -108,4 +108,4 @@ class CodeLexer {
   std::size_t hole_count_ = 0;
 };
 
-}  // namespace tool::hole_lexing
+}  // namespace tool::lex

@@ -1,79 +1,11 @@
 #include "tool/lex/comment_spans.h"
 
 #include "tool/lex/language.h"
-#include "tool/lex/lexing.h"
 
 namespace tool {
 
 std::vector<Span> comment_spans(Language language, std::string_view text) {
   return language_row(language).lexer(text);
 }
-
-namespace lexing {
-
-std::size_t find_line_end(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && !is_line_end(text[pos])) {
-    ++pos;
-  }
-  return pos;
-}
-
-std::size_t skip_line_end(std::string_view text, std::size_t pos) {
-  if (pos < text.size() && text[pos] == '\r') {
-    ++pos;
-    if (pos < text.size() && text[pos] == '\n') {
-      ++pos;
-    }
-    return pos;
-  }
-  return pos < text.size() && text[pos] == '\n' ? pos + 1 : pos;
-}
-
-Literal read_literal(std::string_view text, std::size_t body, std::string_view close, bool one_line,
-                     char escape) {
-  std::size_t pos = body;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (escape != 0 && c == escape) {
-      pos = pos + 1 < text.size() && is_line_end(text[pos + 1]) ? skip_line_end(text, pos + 1)
-                                                                : pos + 2;
-      continue;
-    }
-    if (one_line && is_line_end(c)) {
-      return {pos, pos};
-    }
-    if ((close.empty() || c == close.front()) && text.compare(pos, close.size(), close) == 0) {
-      return {pos, pos + close.size()};
-    }
-    ++pos;
-  }
-  return {text.size(), text.size()};
-}
-
-std::size_t line_comment(std::vector<Span>& spans, std::string_view text, std::size_t body) {
-  const std::size_t end = find_line_end(text, body);
-  add_span(spans, body, end);
-  return end;
-}
-
-std::size_t block_comment(std::vector<Span>& spans, std::string_view text, std::size_t body,
-                          std::string_view close) {
-  const Literal comment = read_literal(text, body, close, false, 0);
-  add_span(spans, body, comment.body_end);
-  return comment.next;
-}
-
-void add_span(std::vector<Span>& spans, std::size_t begin, std::size_t end) {
-  if (begin >= end) {
-    return;
-  }
-  if (!spans.empty() && spans.back().end == begin) {
-    spans.back().end = end;
-    return;
-  }
-  spans.push_back({begin, end});
-}
-
-}  // namespace lexing
 
 }  // namespace tool

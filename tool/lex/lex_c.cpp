@@ -1,26 +1,26 @@
-#include "tool/lex/code_lexing.h"
 #include "tool/lex/language.h"
+#include "tool/lex/lexing.h"
 
 // C and C++, and the languages that share their tokens: Objective-C, CUDA, GLSL, HLSL,
 // Protocol Buffers and Solidity, whose '...' strings read like C's character literals.
 namespace tool {
 
-using code_lexing::is_digit;
-using code_lexing::is_word_char;
-using code_lexing::starts_with;
-using code_lexing::word_end;
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::is_line_end;
-using lexing::read_literal;
-using lexing::skip_line_end;
+using lex::add_span;
+using lex::find_line_end;
+using lex::is_digit;
+using lex::is_line_end;
+using lex::is_word_or_dollar_byte;
+using lex::read_literal;
+using lex::skip_line_end;
+using lex::starts_with_at;
+using lex::word_or_dollar_end;
 
 namespace {
 
 // The longest delimiter a raw string may have.
 constexpr std::size_t kMaxRawDelimiter = 16;
 
-bool is_blank(char c) {
+bool is_horizontal_space(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
@@ -42,9 +42,9 @@ std::size_t number_end(std::string_view text, std::size_t pos) {
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && (next == '+' || next == '-')) {
       pos += 2;
-    } else if (c == '\'' && next != '$' && is_word_char(next)) {
+    } else if (c == '\'' && next != '$' && is_word_or_dollar_byte(next)) {
       pos += 2;
-    } else if (c == '.' || (c != '$' && is_word_char(c))) {
+    } else if (c == '.' || (c != '$' && is_word_or_dollar_byte(c))) {
       ++pos;
     } else {
       break;
@@ -64,7 +64,7 @@ std::size_t raw_string_end(std::string_view text, std::size_t quote) {
   std::size_t paren = delimiter;
   while (paren < text.size() && paren - delimiter <= kMaxRawDelimiter && text[paren] != '(') {
     const char c = text[paren];
-    if (c == ')' || c == '\\' || c == '"' || is_blank(c) || is_line_end(c)) {
+    if (c == ')' || c == '\\' || c == '"' || is_horizontal_space(c) || is_line_end(c)) {
       return quote;
     }
     ++paren;
@@ -75,7 +75,7 @@ std::size_t raw_string_end(std::string_view text, std::size_t quote) {
   const std::string_view name = text.substr(delimiter, paren - delimiter);
   std::size_t close = paren + 1;
   while ((close = text.find(')', close)) != std::string_view::npos) {
-    if (starts_with(text, close + 1, name) && close + 1 + name.size() < text.size() &&
+    if (starts_with_at(text, close + 1, name) && close + 1 + name.size() < text.size() &&
         text[close + 1 + name.size()] == '"') {
       return close + name.size() + 2;
     }
@@ -86,14 +86,14 @@ std::size_t raw_string_end(std::string_view text, std::size_t quote) {
 
 // Whether only blanks stand between the start of the line and `pos`.
 bool starts_line(std::string_view text, std::size_t pos) {
-  while (pos > 0 && is_blank(text[pos - 1])) {
+  while (pos > 0 && is_horizontal_space(text[pos - 1])) {
     --pos;
   }
   return pos == 0 || is_line_end(text[pos - 1]);
 }
 
 std::size_t skip_blanks(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_blank(text[pos])) {
+  while (pos < text.size() && is_horizontal_space(text[pos])) {
     ++pos;
   }
   return pos;
@@ -103,7 +103,7 @@ std::size_t skip_blanks(std::string_view text, std::size_t pos) {
 // #include <a//b.h>, which is a file name and opens no comment.
 std::size_t directive_end(std::string_view text, std::size_t hash) {
   const std::size_t name = skip_blanks(text, hash + 1);
-  const std::size_t name_end = word_end(text, name);
+  const std::size_t name_end = word_or_dollar_end(text, name);
   const std::string_view directive = text.substr(name, name_end - name);
   if (directive != "include" && directive != "include_next" && directive != "import") {
     return name_end;
@@ -132,7 +132,7 @@ std::vector<Span> c_spans(std::string_view text) {
       add_span(spans, pos + 2, end);
       pos = end;
     } else if (c == '/' && next == '*') {
-      pos = lexing::block_comment(spans, text, pos + 2, "*/");
+      pos = lex::block_comment(spans, text, pos + 2, "*/");
     } else if (c == '"' || c == '\'') {
       // Both stay on their line unless a backslash splices the next one on.
       pos = read_literal(text, pos + 1, text.substr(pos, 1), true).next;
@@ -140,8 +140,8 @@ std::vector<Span> c_spans(std::string_view text) {
       pos = directive_end(text, pos);
     } else if (is_digit(c) || (c == '.' && is_digit(next))) {
       pos = number_end(text, pos);
-    } else if (is_word_char(c)) {
-      const std::size_t end = word_end(text, pos);
+    } else if (is_word_or_dollar_byte(c)) {
+      const std::size_t end = word_or_dollar_end(text, pos);
       const bool raw = end < text.size() && text[end] == '"' &&
                        is_raw_string_prefix(text.substr(pos, end - pos));
       pos = raw ? raw_string_end(text, end) : end;

@@ -6,8 +6,8 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::read_literal;
+using lex::add_span;
+using lex::read_literal;
 
 namespace {
 
@@ -47,7 +47,7 @@ std::vector<Span> c_like_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      pos = lexing::line_comment(spans, text, pos + 2);
+      pos = lex::line_comment(spans, text, pos + 2);
     } else if (c == '/' && next == '*') {
       const auto close = text.find("*/", pos + 2);
       const std::size_t end = close == std::string_view::npos ? text.size() : close;

@@ -6,8 +6,8 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::read_literal;
+using lex::add_span;
+using lex::read_literal;
 
 namespace {
 
@@ -47,7 +47,7 @@ std::vector<Span> cmake_spans(std::string_view text) {
         add_span(spans, body, comment.body_end);
         pos = comment.next;
       } else {
-        pos = lexing::line_comment(spans, text, pos + 1);
+        pos = lex::line_comment(spans, text, pos + 1);
       }
     } else if (c == '[') {
       const std::string close = bracket_close(text, pos);

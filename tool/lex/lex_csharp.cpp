@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -23,7 +23,7 @@ std::size_t string_form(std::string_view text, std::size_t quotes, bool verbatim
     // opens with as many braces as there were dollars, and fewer braces are text.
     form = StringForm{.close = text.substr(quotes, count)};
     if (dollars > 0) {
-      form.holes = {hole_lexing::repeated("", '{', dollars)};
+      form.holes = {lex::repeated("", '{', dollars)};
       form.extra_hole_closers = dollars - 1;
     }
     return quotes + count;

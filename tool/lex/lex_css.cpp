@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -19,17 +19,17 @@ std::size_t unquoted_url_end(const CodeLexer& lexer) {
   const std::size_t pos = lexer.pos();
   if (!is_lower_ascii(lexer.at(), 'u') || !is_lower_ascii(lexer.at(1), 'r') ||
       !is_lower_ascii(lexer.at(2), 'l') || lexer.at(3) != '(' ||
-      (pos > 0 && (lexing::is_identifier_char(text[pos - 1]) || text[pos - 1] == '-'))) {
+      (pos > 0 && (lex::is_word_byte(text[pos - 1]) || text[pos - 1] == '-'))) {
     return 0;
   }
   std::size_t body = pos + 4;
-  while (body < text.size() && (lexing::is_blank(text[body]) || lexing::is_line_end(text[body]))) {
+  while (body < text.size() && (lex::is_blank(text[body]) || lex::is_line_end(text[body]))) {
     ++body;
   }
   if (body < text.size() && (text[body] == '"' || text[body] == '\'')) {
     return 0;
   }
-  return lexing::read_literal(text, body, ")", false).next;
+  return lex::read_literal(text, body, ")", false).next;
 }
 
 }  // namespace

@@ -1,23 +1,23 @@
-#include "tool/lex/code_lexing.h"
 #include "tool/lex/language.h"
+#include "tool/lex/lexing.h"
 #include "tool/lex/nested_comment.h"
 
 namespace tool {
 
-using code_lexing::is_word_char;
-using code_lexing::starts_with;
-using code_lexing::word_end;
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::Literal;
-using lexing::read_literal;
-using lexing::skip_line_end;
+using lex::add_span;
+using lex::find_line_end;
+using lex::is_word_or_dollar_byte;
+using lex::Literal;
+using lex::read_literal;
+using lex::skip_line_end;
+using lex::starts_with_at;
+using lex::word_or_dollar_end;
 
 namespace {
 
 // The position after a bracket-delimited string such as q"(a (b) c)"; its brackets nest.
 std::size_t bracketed_string_end(std::string_view text, std::size_t body, char open) {
-  const char close = lexing::closing_delimiter(open);
+  const char close = lex::closing_delimiter(open);
   std::size_t depth = 1;
   for (std::size_t pos = body; pos < text.size(); ++pos) {
     if (text[pos] == open) {
@@ -34,11 +34,11 @@ std::size_t bracketed_string_end(std::string_view text, std::size_t body, char o
 // The position after a heredoc-like string q"EOS ... EOS" whose name starts at `name`: it
 // ends at a line that starts with the name and a quote.
 std::size_t named_string_end(std::string_view text, std::size_t name) {
-  const std::size_t name_end = word_end(text, name);
+  const std::size_t name_end = word_or_dollar_end(text, name);
   const std::string_view delimiter = text.substr(name, name_end - name);
   std::size_t line = skip_line_end(text, find_line_end(text, name_end));
   while (line < text.size()) {
-    if (starts_with(text, line, delimiter) && line + delimiter.size() < text.size() &&
+    if (starts_with_at(text, line, delimiter) && line + delimiter.size() < text.size() &&
         text[line + delimiter.size()] == '"') {
       return line + delimiter.size() + 1;
     }
@@ -54,10 +54,10 @@ std::size_t delimited_string_end(std::string_view text, std::size_t quote) {
     return text.size();
   }
   const char delimiter = text[body];
-  if (lexing::closing_delimiter(delimiter) != delimiter) {
+  if (lex::closing_delimiter(delimiter) != delimiter) {
     return bracketed_string_end(text, body + 1, delimiter);
   }
-  if (is_word_char(delimiter)) {
+  if (is_word_or_dollar_byte(delimiter)) {
     return named_string_end(text, body);
   }
   const char close[] = {delimiter, '"'};
@@ -98,15 +98,15 @@ std::size_t prefixed_string_end(std::string_view text, std::string_view word, st
 // "//" and "/* */" comments and nested "/+ +/" comments; every string form may span lines.
 std::vector<Span> d_spans(std::string_view text) {
   std::vector<Span> spans;
-  std::size_t pos = code_lexing::skip_interpreter_line(text);
+  std::size_t pos = lex::skip_interpreter_line(text);
   while (pos < text.size()) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      pos = lexing::line_comment(spans, text, pos + 2);
+      pos = lex::line_comment(spans, text, pos + 2);
     } else if (c == '/' && (next == '*' || next == '+')) {
       const Literal comment = next == '*' ? read_literal(text, pos + 2, "*/", false, 0)
-                                          : lexing::read_nested_comment(text, pos + 2, "/+", "+/");
+                                          : lex::read_nested_comment(text, pos + 2, "/+", "+/");
       add_span(spans, pos + 2, comment.body_end);
       pos = comment.next;
     } else if (c == '"') {
@@ -115,8 +115,8 @@ std::vector<Span> d_spans(std::string_view text) {
       pos = read_literal(text, pos + 1, "`", false, 0).next;
     } else if (c == '\'') {
       pos = read_literal(text, pos + 1, "'", true).next;
-    } else if (is_word_char(c)) {
-      const std::size_t end = word_end(text, pos);
+    } else if (is_word_or_dollar_byte(c)) {
+      const std::size_t end = word_or_dollar_end(text, pos);
       const std::string_view word = text.substr(pos, end - pos);
       if (word == "__EOF__") {
         // The source ends here; what follows is not D.

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -30,7 +30,7 @@ std::vector<Span> dart_spans(std::string_view text) {
     const char c = lexer.at();
     // r'...' is raw when the r is a word of its own.
     const bool raw = c == 'r' && (lexer.at(1) == '\'' || lexer.at(1) == '"') &&
-                     (lexer.pos() == 0 || !lexing::is_identifier_char(text[lexer.pos() - 1]));
+                     (lexer.pos() == 0 || !lex::is_word_byte(text[lexer.pos() - 1]));
     const std::size_t quote = raw ? 1 : 0;
     const char q = lexer.at(quote);
     if (c == '/' && lexer.at(1) == '/') {

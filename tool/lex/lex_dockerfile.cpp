@@ -8,13 +8,13 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::skip_line_end;
+using lex::add_span;
+using lex::find_line_end;
+using lex::skip_line_end;
 
 namespace {
 
-using lexing::is_blank;
+using lex::is_blank;
 
 // A heredoc's end word; with "<<-" the end line may be indented by tabs.
 struct Heredoc {

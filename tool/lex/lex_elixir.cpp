@@ -8,7 +8,8 @@ namespace tool {
 
 namespace {
 
-bool is_identifier_char(char c) {
+// Letters, digits, "_", "?", "!" and multi-byte UTF-8: the bytes of a name or an atom.
+bool is_name_char(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return std::isalnum(byte) != 0 || c == '_' || c == '?' || c == '!' || byte >= 0x80;
 }
@@ -68,13 +69,13 @@ class ElixirLexer {
     const char c = text_[pos_];
     Frame& frame = stack_.back();
     if (c == '#') {
-      pos_ = lexing::line_comment(spans_, text_, pos_ + 1);
+      pos_ = lex::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '\'') {
       const bool heredoc = text_.compare(pos_, 3, c == '"' ? "\"\"\"" : "'''") == 0;
       const std::size_t length = heredoc ? 3 : 1;
       stack_.push_back({text_.substr(pos_, length), true, 0});
       pos_ += length;
-    } else if (c == '?' && (pos_ == 0 || !is_identifier_char(text_[pos_ - 1]))) {
+    } else if (c == '?' && (pos_ == 0 || !is_name_char(text_[pos_ - 1]))) {
       // A character literal: ?# is the code of '#', ?\n of a newline.
       pos_ += pos_ + 1 < text_.size() && text_[pos_ + 1] == '\\' ? std::size_t{3} : std::size_t{2};
     } else if (c == '~') {

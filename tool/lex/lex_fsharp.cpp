@@ -1,20 +1,20 @@
-#include "tool/lex/code_lexing.h"
 #include "tool/lex/language.h"
+#include "tool/lex/lexing.h"
 
 namespace tool {
 
-using code_lexing::is_word_char;
-using code_lexing::skip_apostrophe;
-using code_lexing::starts_with;
-using lexing::add_span;
-using lexing::Literal;
-using lexing::read_literal;
+using lex::add_span;
+using lex::is_word_or_dollar_byte;
+using lex::Literal;
+using lex::read_literal;
+using lex::skip_apostrophe;
+using lex::starts_with_at;
 
 namespace {
 
 // An identifier goes on with primes after its first character: x', fold'.
 std::size_t identifier_end(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && (is_word_char(text[pos]) || text[pos] == '\'')) {
+  while (pos < text.size() && (is_word_or_dollar_byte(text[pos]) || text[pos] == '\'')) {
     ++pos;
   }
   return pos;
@@ -40,19 +40,19 @@ std::size_t string_end(std::string_view text, std::size_t quote) {
   if (text[quote] == '@') {
     return verbatim_string_end(text, quote + 2);
   }
-  if (starts_with(text, quote, "\"\"\"")) {
+  if (starts_with_at(text, quote, "\"\"\"")) {
     return read_literal(text, quote + 3, "\"\"\"", false, 0).next;
   }
   return read_literal(text, quote + 1, "\"", false).next;
 }
 
 bool opens_string(std::string_view text, std::size_t pos) {
-  return text[pos] == '"' || (text[pos] == '@' && starts_with(text, pos, "@\""));
+  return text[pos] == '"' || (text[pos] == '@' && starts_with_at(text, pos, "@\""));
 }
 
 // "(*)" is the multiplication operator as a value, not a comment.
 bool opens_comment(std::string_view text, std::size_t pos) {
-  return text[pos] == '(' && starts_with(text, pos, "(*") && !starts_with(text, pos, "(*)");
+  return text[pos] == '(' && starts_with_at(text, pos, "(*") && !starts_with_at(text, pos, "(*)");
 }
 
 // Reads the block comment whose body starts at `body`. Comments nest, and a string inside one
@@ -64,10 +64,10 @@ Literal block_comment(std::string_view text, std::size_t body) {
     const char c = text[pos];
     if (c != '(' && c != '*' && c != '\'' && c != '"' && c != '@') {
       ++pos;
-    } else if (starts_with(text, pos, "(*)")) {
+    } else if (starts_with_at(text, pos, "(*)")) {
       // Neither opens nor closes: the operator, mentioned in a comment.
       pos += 3;
-    } else if (starts_with(text, pos, "*)")) {
+    } else if (starts_with_at(text, pos, "*)")) {
       if (--depth == 0) {
         return {pos, pos + 2};
       }
@@ -75,7 +75,7 @@ Literal block_comment(std::string_view text, std::size_t body) {
     } else if (opens_comment(text, pos)) {
       ++depth;
       pos += 2;
-    } else if (starts_with(text, pos, "'\"'")) {
+    } else if (starts_with_at(text, pos, "'\"'")) {
       pos += 3;
     } else if (opens_string(text, pos)) {
       pos = string_end(text, pos);
@@ -92,12 +92,12 @@ Literal block_comment(std::string_view text, std::size_t body) {
 // Interpolated strings ($"...{x}...") are read whole, holes and all.
 std::vector<Span> fsharp_spans(std::string_view text) {
   std::vector<Span> spans;
-  std::size_t pos = code_lexing::skip_interpreter_line(text);
+  std::size_t pos = lex::skip_interpreter_line(text);
   while (pos < text.size()) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      pos = lexing::line_comment(spans, text, pos + 2);
+      pos = lex::line_comment(spans, text, pos + 2);
     } else if (opens_comment(text, pos)) {
       const Literal comment = block_comment(text, pos + 2);
       add_span(spans, pos + 2, comment.body_end);
@@ -106,7 +106,7 @@ std::vector<Span> fsharp_spans(std::string_view text) {
       pos = string_end(text, pos);
     } else if (c == '\'') {
       pos = skip_apostrophe(text, pos);
-    } else if (is_word_char(c)) {
+    } else if (is_word_or_dollar_byte(c)) {
       pos = identifier_end(text, pos);
     } else {
       ++pos;

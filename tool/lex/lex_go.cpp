@@ -3,7 +3,7 @@
 
 namespace tool {
 
-using lexing::read_literal;
+using lex::read_literal;
 
 // "//" and "/* */" comments; "..." strings and '...' runes stay on their line, `...` raw
 // strings span lines and know no escapes.
@@ -14,9 +14,9 @@ std::vector<Span> go_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      pos = lexing::line_comment(spans, text, pos + 2);
+      pos = lex::line_comment(spans, text, pos + 2);
     } else if (c == '/' && next == '*') {
-      pos = lexing::block_comment(spans, text, pos + 2, "*/");
+      pos = lex::block_comment(spans, text, pos + 2, "*/");
     } else if (c == '"' || c == '\'') {
       pos = read_literal(text, pos + 1, text.substr(pos, 1), true).next;
     } else if (c == '`') {

@@ -6,7 +6,7 @@
 
 namespace tool {
 
-using lexing::read_literal;
+using lex::read_literal;
 
 namespace {
 
@@ -61,10 +61,10 @@ std::vector<Span> hash_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '#' && starts_comment(text, pos)) {
-      pos = lexing::line_comment(spans, text, pos + 1);
+      pos = lex::line_comment(spans, text, pos + 1);
     } else if (c == '<' && next == '#') {
       // PowerShell's block comment.
-      pos = lexing::block_comment(spans, text, pos + 2, "#>");
+      pos = lex::block_comment(spans, text, pos + 2, "#>");
     } else if (c == '"') {
       pos = read_literal(text, pos + 1, "\"", true).next;
     } else if (c == '\'' && (pos == 0 || !is_alphanumeric(text[pos - 1]))) {

@@ -1,17 +1,17 @@
 #include <algorithm>
 #include <array>
 
-#include "tool/lex/code_lexing.h"
 #include "tool/lex/language.h"
+#include "tool/lex/lexing.h"
 
 // JavaScript and TypeScript. JSX text between tags is read as code.
 namespace tool {
 
-using code_lexing::is_digit;
-using code_lexing::is_word_char;
-using code_lexing::word_end;
-using lexing::is_line_end;
-using lexing::read_literal;
+using lex::is_digit;
+using lex::is_line_end;
+using lex::is_word_or_dollar_byte;
+using lex::read_literal;
+using lex::word_or_dollar_end;
 
 namespace {
 
@@ -34,7 +34,7 @@ class JavaScriptLexer {
 
   std::vector<Span> run() {
     // A "#!" first line names the interpreter.
-    pos_ = code_lexing::skip_interpreter_line(text_);
+    pos_ = lex::skip_interpreter_line(text_);
     while (pos_ < text_.size()) {
       step();
     }
@@ -49,9 +49,9 @@ class JavaScriptLexer {
     const char c = text_[pos_];
     const char next = at(pos_ + 1);
     if (c == '/' && next == '/') {
-      pos_ = lexing::line_comment(spans_, text_, pos_ + 2);
+      pos_ = lex::line_comment(spans_, text_, pos_ + 2);
     } else if (c == '/' && next == '*') {
-      pos_ = lexing::block_comment(spans_, text_, pos_ + 2, "*/");
+      pos_ = lex::block_comment(spans_, text_, pos_ + 2, "*/");
     } else if (c == '/') {
       pos_ = regex_allowed_ ? regex_end(pos_ + 1) : pos_ + 1;
       regex_allowed_ = !regex_allowed_;
@@ -64,13 +64,13 @@ class JavaScriptLexer {
     } else if (c == '{' || c == '}') {
       brace(c);
     } else if (is_digit(c) || (c == '.' && is_digit(next))) {
-      while (pos_ < text_.size() && (is_word_char(text_[pos_]) || text_[pos_] == '.')) {
+      while (pos_ < text_.size() && (is_word_or_dollar_byte(text_[pos_]) || text_[pos_] == '.')) {
         ++pos_;
       }
       regex_allowed_ = false;
-    } else if (is_word_char(c) || c == '#') {
+    } else if (is_word_or_dollar_byte(c) || c == '#') {
       // '#' starts a private name: this.#count / 2 divides.
-      const std::size_t end = word_end(text_, pos_ + 1);
+      const std::size_t end = word_or_dollar_end(text_, pos_ + 1);
       regex_allowed_ = is_expression_keyword(text_.substr(pos_, end - pos_)) && !after_dot();
       pos_ = end;
     } else if (c == ')' || c == ']' || ((c == '+' || c == '-') && next == c)) {

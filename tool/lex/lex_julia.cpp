@@ -7,12 +7,12 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::read_literal;
+using lex::add_span;
+using lex::read_literal;
 
 namespace {
 
-using lexing::is_identifier_char;
+using lex::is_word_byte;
 
 // After a value an apostrophe is the adjoint operator (a', x[1]', (a+b)'); elsewhere it
 // opens a character literal.
@@ -21,7 +21,7 @@ bool is_adjoint(std::string_view text, std::size_t quote) {
     return false;
   }
   const char before = text[quote - 1];
-  return is_identifier_char(before) || before == ')' || before == ']' || before == '}' ||
+  return is_word_byte(before) || before == ')' || before == ']' || before == '}' ||
          before == '\'' || before == '.';
 }
 
@@ -56,11 +56,11 @@ class JuliaLexer {
     const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
     Frame& frame = stack_.back();
     if (c == '#' && next == '=') {
-      const auto comment = lexing::read_nested_comment(text_, pos_ + 2, "#=", "=#");
+      const auto comment = lex::read_nested_comment(text_, pos_ + 2, "#=", "=#");
       add_span(spans_, pos_ + 2, comment.body_end);
       pos_ = comment.next;
     } else if (c == '#') {
-      pos_ = lexing::line_comment(spans_, text_, pos_ + 1);
+      pos_ = lex::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '`') {
       open_string(c);
     } else if (c == '\'' && !is_adjoint(text_, pos_)) {
@@ -77,7 +77,7 @@ class JuliaLexer {
   }
 
   void open_string(char quote) {
-    const bool macro = pos_ > 0 && is_identifier_char(text_[pos_ - 1]);
+    const bool macro = pos_ > 0 && is_word_byte(text_[pos_ - 1]);
     const bool triple = text_.compare(pos_, 3, quote == '"' ? "\"\"\"" : "```") == 0;
     const std::size_t length = triple ? 3 : 1;
     stack_.push_back({text_.substr(pos_, length), !macro, 0});

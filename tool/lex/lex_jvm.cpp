@@ -4,8 +4,8 @@
 // Java and the languages that grew beside it on the same virtual machine.
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -55,8 +55,8 @@ bool comment(CodeLexer& lexer, bool nested) {
 // A "/" after a value divides; anywhere else it opens a pattern. Keywords such as
 // "return" before a pattern are not told apart: the "/" then reads as division.
 bool value_before(char previous) {
-  return lexing::is_identifier_char(previous) || previous == ')' || previous == ']' ||
-         previous == '}' || previous == '"' || previous == '\'';
+  return lex::is_word_byte(previous) || previous == ')' || previous == ']' || previous == '}' ||
+         previous == '"' || previous == '\'';
 }
 
 // 'a', '\n', '\u0041', 'é' are characters; 'sym is a symbol, '{ and '[ quote code and types.
@@ -69,7 +69,7 @@ void scala_apostrophe(CodeLexer& lexer) {
   // One character, of up to four bytes in UTF-8, then the closing apostrophe.
   const auto lead = static_cast<unsigned char>(lexer.at(1));
   const std::size_t width = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (lead != 0 && lexer.at(1) != '\'' && !lexing::is_line_end(lexer.at(1)) &&
+  if (lead != 0 && lexer.at(1) != '\'' && !lex::is_line_end(lexer.at(1)) &&
       lexer.at(1 + width) == '\'') {
     lexer.jump(body + width + 1);
     return;
@@ -111,7 +111,7 @@ std::vector<Span> kotlin_spans(std::string_view text) {
     } else if (lexer.at() == '\'') {
       lexer.string(lexer.pos() + 1, kCharLiteral);
     } else if (lexer.at() == '`') {
-      lexer.string(lexer.pos() + 1, hole_lexing::kBacktickName);
+      lexer.string(lexer.pos() + 1, lex::kBacktickName);
     } else {
       lexer.advance();
     }
@@ -126,7 +126,7 @@ std::vector<Span> scala_spans(std::string_view text) {
       continue;
     }
     // An identifier right before the quote makes the string interpolated.
-    const bool interpolated = lexer.pos() > 0 && lexing::is_identifier_char(text[lexer.pos() - 1]);
+    const bool interpolated = lexer.pos() > 0 && lex::is_word_byte(text[lexer.pos() - 1]);
     if (lexer.looking_at(R"(""")")) {
       lexer.string(lexer.pos() + 3, interpolated ? kScalaInterpolatedRaw : kScalaRawString);
     } else if (lexer.at() == '"') {
@@ -134,7 +134,7 @@ std::vector<Span> scala_spans(std::string_view text) {
     } else if (lexer.at() == '\'') {
       scala_apostrophe(lexer);
     } else if (lexer.at() == '`') {
-      lexer.string(lexer.pos() + 1, hole_lexing::kBacktickName);
+      lexer.string(lexer.pos() + 1, lex::kBacktickName);
     } else {
       lexer.advance();
     }
@@ -145,7 +145,7 @@ std::vector<Span> scala_spans(std::string_view text) {
 std::vector<Span> groovy_spans(std::string_view text) {
   CodeLexer lexer(text);
   if (lexer.looking_at("#!")) {
-    lexer.jump(lexing::find_line_end(text, 0));
+    lexer.jump(lex::find_line_end(text, 0));
   }
   while (!lexer.done()) {
     if (lexer.end_of_hole() || comment(lexer, false)) {
@@ -160,7 +160,7 @@ std::vector<Span> groovy_spans(std::string_view text) {
       lexer.string(lexer.pos() + 1, kGroovySingle);
     } else if (lexer.at() == '"') {
       lexer.string(lexer.pos() + 1, kGroovyDouble);
-    } else if (lexer.looking_at("$/") && !lexing::is_identifier_char(previous) && previous != '$') {
+    } else if (lexer.looking_at("$/") && !lex::is_word_byte(previous) && previous != '$') {
       lexer.string(lexer.pos() + 2, kGroovyDollarSlashy);
     } else if (lexer.at() == '/' && !value_before(lexer.previous_visible())) {
       lexer.string(lexer.pos() + 1, kGroovySlashy);

@@ -4,8 +4,8 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
+using lex::add_span;
+using lex::find_line_end;
 
 namespace {
 
@@ -23,7 +23,7 @@ bool continues(std::string_view text, std::size_t line_end) {
 std::size_t comment(std::string_view text, std::size_t hash, std::vector<Span>& spans) {
   std::size_t end = find_line_end(text, hash + 1);
   while (end < text.size() && continues(text, end)) {
-    end = find_line_end(text, lexing::skip_line_end(text, end));
+    end = find_line_end(text, lex::skip_line_end(text, end));
   }
   add_span(spans, hash + 1, end);
   return end;
@@ -43,7 +43,7 @@ class MakeLexer {
       if (!recipe_goes_on) {
         quote_ = '\0';
       }
-      pos_ = lexing::skip_line_end(text_, stop);
+      pos_ = lex::skip_line_end(text_, stop);
     }
     return std::move(spans_);
   }
@@ -95,7 +95,7 @@ class MakeLexer {
       } else if (c == '\'' || c == '"') {
         quote_ = c;
       } else if (c == '#' && (at == start || is_word_break(text_[at - 1]))) {
-        return lexing::line_comment(spans_, text_, at + 1);
+        return lex::line_comment(spans_, text_, at + 1);
       }
     }
     return end;

@@ -7,9 +7,9 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::skip_line_end;
+using lex::add_span;
+using lex::find_line_end;
+using lex::skip_line_end;
 
 namespace {
 
@@ -259,7 +259,7 @@ class MarkdownLexer {
       next_line();
     }
     std::size_t end = pos_;
-    while (end > begin && lexing::is_line_end(text_[end - 1])) {
+    while (end > begin && lex::is_line_end(text_[end - 1])) {
       --end;
     }
     prose_and_comments(begin, end);

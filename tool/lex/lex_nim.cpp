@@ -7,16 +7,16 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::read_literal;
+using lex::add_span;
+using lex::read_literal;
 
 namespace {
 
-using lexing::is_identifier_char;
+using lex::is_word_byte;
 
 // Where a long string """...""" whose body starts at `body` ends: at the last three quotes
 // of the first run of three or more.
-lexing::Literal read_long_string(std::string_view text, std::size_t body) {
+lex::Literal read_long_string(std::string_view text, std::size_t body) {
   const auto close = text.find("\"\"\"", body);
   if (close == std::string_view::npos) {
     return {text.size(), text.size()};
@@ -29,9 +29,9 @@ lexing::Literal read_long_string(std::string_view text, std::size_t body) {
 }
 
 // A raw string: no escapes, "" stands for one quote; it ends at its line.
-lexing::Literal read_raw_string(std::string_view text, std::size_t body) {
+lex::Literal read_raw_string(std::string_view text, std::size_t body) {
   std::size_t pos = body;
-  while (pos < text.size() && !lexing::is_line_end(text[pos])) {
+  while (pos < text.size() && !lex::is_line_end(text[pos])) {
     if (text[pos] == '"') {
       if (pos + 1 < text.size() && text[pos + 1] == '"') {
         pos += 2;
@@ -60,14 +60,14 @@ std::vector<Span> nim_spans(std::string_view text) {
       if (pos + marks < text.size() && text[pos + marks] == '[') {
         const std::string_view open = marks == 2 ? "##[" : "#[";
         const std::string_view close = marks == 2 ? "]##" : "]#";
-        const auto comment = lexing::read_nested_comment(text, pos + open.size(), open, close);
+        const auto comment = lex::read_nested_comment(text, pos + open.size(), open, close);
         add_span(spans, pos + open.size(), comment.body_end);
         pos = comment.next;
       } else {
-        pos = lexing::line_comment(spans, text, pos + marks);
+        pos = lex::line_comment(spans, text, pos + marks);
       }
     } else if (c == '"') {
-      const bool raw = pos > 0 && is_identifier_char(text[pos - 1]);
+      const bool raw = pos > 0 && is_word_byte(text[pos - 1]);
       if (text.compare(pos, 3, "\"\"\"") == 0) {
         pos = read_long_string(text, pos + 3).next;
       } else if (raw) {
@@ -75,7 +75,7 @@ std::vector<Span> nim_spans(std::string_view text) {
       } else {
         pos = read_literal(text, pos + 1, "\"", true).next;
       }
-    } else if (c == '\'' && (pos == 0 || !is_identifier_char(text[pos - 1]))) {
+    } else if (c == '\'' && (pos == 0 || !is_word_byte(text[pos - 1]))) {
       const auto literal = read_literal(text, pos + 1, "'", true);
       pos = literal.next > literal.body_end ? literal.next : pos + 1;
     } else if (c == '`') {

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -47,7 +47,7 @@ bool is_uri_char(char c) {
 }
 
 // Identifiers hold "'" and "-": "x''" is a name, not a string.
-bool is_identifier_char(char c) {
+bool is_name_char(char c) {
   return is_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '\'' || c == '-';
 }
 
@@ -86,9 +86,9 @@ std::vector<Span> nix_spans(std::string_view text) {
       lexer.block_comment(lexer.pos() + 2, "*/");
     } else if (c == '"') {
       lexer.string(lexer.pos() + 1, kString);
-    } else if (c == '\'' && lexer.at(1) == '\'' && !is_identifier_char(previous)) {
+    } else if (c == '\'' && lexer.at(1) == '\'' && !is_name_char(previous)) {
       lexer.string(lexer.pos() + 2, kIndented);
-    } else if (is_letter(c) && !is_identifier_char(previous) && !is_scheme_char(previous)) {
+    } else if (is_letter(c) && !is_name_char(previous) && !is_scheme_char(previous)) {
       word(lexer);
     } else {
       lexer.advance();

@@ -13,16 +13,16 @@
 // are never comments; the replacement of "s{...}{...}e" is code, with comments of its own.
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::is_line_end;
-using lexing::read_literal;
-using lexing::skip_line_end;
-using script::Heredoc;
-using script::is_blank;
-using script::is_identifier_char;
-using script::is_identifier_start;
-using script::is_space;
+using lex::add_span;
+using lex::find_line_end;
+using lex::Heredoc;
+using lex::is_ascii_word_char;
+using lex::is_ascii_word_start;
+using lex::is_blank;
+using lex::is_line_end;
+using lex::is_space;
+using lex::read_literal;
+using lex::skip_line_end;
 
 namespace {
 
@@ -32,7 +32,7 @@ bool is_line_start(std::string_view text, std::size_t pos) {
 
 // "=head1", "=pod", "=begin", ...: a POD command at a line start.
 bool starts_pod(std::string_view text, std::size_t line) {
-  return line + 1 < text.size() && text[line] == '=' && is_identifier_start(text[line + 1]);
+  return line + 1 < text.size() && text[line] == '=' && is_ascii_word_start(text[line + 1]);
 }
 
 // Words after which a '/' starts a regular expression, not a division.
@@ -92,7 +92,7 @@ class PerlLexer {
   bool ends_code(std::size_t line) const {
     for (const std::string_view marker : {"__END__", "__DATA__"}) {
       if (text_.compare(line, marker.size(), marker) == 0 &&
-          !is_identifier_char(at(line + marker.size()))) {
+          !is_ascii_word_char(at(line + marker.size()))) {
         return true;
       }
     }
@@ -100,7 +100,7 @@ class PerlLexer {
   }
 
   bool is_cut(std::size_t line) const {
-    return text_.compare(line, 4, "=cut") == 0 && !is_identifier_char(at(line + 4));
+    return text_.compare(line, 4, "=cut") == 0 && !is_ascii_word_char(at(line + 4));
   }
 
   // A POD block from its command line to the end of its "=cut" line, or of the text.
@@ -136,12 +136,12 @@ class PerlLexer {
 
   std::size_t code(std::size_t pos) {
     const char c = text_[pos];
-    if (is_identifier_start(c)) {
+    if (is_ascii_word_start(c)) {
       return word(pos);
     }
     if (c >= '0' && c <= '9') {
       std::size_t end = pos;
-      while (end < text_.size() && (is_identifier_char(text_[end]) || text_[end] == '.')) {
+      while (end < text_.size() && (is_ascii_word_char(text_[end]) || text_[end] == '.')) {
         ++end;
       }
       term_ = true;
@@ -157,20 +157,20 @@ class PerlLexer {
       case '\v':
         return pos + 1;
       case '#': {
-        return lexing::line_comment(spans_, text_, pos + 1);
+        return lex::line_comment(spans_, text_, pos + 1);
       }
       case '\'':
       case '"':
       case '`':
         term_ = true;
-        return script::read_delimited(text_, pos + 1, c, c).next;
+        return lex::read_delimited(text_, pos + 1, c, c).next;
       case '$':
         return scalar(pos);
       case '@':
       case '%':
       case '&':
       case '*':
-        if (is_identifier_start(at(pos + 1))) {
+        if (is_ascii_word_start(at(pos + 1))) {
           term_ = true;
           return name_end(pos + 1);
         }
@@ -208,13 +208,13 @@ class PerlLexer {
     }
   }
 
-  std::size_t line_end(std::size_t pos) { return script::end_line(text_, pos, pending_); }
+  std::size_t line_end(std::size_t pos) { return lex::end_line(text_, pos, pending_); }
 
   // An identifier with its package ("File::Temp::tempfile").
   std::size_t name_end(std::size_t pos) const {
-    std::size_t end = script::identifier_end(text_, pos);
-    while (at(end) == ':' && at(end + 1) == ':' && is_identifier_start(at(end + 2))) {
-      end = script::identifier_end(text_, end + 2);
+    std::size_t end = lex::ascii_word_end(text_, pos);
+    while (at(end) == ':' && at(end + 1) == ':' && is_ascii_word_start(at(end + 2))) {
+      end = lex::ascii_word_end(text_, end + 2);
     }
     return end;
   }
@@ -223,11 +223,11 @@ class PerlLexer {
   std::size_t scalar(std::size_t pos) {
     term_ = true;
     const char next = at(pos + 1);
-    if (is_identifier_start(next)) {
+    if (is_ascii_word_start(next)) {
       return name_end(pos + 1);
     }
     if (next == '#') {
-      return is_identifier_start(at(pos + 2)) ? name_end(pos + 2) : pos + 2;
+      return is_ascii_word_start(at(pos + 2)) ? name_end(pos + 2) : pos + 2;
     }
     if (next == '{' || next == '$' || next == '\0' || is_space(next)) {
       return pos + 1;
@@ -273,19 +273,18 @@ class PerlLexer {
     // After a blank, '#' starts a comment; a word character, a closing bracket or ';'
     // means the word is a name; "=>" quotes it as a hash key. A ',' is a delimiter:
     // "m,^/usr,".
-    if ((open == '#' && p != pos) || is_identifier_char(open) || open == ';' || open == ')' ||
+    if ((open == '#' && p != pos) || is_ascii_word_char(open) || open == ';' || open == ')' ||
         open == ']' || open == '}' || open == '>' ||
         (open == '=' && (next == '>' || next == '=' || next == '~'))) {
       return pos;
     }
-    const char close = lexing::closing_delimiter(open);
-    const std::size_t end = script::read_delimited(text_, p + 1, open, close).next;
+    const char close = lex::closing_delimiter(open);
+    const std::size_t end = lex::read_delimited(text_, p + 1, open, close).next;
     if (parts == 1) {
       return flags_end(end);
     }
-    const Part replacement = open == close
-                                 ? Part{end, script::read_delimited(text_, end, open, close)}
-                                 : second_part(end);
+    const Part replacement =
+        open == close ? Part{end, lex::read_delimited(text_, end, open, close)} : second_part(end);
     const std::size_t after = flags_end(replacement.literal.next);
     const std::string_view flags =
         text_.substr(replacement.literal.next, after - replacement.literal.next);
@@ -305,7 +304,7 @@ class PerlLexer {
   }
 
   std::size_t flags_end(std::size_t pos) const {
-    while (pos < text_.size() && is_identifier_char(text_[pos])) {
+    while (pos < text_.size() && is_ascii_word_char(text_[pos])) {
       ++pos;
     }
     return pos;
@@ -314,7 +313,7 @@ class PerlLexer {
   // The second delimited part of an operator: where its body starts, and the literal.
   struct Part {
     std::size_t begin = 0;
-    lexing::Literal literal;
+    lex::Literal literal;
   };
 
   // s{...}{...}, s{...} /.../, s(...)  # note
@@ -324,11 +323,10 @@ class PerlLexer {
       if (is_space(text_[pos])) {
         ++pos;
       } else if (text_[pos] == '#') {
-        pos = lexing::line_comment(spans_, text_, pos + 1);
+        pos = lex::line_comment(spans_, text_, pos + 1);
       } else {
         const char open = text_[pos];
-        return {pos + 1,
-                script::read_delimited(text_, pos + 1, open, lexing::closing_delimiter(open))};
+        return {pos + 1, lex::read_delimited(text_, pos + 1, open, lex::closing_delimiter(open))};
       }
     }
     return {pos, {pos, pos}};
@@ -342,8 +340,8 @@ class PerlLexer {
       indent = Heredoc::Indent::kBlanks;
       ++p;
     }
-    if (is_identifier_start(at(p))) {
-      const std::size_t end = script::identifier_end(text_, p);
+    if (is_ascii_word_start(at(p))) {
+      const std::size_t end = lex::ascii_word_end(text_, p);
       pending_.push_back({std::string(text_.substr(p, end - p)), indent});
       term_ = true;
       return end;
@@ -367,7 +365,7 @@ class PerlLexer {
     const std::size_t line_end = find_line_end(text_, pos);
     std::size_t p = pos;
     while (p < line_end &&
-           (is_blank(text_[p]) || is_identifier_char(text_[p]) || text_[p] == ':')) {
+           (is_blank(text_[p]) || is_ascii_word_char(text_[p]) || text_[p] == ':')) {
       ++p;
     }
     if (p >= line_end || text_[p] != '=') {

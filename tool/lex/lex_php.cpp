@@ -5,8 +5,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -26,7 +26,7 @@ bool equals_ignoring_case(std::string_view text, std::size_t pos, std::string_vi
 }
 
 bool is_space_or_end(std::string_view text, std::size_t pos) {
-  return pos >= text.size() || lexing::is_blank(text[pos]) || lexing::is_line_end(text[pos]);
+  return pos >= text.size() || lex::is_blank(text[pos]) || lex::is_line_end(text[pos]);
 }
 
 // The length of the PHP open tag at `pos` ("<?php", "<?=", "<?"), or 0. A short "<?" must
@@ -131,7 +131,7 @@ class PhpLexer {
   // A "//" or "#" comment ends at its line end or at "?>", which also ends the PHP code.
   void line_comment(std::size_t body) {
     std::size_t end = body;
-    while (end < text_.size() && !lexing::is_line_end(text_[end]) &&
+    while (end < text_.size() && !lex::is_line_end(text_[end]) &&
            text_.compare(end, kCloseTag.size(), kCloseTag) != 0) {
       ++end;
     }
@@ -142,14 +142,14 @@ class PhpLexer {
   // label may be indented and followed by more code on its line.
   void heredoc() {
     std::size_t pos = lexer_.pos() + 3;
-    while (pos < text_.size() && lexing::is_blank(text_[pos])) {
+    while (pos < text_.size() && lex::is_blank(text_[pos])) {
       ++pos;
     }
     const char quote =
         pos < text_.size() && (text_[pos] == '\'' || text_[pos] == '"') ? text_[pos] : 0;
     const std::size_t label = quote != 0 ? pos + 1 : pos;
     std::size_t label_end = label;
-    while (label_end < text_.size() && lexing::is_identifier_char(text_[label_end])) {
+    while (label_end < text_.size() && lex::is_word_byte(text_[label_end])) {
       ++label_end;
     }
     std::size_t after = label_end;
@@ -157,7 +157,7 @@ class PhpLexer {
       ++after;
     }
     if (label_end == label || (quote != 0 && after == label_end) || after >= text_.size() ||
-        !lexing::is_line_end(text_[after])) {
+        !lex::is_line_end(text_[after])) {
       lexer_.advance(3);
       return;
     }
@@ -166,7 +166,7 @@ class PhpLexer {
       form.escape = "\\";
       form.holes = {"{$", "${"};
     }
-    lexer_.string(lexing::skip_line_end(text_, after), form, true);
+    lexer_.string(lex::skip_line_end(text_, after), form, true);
   }
 
   std::string_view text_;

@@ -10,11 +10,11 @@
 // here-strings; the backtick escapes the next character everywhere.
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::is_line_end;
-using lexing::read_literal;
-using lexing::skip_line_end;
+using lex::add_span;
+using lex::find_line_end;
+using lex::is_line_end;
+using lex::read_literal;
+using lex::skip_line_end;
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Context {
 // Characters of a bare word ("a#b", "https://x/#top"): a '#' right after one is part of
 // the word, not a comment.
 bool continues_word(char c) {
-  return script::is_identifier_char(c) || c == '-' || c == '.' || c == '/' || c == '\\' || c == ':';
+  return lex::is_ascii_word_char(c) || c == '-' || c == '.' || c == '/' || c == '\\' || c == ':';
 }
 
 class PowerShellLexer {
@@ -90,7 +90,7 @@ class PowerShellLexer {
         if (pos > 0 && continues_word(text_[pos - 1])) {
           return pos + 1;
         }
-        return lexing::line_comment(spans_, text_, pos + 1);
+        return lex::line_comment(spans_, text_, pos + 1);
       }
       case '<':
         if (at(pos + 1) == '#') {
@@ -162,7 +162,7 @@ class PowerShellLexer {
       return pos + 1;
     }
     std::size_t p = pos + 2;
-    while (script::is_blank(at(p))) {
+    while (lex::is_blank(at(p))) {
       ++p;
     }
     if (p < text_.size() && !is_line_end(text_[p])) {

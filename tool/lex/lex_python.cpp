@@ -7,12 +7,12 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::read_literal;
+using lex::add_span;
+using lex::read_literal;
 
 namespace {
 
-using lexing::is_identifier_char;
+using lex::is_word_byte;
 
 std::string lowercase(std::string_view word) {
   std::string lower(word);
@@ -59,16 +59,16 @@ class PythonLexer {
  private:
   void step() {
     const char c = text_[pos_];
-    if (c == ' ' || c == '\t' || c == '\f' || lexing::is_line_end(c)) {
+    if (c == ' ' || c == '\t' || c == '\f' || lex::is_line_end(c)) {
       ++pos_;
     } else if (c == '\\') {
       // A line continuation, or a stray backslash.
-      pos_ = lexing::skip_line_end(text_, pos_ + 1);
+      pos_ = lex::skip_line_end(text_, pos_ + 1);
     } else if (c == '#') {
-      pos_ = lexing::line_comment(spans_, text_, pos_ + 1);
+      pos_ = lex::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '\'') {
       read_string({});
-    } else if (is_identifier_char(c)) {
+    } else if (is_word_byte(c)) {
       read_word();
     } else {
       punctuation(c);
@@ -78,7 +78,7 @@ class PythonLexer {
 
   void read_word() {
     const std::size_t begin = pos_;
-    while (pos_ < text_.size() && is_identifier_char(text_[pos_])) {
+    while (pos_ < text_.size() && is_word_byte(text_[pos_])) {
       ++pos_;
     }
     const std::string_view word = text_.substr(begin, pos_ - begin);

@@ -7,7 +7,7 @@
 
 namespace tool {
 
-using lexing::read_literal;
+using lex::read_literal;
 
 namespace {
 
@@ -63,7 +63,7 @@ std::vector<Span> r_spans(std::string_view text) {
     const char c = text[pos];
     const bool word_start = pos == 0 || !is_name_char(text[pos - 1]);
     if (c == '#') {
-      pos = lexing::line_comment(spans, text, pos + 1);
+      pos = lex::line_comment(spans, text, pos + 1);
     } else if ((c == 'r' || c == 'R') && word_start) {
       const std::size_t after = skip_raw_string(text, pos);
       pos = after != pos ? after : pos + 1;

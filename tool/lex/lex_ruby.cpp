@@ -12,15 +12,15 @@
 // comments; a "#{ }" hole in an interpolating literal holds code, so a comment there counts.
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::is_line_end;
-using lexing::skip_line_end;
-using script::Heredoc;
-using script::is_blank;
-using script::is_identifier_char;
-using script::is_identifier_start;
-using script::is_space;
+using lex::add_span;
+using lex::find_line_end;
+using lex::Heredoc;
+using lex::is_ascii_word_char;
+using lex::is_ascii_word_start;
+using lex::is_blank;
+using lex::is_line_end;
+using lex::is_space;
+using lex::skip_line_end;
 
 namespace {
 
@@ -140,12 +140,12 @@ class RubyLexer {
 
   std::size_t code(std::size_t pos) {
     const char c = text_[pos];
-    if (is_identifier_start(c)) {
+    if (is_ascii_word_start(c)) {
       return word(pos);
     }
     if (c >= '0' && c <= '9') {
       std::size_t end = pos;
-      while (end < text_.size() && (is_identifier_char(text_[end]) || text_[end] == '.')) {
+      while (end < text_.size() && (is_ascii_word_char(text_[end]) || text_[end] == '.')) {
         ++end;
       }
       last_ = Last::kValue;
@@ -161,13 +161,13 @@ class RubyLexer {
       case '\v':
         return pos + 1;
       case '#': {
-        return lexing::line_comment(spans_, text_, pos + 1);
+        return lex::line_comment(spans_, text_, pos + 1);
       }
       case '\\':
         return escaped(pos);
       case '\'':
         last_ = Last::kValue;
-        return script::read_delimited(text_, pos + 1, '\'', '\'').next;
+        return lex::read_delimited(text_, pos + 1, '\'', '\'').next;
       case '"':
       case '`':
         return open_literal(pos + 1, c, false);
@@ -194,7 +194,7 @@ class RubyLexer {
       case '@': {
         std::size_t p = at(pos + 1) == '@' ? pos + 2 : pos + 1;
         last_ = Last::kValue;
-        return std::max(p, script::identifier_end(text_, p));
+        return std::max(p, lex::ascii_word_end(text_, p));
       }
       case ':':
         return symbol(pos);
@@ -223,12 +223,12 @@ class RubyLexer {
   std::size_t line_end(std::size_t pos) {
     // A line end mostly ends a statement, and the next line starts with an operand.
     last_ = Last::kOperator;
-    return script::end_line(text_, pos, pending_);
+    return lex::end_line(text_, pos, pending_);
   }
 
   // A name, with the '?' or '!' of a method name ("empty?", "save!").
   std::size_t word(std::size_t pos) {
-    std::size_t end = script::identifier_end(text_, pos);
+    std::size_t end = lex::ascii_word_end(text_, pos);
     const std::string_view name = text_.substr(pos, end - pos);
     if ((at(end) == '?' || at(end) == '!') && at(end + 1) != '=') {
       ++end;
@@ -239,7 +239,7 @@ class RubyLexer {
   }
 
   std::size_t open_literal(std::size_t body, char open, bool regex, bool one_line = false) {
-    stack_.push_back({Frame::kLiteral, open, lexing::closing_delimiter(open), 0, regex, one_line});
+    stack_.push_back({Frame::kLiteral, open, lex::closing_delimiter(open), 0, regex, one_line});
     return body;
   }
 
@@ -268,7 +268,7 @@ class RubyLexer {
       pop();
       last_ = Last::kValue;
       std::size_t end = pos + 1;
-      while (regex && end < text_.size() && is_identifier_char(text_[end])) {
+      while (regex && end < text_.size() && is_ascii_word_char(text_[end])) {
         ++end;
       }
       return end;
@@ -288,7 +288,7 @@ class RubyLexer {
       kind = text_[p++];
     }
     const char open = at(p);
-    const bool delimiter = p < text_.size() && !is_identifier_char(open) && !is_space(open) &&
+    const bool delimiter = p < text_.size() && !is_ascii_word_char(open) && !is_space(open) &&
                            !(p == pos + 1 && open == '=');
     if (!delimiter || !operand_next(pos, pos + 1)) {
       last_ = Last::kOperator;
@@ -296,7 +296,7 @@ class RubyLexer {
     }
     if (kind == 'q' || kind == 'w' || kind == 'i' || kind == 's') {
       last_ = Last::kValue;
-      return script::read_delimited(text_, p + 1, open, lexing::closing_delimiter(open)).next;
+      return lex::read_delimited(text_, p + 1, open, lex::closing_delimiter(open)).next;
     }
     return open_literal(p + 1, open, kind == 'r');
   }
@@ -305,7 +305,7 @@ class RubyLexer {
   std::size_t question(std::size_t pos) {
     const char c = at(pos + 1);
     const bool character = pos + 1 < text_.size() && !is_space(c) &&
-                           (c == '\\' || !is_identifier_char(at(pos + 2))) &&
+                           (c == '\\' || !is_ascii_word_char(at(pos + 2))) &&
                            operand_next(pos, pos + 1);
     if (!character) {
       last_ = Last::kOperator;
@@ -319,8 +319,8 @@ class RubyLexer {
   std::size_t global(std::size_t pos) {
     last_ = Last::kValue;
     const char next = at(pos + 1);
-    if (is_identifier_start(next)) {
-      return script::identifier_end(text_, pos + 1);
+    if (is_ascii_word_start(next)) {
+      return lex::ascii_word_end(text_, pos + 1);
     }
     if (next == '\0' || next == '#' || is_space(next)) {
       return pos + 1;
@@ -340,15 +340,15 @@ class RubyLexer {
     }
     if (next == '\'') {
       last_ = Last::kValue;
-      return script::read_delimited(text_, pos + 2, '\'', '\'').next;
+      return lex::read_delimited(text_, pos + 2, '\'', '\'').next;
     }
-    if (is_identifier_start(next)) {
+    if (is_ascii_word_start(next)) {
       last_ = Last::kValue;
-      return script::identifier_end(text_, pos + 1);
+      return lex::ascii_word_end(text_, pos + 1);
     }
     // An operator's symbol (":/", ":%", ":<<", ":[]="), unless the ':' ends a label ("key:").
     constexpr std::string_view kOperatorChars = "+-*/%<>=!~^&|[]@";
-    const bool label = pos > 0 && is_identifier_char(text_[pos - 1]);
+    const bool label = pos > 0 && is_ascii_word_char(text_[pos - 1]);
     std::size_t end = pos + 1;
     while (!label && end < pos + 4 && end < text_.size() &&
            kOperatorChars.find(text_[end]) != std::string_view::npos) {
@@ -369,18 +369,18 @@ class RubyLexer {
     }
     const char first = at(p);
     const bool quoted = first == '\'' || first == '"' || first == '`';
-    if ((!quoted && !is_identifier_start(first)) || after_class_ || !operand_next(pos, p)) {
+    if ((!quoted && !is_ascii_word_start(first)) || after_class_ || !operand_next(pos, p)) {
       last_ = Last::kOperator;
       return pos + 2;
     }
     std::size_t end;
     std::string word;
     if (quoted) {
-      const auto quote = lexing::read_literal(text_, p + 1, std::string_view(&first, 1), true, 0);
+      const auto quote = lex::read_literal(text_, p + 1, std::string_view(&first, 1), true, 0);
       word = std::string(text_.substr(p + 1, quote.body_end - p - 1));
       end = quote.next;
     } else {
-      end = script::identifier_end(text_, p);
+      end = lex::ascii_word_end(text_, p);
       word = std::string(text_.substr(p, end - p));
     }
     pending_.push_back({std::move(word), indent});

@@ -1,15 +1,15 @@
-#include "tool/lex/code_lexing.h"
 #include "tool/lex/language.h"
+#include "tool/lex/lexing.h"
 #include "tool/lex/nested_comment.h"
 
 namespace tool {
 
-using code_lexing::is_word_char;
-using code_lexing::skip_apostrophe;
-using code_lexing::starts_with;
-using code_lexing::word_end;
-using lexing::add_span;
-using lexing::read_literal;
+using lex::add_span;
+using lex::is_word_or_dollar_byte;
+using lex::read_literal;
+using lex::skip_apostrophe;
+using lex::starts_with_at;
+using lex::word_or_dollar_end;
 
 namespace {
 
@@ -42,8 +42,8 @@ std::size_t raw_string_end(std::string_view text, std::size_t prefix_end) {
 
 // A "#!" first line is an interpreter line, but "#![" opens an inner attribute.
 std::size_t skip_interpreter_line(std::string_view text) {
-  return starts_with(text, 0, "#!") && !starts_with(text, 0, "#![")
-             ? code_lexing::skip_interpreter_line(text)
+  return starts_with_at(text, 0, "#!") && !starts_with_at(text, 0, "#![")
+             ? lex::skip_interpreter_line(text)
              : 0;
 }
 
@@ -58,17 +58,17 @@ std::vector<Span> rust_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '/' && next == '/') {
-      pos = lexing::line_comment(spans, text, pos + 2);
+      pos = lex::line_comment(spans, text, pos + 2);
     } else if (c == '/' && next == '*') {
-      const auto comment = lexing::read_nested_comment(text, pos + 2, "/*", "*/");
+      const auto comment = lex::read_nested_comment(text, pos + 2, "/*", "*/");
       add_span(spans, pos + 2, comment.body_end);
       pos = comment.next;
     } else if (c == '"') {
       pos = read_literal(text, pos + 1, "\"", false).next;
     } else if (c == '\'') {
       pos = skip_apostrophe(text, pos);
-    } else if (is_word_char(c)) {
-      const std::size_t end = word_end(text, pos);
+    } else if (is_word_or_dollar_byte(c)) {
+      const std::size_t end = word_or_dollar_end(text, pos);
       const std::string_view word = text.substr(pos, end - pos);
       pos = word == "r" || word == "br" || word == "cr" ? raw_string_end(text, end) : end;
     } else {

@@ -12,12 +12,12 @@
 // heredocs, backticks, "${ }" or "$'...'", and a backslash escapes a quote inside '...'.
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
-using lexing::is_line_end;
-using lexing::read_literal;
-using lexing::skip_line_end;
-using script::Heredoc;
+using lex::add_span;
+using lex::find_line_end;
+using lex::Heredoc;
+using lex::is_line_end;
+using lex::read_literal;
+using lex::skip_line_end;
 
 namespace {
 
@@ -184,14 +184,14 @@ class ShellLexer {
       case '<':
         return !fish_ && at(pos + 1) == '<' ? heredoc(pos) : pos + 1;
       default:
-        if (script::is_identifier_start(c) && starts_word(pos)) {
+        if (lex::is_ascii_word_start(c) && starts_word(pos)) {
           return keyword(pos, command_position);
         }
         return pos + 1;
     }
   }
 
-  std::size_t line_end(std::size_t pos) { return script::end_line(text_, pos, pending_); }
+  std::size_t line_end(std::size_t pos) { return lex::end_line(text_, pos, pending_); }
 
   std::size_t comment(std::size_t hash) {
     std::size_t end = find_line_end(text_, hash + 1);
@@ -209,7 +209,7 @@ class ShellLexer {
   // "case" and "esac" where a command starts, so that a pattern's ")" inside "$( )" does
   // not close it ("echo case" is no case command).
   std::size_t keyword(std::size_t pos, bool command_position) {
-    const std::size_t end = script::identifier_end(text_, pos);
+    const std::size_t end = lex::ascii_word_end(text_, pos);
     const std::string_view word = text_.substr(pos, end - pos);
     Context& context = stack_.back();
     if (command_position && word == "case") {
@@ -264,7 +264,7 @@ class ShellLexer {
       indent = Heredoc::Indent::kTabs;
       ++p;
     }
-    while (script::is_blank(at(p))) {
+    while (lex::is_blank(at(p))) {
       ++p;
     }
     const std::size_t word_begin = p;

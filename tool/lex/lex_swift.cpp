@@ -3,16 +3,16 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
 // A string with `hashes` extended delimiters ("#\"..\"#"): its escapes and holes need as
 // many "#" after the backslash ("\\#(x)"), and its close as many after the quotes.
 StringForm string_form(std::size_t hashes, bool multi_line) {
-  return StringForm{.close = hole_lexing::repeated(multi_line ? R"(""")" : "\"", '#', hashes),
-                    .escape = hole_lexing::repeated("\\", '#', hashes),
+  return StringForm{.close = lex::repeated(multi_line ? R"(""")" : "\"", '#', hashes),
+                    .escape = lex::repeated("\\", '#', hashes),
                     .hole_after_escape = '(',
                     .hole_open = '(',
                     .hole_close = ')',
@@ -25,15 +25,15 @@ StringForm string_form(std::size_t hashes, bool multi_line) {
 std::size_t bare_regex_end(const CodeLexer& lexer) {
   const char previous = lexer.previous_visible();
   const char first = lexer.at(1);
-  if (lexing::is_identifier_char(previous) || previous == ')' || previous == ']' ||
-      previous == '}' || previous == '"' || previous == '\\' || lexing::is_blank(first) ||
-      first == ')' || lexing::is_line_end(first) || first == '\0') {
+  if (lex::is_word_byte(previous) || previous == ')' || previous == ']' || previous == '}' ||
+      previous == '"' || previous == '\\' || lex::is_blank(first) || first == ')' ||
+      lex::is_line_end(first) || first == '\0') {
     return 0;
   }
   const std::string_view text = lexer.text();
-  for (std::size_t pos = lexer.pos() + 1; pos < text.size() && !lexing::is_line_end(text[pos]);
+  for (std::size_t pos = lexer.pos() + 1; pos < text.size() && !lex::is_line_end(text[pos]);
        ++pos) {
-    if (text[pos] == '\\' && pos + 1 < text.size() && !lexing::is_line_end(text[pos + 1])) {
+    if (text[pos] == '\\' && pos + 1 < text.size() && !lex::is_line_end(text[pos + 1])) {
       ++pos;
     } else if (text[pos] == '/') {
       return pos + 1;
@@ -50,7 +50,7 @@ void extended_literal(CodeLexer& lexer) {
   }
   const std::size_t opener = lexer.pos() + hashes;
   if (lexer.at(hashes) == '/') {
-    lexer.string(opener + 1, StringForm{.close = hole_lexing::repeated("/", '#', hashes)});
+    lexer.string(opener + 1, StringForm{.close = lex::repeated("/", '#', hashes)});
     return;
   }
   if (lexer.at(hashes) != '"') {
@@ -81,7 +81,7 @@ std::vector<Span> swift_spans(std::string_view text) {
     } else if (c == '"') {
       lexer.string(lexer.pos() + 1, string_form(0, false));
     } else if (c == '`') {
-      lexer.string(lexer.pos() + 1, hole_lexing::kBacktickName);
+      lexer.string(lexer.pos() + 1, lex::kBacktickName);
     } else if (c == '/') {
       const std::size_t end = bare_regex_end(lexer);
       lexer.jump(end != 0 ? end : lexer.pos() + 1);

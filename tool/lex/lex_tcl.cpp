@@ -7,12 +7,12 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::is_line_end;
+using lex::add_span;
+using lex::is_line_end;
 
 namespace {
 
-using lexing::is_blank;
+using lex::is_blank;
 
 bool is_command_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -51,7 +51,7 @@ class TclLexer {
     if (c == '\\') {
       // An escaped character, or a line continuation, which goes on with the command.
       pos_ = pos_ + 1 < text_.size() && is_line_end(text_[pos_ + 1])
-                 ? lexing::skip_line_end(text_, pos_ + 1)
+                 ? lex::skip_line_end(text_, pos_ + 1)
                  : pos_ + 2;
       command_start_ = false;
       word_start_ = false;
@@ -144,9 +144,8 @@ class TclLexer {
     while (at < text_.size() && !is_line_end(text_[at])) {
       const char c = text_[at];
       if (c == '\\') {
-        at = at + 1 < text_.size() && is_line_end(text_[at + 1])
-                 ? lexing::skip_line_end(text_, at + 1)
-                 : at + 2;
+        at = at + 1 < text_.size() && is_line_end(text_[at + 1]) ? lex::skip_line_end(text_, at + 1)
+                                                                 : at + 2;
         continue;
       }
       if (c == '{' && level > 0) {

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 namespace {
 
@@ -23,13 +23,13 @@ bool heredoc(CodeLexer& lexer) {
     ++label;
   }
   std::size_t label_end = label;
-  while (label_end < text.size() && lexing::is_identifier_char(text[label_end])) {
+  while (label_end < text.size() && lex::is_word_byte(text[label_end])) {
     ++label_end;
   }
-  if (label_end == label || label_end >= text.size() || !lexing::is_line_end(text[label_end])) {
+  if (label_end == label || label_end >= text.size() || !lex::is_line_end(text[label_end])) {
     return false;
   }
-  lexer.string(lexing::skip_line_end(text, label_end),
+  lexer.string(lex::skip_line_end(text, label_end),
                StringForm{.close = text.substr(label, label_end - label),
                           .holes = kTemplate.holes,
                           .literals = kTemplate.literals,

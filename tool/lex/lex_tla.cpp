@@ -5,7 +5,7 @@
 
 namespace tool {
 
-using lexing::read_literal;
+using lex::read_literal;
 
 // Only "\*" line comments carry tags. Block comments "(* *)", which nest, hold text that is
 // switched off, PlusCal included: a "\*" inside one is part of it, not a comment of its own.
@@ -17,9 +17,9 @@ std::vector<Span> tla_spans(std::string_view text) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
     if (c == '\\' && next == '*') {
-      pos = lexing::line_comment(spans, text, pos + 2);
+      pos = lex::line_comment(spans, text, pos + 2);
     } else if (c == '(' && next == '*') {
-      pos = lexing::read_nested_comment(text, pos + 2, "(*", "*)").next;
+      pos = lex::read_nested_comment(text, pos + 2, "(*", "*)").next;
     } else if (c == '"') {
       pos = read_literal(text, pos + 1, "\"", true).next;
     } else {

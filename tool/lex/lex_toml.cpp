@@ -4,13 +4,13 @@
 
 namespace tool {
 
-using lexing::read_literal;
+using lex::read_literal;
 
 namespace {
 
 // Where a multi-line string whose body starts at `body` ends. Up to two quotes right before
 // the closing delimiter belong to the string: """a""""" holds a"".
-lexing::Literal read_multi_line(std::string_view text, std::size_t body, char quote) {
+lex::Literal read_multi_line(std::string_view text, std::size_t body, char quote) {
   const char delimiter[] = {quote, quote, quote};
   const char escape = quote == '"' ? '\\' : '\0';
   auto literal = read_literal(text, body, std::string_view(delimiter, 3), false, escape);
@@ -33,7 +33,7 @@ std::vector<Span> toml_spans(std::string_view text) {
   while (pos < text.size()) {
     const char c = text[pos];
     if (c == '#') {
-      pos = lexing::line_comment(spans, text, pos + 1);
+      pos = lex::line_comment(spans, text, pos + 1);
     } else if (c == '"' || c == '\'') {
       const std::string_view quote = text.substr(pos, 1);
       const char escape = c == '"' ? '\\' : '\0';

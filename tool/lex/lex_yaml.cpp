@@ -6,12 +6,12 @@
 
 namespace tool {
 
-using lexing::add_span;
-using lexing::find_line_end;
+using lex::add_span;
+using lex::find_line_end;
 
 namespace {
 
-using lexing::is_blank;
+using lex::is_blank;
 
 // A block scalar ("run: |", "description: >-") whose content lines are being skipped.
 struct BlockScalar {
@@ -46,7 +46,7 @@ class YamlLexer {
       parent_ = -1;
       node_start_ = true;
     } else if (block_ && block_content()) {
-      pos_ = lexing::skip_line_end(text_, line_end_);
+      pos_ = lex::skip_line_end(text_, line_end_);
       return;
     } else {
       block_.reset();
@@ -61,7 +61,7 @@ class YamlLexer {
       }
     }
     tokens();
-    pos_ = lexing::skip_line_end(text_, line_end_);
+    pos_ = lex::skip_line_end(text_, line_end_);
   }
 
   bool document_marker() const {

@@ -3,8 +3,8 @@
 
 namespace tool {
 
-using hole_lexing::CodeLexer;
-using hole_lexing::StringForm;
+using lex::CodeLexer;
+using lex::StringForm;
 
 // Zig has only line comments ("//", "///", "//!") and multi-line strings made of "\\" lines.
 std::vector<Span> zig_spans(std::string_view text) {
@@ -17,7 +17,7 @@ std::vector<Span> zig_spans(std::string_view text) {
       lexer.line_comment(lexer.pos() + 2);
     } else if (c == '\\' && lexer.at(1) == '\\') {
       // A line of a multi-line string: the rest of the line is text.
-      lexer.jump(lexing::find_line_end(text, lexer.pos()));
+      lexer.jump(lex::find_line_end(text, lexer.pos()));
     } else if (c == '"') {
       lexer.string(lexer.pos() + 1, kString);
     } else if (c == '\'') {

@@ -1,6 +1,6 @@
 #include "tool/lex/nested_comment.h"
 
-namespace tool::lexing {
+namespace tool::lex {
 
 Literal read_nested_comment(std::string_view text, std::size_t body, std::string_view open,
                             std::string_view close) {
@@ -25,4 +25,4 @@ Literal read_nested_comment(std::string_view text, std::size_t body, std::string
   return {text.size(), text.size()};
 }
 
-}  // namespace tool::lexing
+}  // namespace tool::lex

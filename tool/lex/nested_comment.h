@@ -5,7 +5,7 @@
 
 #include "tool/lex/lexing.h"
 
-namespace tool::lexing {
+namespace tool::lex {
 
 // Reads a block comment whose marks nest, as Julia's "#= =#", Nim's "#[ ]#" and TLA+'s
 // "(* *)" do; `body` is the position right after the first `open`. A depth counter, not
@@ -13,4 +13,4 @@ namespace tool::lexing {
 Literal read_nested_comment(std::string_view text, std::size_t body, std::string_view open,
                             std::string_view close);
 
-}  // namespace tool::lexing
+}  // namespace tool::lex

@@ -1,12 +1,9 @@
 #include "tool/lex/script_lexing.h"
 
-namespace tool::script {
+namespace tool::lex {
 
-using lexing::find_line_end;
-using lexing::skip_line_end;
-
-lexing::Literal read_delimited(std::string_view text, std::size_t body, char open, char close,
-                               char escape) {
+lex::Literal read_delimited(std::string_view text, std::size_t body, char open, char close,
+                            char escape) {
   std::size_t depth = 0;
   std::size_t pos = body;
   while (pos < text.size()) {
@@ -29,19 +26,19 @@ lexing::Literal read_delimited(std::string_view text, std::size_t body, char ope
   return {text.size(), text.size()};
 }
 
-std::size_t identifier_end(std::string_view text, std::size_t pos) {
-  if (pos >= text.size() || !is_identifier_start(text[pos])) {
+std::size_t ascii_word_end(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || !is_ascii_word_start(text[pos])) {
     return pos;
   }
-  while (pos < text.size() && is_identifier_char(text[pos])) {
+  while (pos < text.size() && is_ascii_word_char(text[pos])) {
     ++pos;
   }
   return pos;
 }
 
 bool is_whole_word(std::string_view text, std::size_t begin, std::size_t end) {
-  return (begin == 0 || !is_identifier_char(text[begin - 1])) &&
-         (end >= text.size() || !is_identifier_char(text[end]));
+  return (begin == 0 || !is_ascii_word_char(text[begin - 1])) &&
+         (end >= text.size() || !is_ascii_word_char(text[end]));
 }
 
 namespace {
@@ -74,4 +71,4 @@ std::size_t end_line(std::string_view text, std::size_t line_end, std::vector<He
   return line;
 }
 
-}  // namespace tool::script
+}  // namespace tool::lex

@@ -9,30 +9,16 @@
 
 // Pieces the script lexers (shell, Perl, Ruby, PowerShell) share: identifiers, bracketed
 // literals that nest, and heredocs whose bodies follow the line that opens them.
-namespace tool::script {
-
-inline bool is_identifier_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-inline bool is_identifier_char(char c) {
-  return is_identifier_start(c) || (c >= '0' && c <= '9');
-}
-
-using lexing::is_blank;
-
-inline bool is_space(char c) {
-  return is_blank(c) || lexing::is_line_end(c) || c == '\f' || c == '\v';
-}
+namespace tool::lex {
 
 // Reads a literal body that starts at `body` and ends at `close`, skipping a character
 // after `escape`. When `open` differs from `close` (brackets), inner pairs nest:
 // q{a {b} c} ends at the last brace. An unclosed literal runs to the end of the text.
-lexing::Literal read_delimited(std::string_view text, std::size_t body, char open, char close,
-                               char escape = '\\');
+lex::Literal read_delimited(std::string_view text, std::size_t body, char open, char close,
+                            char escape = '\\');
 
 // The end of the identifier that starts at `pos` (pos itself when there is none).
-std::size_t identifier_end(std::string_view text, std::size_t pos);
+std::size_t ascii_word_end(std::string_view text, std::size_t pos);
 
 // Whether the word [begin, end) stands alone: no identifier character touches it.
 bool is_whole_word(std::string_view text, std::size_t begin, std::size_t end);
@@ -52,4 +38,4 @@ struct Heredoc {
 // resumes.
 std::size_t end_line(std::string_view text, std::size_t line_end, std::vector<Heredoc>& pending);
 
-}  // namespace tool::script
+}  // namespace tool::lex

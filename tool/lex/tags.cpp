@@ -7,14 +7,14 @@
 #include <fmt/format.h>
 
 #include "tool/base/ascii_case.h"
-#include "tool/lex/lexing.h"
 #include "tool/base/requirement_id.h"
+#include "tool/lex/lexing.h"
 
 namespace tool {
 
 namespace {
 
-using lexing::is_blank;
+using lex::is_blank;
 
 constexpr std::string_view kArrow = "->";
 // "→", which word processors and some editors put in place of "->": a near miss.
@@ -215,7 +215,7 @@ class LineCounter {
 std::string shown_text(std::string_view text, std::size_t bracket, std::size_t end) {
   // Looking further than can be shown would make a long line of malformed tags quadratic.
   const std::size_t limit = std::min(end, bracket + kMaxShownText + 1);
-  const std::size_t line_end = lexing::find_line_end(text.substr(0, limit), bracket);
+  const std::size_t line_end = lex::find_line_end(text.substr(0, limit), bracket);
   const auto close = text.substr(0, line_end).find(']', bracket);
   const std::size_t stop = close == std::string_view::npos ? line_end : close + 1;
   if (stop - bracket > kMaxShownText) {
@@ -261,7 +261,7 @@ std::optional<std::string> parse_tag(std::string_view text, std::size_t end, con
     if (after_blanks > id_end && after_blanks < end && text[after_blanks] == ']') {
       return std::string("no blank is allowed before \"]\"");
     }
-    if (id_end >= end || lexing::is_line_end(text[id_end])) {
+    if (id_end >= end || lex::is_line_end(text[id_end])) {
       return std::string("the closing \"]\" is missing");
     }
     return fmt::format("a requirement id {}", kRequirementIdRule);

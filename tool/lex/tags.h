@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/lex/comment_spans.h"
 #include "tool/base/stage.h"
+#include "tool/lex/comment_spans.h"
 
 namespace tool {
 
