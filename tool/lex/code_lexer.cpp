@@ -137,14 +137,14 @@ void CodeLexer::line_comment(std::size_t body) {
   comment(body, end, end);
 }
 
-void CodeLexer::block_comment(std::size_t body, std::string_view close, std::string_view open) {
+Literal CodeLexer::block_end(std::size_t body, std::string_view close,
+                             std::string_view open) const {
   std::size_t depth = 1;
   std::size_t pos = body;
   while (pos < text_.size()) {
     if (present_at(text_, pos, close)) {
       if (--depth == 0) {
-        comment(body, pos, pos + close.size());
-        return;
+        return {pos, pos + close.size()};
       }
       pos += close.size();
     } else if (present_at(text_, pos, open)) {
@@ -154,7 +154,16 @@ void CodeLexer::block_comment(std::size_t body, std::string_view close, std::str
       ++pos;
     }
   }
-  comment(body, text_.size(), text_.size());
+  return {text_.size(), text_.size()};
+}
+
+void CodeLexer::block_comment(std::size_t body, std::string_view close, std::string_view open) {
+  const Literal end = block_end(body, close, open);
+  comment(body, end.body_end, end.next);
+}
+
+void CodeLexer::skip_block(std::size_t body, std::string_view close, std::string_view open) {
+  pos_ = block_end(body, close, open).next;
 }
 
 void CodeLexer::comment(std::size_t body, std::size_t end, std::size_t next) {

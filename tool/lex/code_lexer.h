@@ -81,6 +81,9 @@ class CodeLexer {
   // not empty; an unclosed one runs to the end of the text.
   void block_comment(std::size_t body, std::string_view close, std::string_view open = {});
 
+  // Text where tags do not count, from `body` to `close`, nested as block_comment nests.
+  void skip_block(std::size_t body, std::string_view close, std::string_view open = {});
+
   // A comment body from `body` to `end`, going on at `next`.
   void comment(std::size_t body, std::size_t end, std::size_t next);
 
@@ -94,6 +97,9 @@ class CodeLexer {
   std::vector<Span> take_spans() { return std::move(spans_); }
 
  private:
+  // Where a block whose body starts at `body` ends, and where lexing goes on after it.
+  Literal block_end(std::size_t body, std::string_view close, std::string_view open) const;
+
   struct Hole {
     StringForm form;
     std::size_t depth;

@@ -1,12 +1,10 @@
-#include <array>
-
-#include "tool/lex/comment_spans.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
-#include "tool/lex/lexing.h"
 
 namespace tool {
 
-using lex::read_literal;
+using lex::Form;
+using lex::FormKind;
 
 namespace {
 
@@ -36,45 +34,27 @@ bool starts_comment(std::string_view text, std::size_t hash) {
   }
 }
 
-// The bytes where a comment or a literal may start; the lexer skips the others in a tight
-// loop, since most of a file is neither.
-constexpr auto kMayStartSomething = [] {
-  std::array<bool, 256> table{};
-  for (const char c : {'#', '<', '"', '\''}) {
-    table[static_cast<unsigned char>(c)] = true;
-  }
-  return table;
-}();
+// After a letter or digit a quote is an apostrophe ("it's" in a YAML value), not a quote.
+bool not_after_alphanumeric(std::string_view text, std::size_t quote) {
+  return quote == 0 || !is_alphanumeric(text[quote - 1]);
+}
 
 }  // namespace
 
 std::vector<Span> hash_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && !kMayStartSomething[static_cast<unsigned char>(text[pos])]) {
-      ++pos;
-    }
-    if (pos == text.size()) {
-      break;
-    }
-    const char c = text[pos];
-    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-    if (c == '#' && starts_comment(text, pos)) {
-      pos = lex::line_comment(spans, text, pos + 1);
-    } else if (c == '<' && next == '#') {
+  static constexpr Form kForms[] = {
+      {.mark = "#", .kind = FormKind::kLineComment, .rule = starts_comment},
       // PowerShell's block comment.
-      pos = lex::block_comment(spans, text, pos + 2, "#>");
-    } else if (c == '"') {
-      pos = read_literal(text, pos + 1, "\"", true).next;
-    } else if (c == '\'' && (pos == 0 || !is_alphanumeric(text[pos - 1]))) {
-      // After a letter it is an apostrophe ("it's" in a YAML value), not a quote.
-      pos = read_literal(text, pos + 1, "'", true, 0).next;
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+      {.mark = "<#", .kind = FormKind::kBlockComment, .close = "#>"},
+      {.mark = "\"",
+       .kind = FormKind::kString,
+       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      {.mark = "'",
+       .kind = FormKind::kString,
+       .string = {.close = "'", .one_line = true},
+       .rule = not_after_alphanumeric},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

@@ -1,0 +1,85 @@
+#include "tool/lex/forms.h"
+
+#include <array>
+
+namespace tool::lex {
+
+namespace {
+
+// The bytes where a form may open, or a hole of code may end; the engine skips the others in
+// a tight loop, since most of a file is neither.
+std::array<bool, 256> bytes_that_matter(std::span<const Form> forms) {
+  std::array<bool, 256> table{};
+  const auto mark = [&](char c) { table[static_cast<unsigned char>(c)] = true; };
+  for (const Form& form : forms) {
+    mark(form.mark.front());
+    if (!form.string.holes[0].empty() || form.string.hole_after_escape != 0) {
+      mark(form.string.hole_open);
+      mark(form.string.hole_close);
+    }
+  }
+  return table;
+}
+
+void read_form(CodeLexer& lexer, const Form& form) {
+  const std::size_t body = lexer.pos() + form.mark.size();
+  switch (form.kind) {
+    case FormKind::kLineComment:
+      lexer.line_comment(body);
+      return;
+    case FormKind::kBlockComment:
+      lexer.block_comment(body, form.close, form.nests ? form.mark : std::string_view{});
+      return;
+    case FormKind::kSkippedBlock:
+      lexer.skip_block(body, form.close, form.nests ? form.mark : std::string_view{});
+      return;
+    case FormKind::kString:
+      lexer.string(body, form.string);
+      return;
+    case FormKind::kQuoteIfClosed: {
+      const char escape = form.string.escape.empty() ? '\0' : form.string.escape.front();
+      const Literal literal = read_literal(lexer.text(), body, form.string.close, true, escape);
+      lexer.jump(literal.next > literal.body_end ? literal.next : body);
+      return;
+    }
+    case FormKind::kTextToLineEnd:
+      lexer.jump(find_line_end(lexer.text(), lexer.pos()));
+      return;
+  }
+}
+
+}  // namespace
+
+std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms) {
+  const std::array<bool, 256> matters = bytes_that_matter(forms);
+  CodeLexer lexer(text);
+  while (!lexer.done()) {
+    std::size_t pos = lexer.pos();
+    while (pos < text.size() && !matters[static_cast<unsigned char>(text[pos])]) {
+      ++pos;
+    }
+    lexer.jump(pos);
+    if (lexer.done() || lexer.end_of_hole()) {
+      continue;
+    }
+    const Form* opened = nullptr;
+    for (const Form& form : forms) {
+      if (lexer.looking_at(form.mark) && (form.rule == nullptr || form.rule(text, pos))) {
+        opened = &form;
+        break;
+      }
+    }
+    if (opened != nullptr) {
+      read_form(lexer, *opened);
+    } else {
+      lexer.advance();
+    }
+  }
+  return lexer.take_spans();
+}
+
+bool at_word_start(std::string_view text, std::size_t pos) {
+  return pos == 0 || !is_word_byte(text[pos - 1]);
+}
+
+}  // namespace tool::lex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "tool/lex/code_lexer.h"
+#include "tool/lex/language.h"
+
+// Languages whose comments and literals can be written down as rows: each row a mark that
+// opens a comment or a literal and how it ends. One engine reads them all; a language whose
+// reading depends on context (heredocs, regular expressions told from division) is a
+// hand-written state machine instead.
+namespace tool::lex {
+
+// What a form reads once its mark is found.
+enum class FormKind {
+  // A comment to the line end.
+  kLineComment,
+  // A comment to `close`; with `nests`, inner marks nest.
+  kBlockComment,
+  // Text to `close`, with `nests` as above, where tags do not count (TLA+'s "(* *)").
+  kSkippedBlock,
+  // A literal read as `string` says.
+  kString,
+  // A one-line literal when it closes on its line; else the mark alone is text. An
+  // apostrophe is a quote, a lifetime or a digit separator, and only the close tells.
+  kQuoteIfClosed,
+  // The rest of the line is text (Zig's "\\" string lines).
+  kTextToLineEnd,
+};
+
+// Whether the mark at `pos` opens its form, where that depends on what is around it.
+using OpenRule = bool (*)(std::string_view text, std::size_t pos);
+
+// One row: a mark, what it opens and how that ends.
+struct Form {
+  std::string_view mark;
+  FormKind kind;
+  // kBlockComment and kSkippedBlock: what ends it.
+  std::string_view close{};
+  bool nests = false;
+  // kString: the literal; kQuoteIfClosed: its close and escape.
+  StringForm string{};
+  // When set, the mark opens the form only where this holds.
+  OpenRule rule = nullptr;
+};
+
+// The spans where tags count in `text`, read by `forms` tried in order at each byte that
+// may open one; a byte where none opens is code.
+std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms);
+
+// An OpenRule: no word byte (is_word_byte) right before the mark.
+bool at_word_start(std::string_view text, std::size_t pos);
+
+}  // namespace tool::lex
