@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -49,9 +50,9 @@ std::string_view sigil_close(char open) {
   }
 }
 
-class ElixirLexer {
+class ElixirLexer : lex::Cursor {
  public:
-  explicit ElixirLexer(std::string_view text) : text_(text) { stack_.push_back({}); }
+  explicit ElixirLexer(std::string_view text) : Cursor(text) { stack_.push_back({}); }
 
   std::vector<Span> run() {
     while (pos_ < text_.size()) {
@@ -128,9 +129,6 @@ class ElixirLexer {
     }
   }
 
-  std::string_view text_;
-  std::vector<Span> spans_;
-  std::size_t pos_ = 0;
   // The file's code at the bottom, then strings and the holes inside them.
   std::vector<Frame> stack_;
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -28,9 +29,9 @@ bool is_expression_keyword(std::string_view word) {
   return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
 }
 
-class JavaScriptLexer {
+class JavaScriptLexer : lex::Cursor {
  public:
-  explicit JavaScriptLexer(std::string_view text) : text_(text) {}
+  explicit JavaScriptLexer(std::string_view text) : Cursor(text) {}
 
   std::vector<Span> run() {
     // A "#!" first line names the interpreter.
@@ -42,8 +43,6 @@ class JavaScriptLexer {
   }
 
  private:
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-
   // Reads one token, or one byte of blanks or of a token that does not matter here.
   void step() {
     const char c = text_[pos_];
@@ -158,13 +157,10 @@ class JavaScriptLexer {
     return std::min(pos, text_.size());
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
   // Whether a '/' here opens a regular expression rather than dividing.
   bool regex_allowed_ = true;
   // Per open "${" hole, innermost last: the '{' opened in its code and not closed yet.
   std::vector<std::size_t> open_braces_;
-  std::vector<Span> spans_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/nested_comment.h"
@@ -35,9 +36,9 @@ struct Frame {
   std::size_t parentheses = 0;
 };
 
-class JuliaLexer {
+class JuliaLexer : lex::Cursor {
  public:
-  explicit JuliaLexer(std::string_view text) : text_(text) { stack_.push_back({}); }
+  explicit JuliaLexer(std::string_view text) : Cursor(text) { stack_.push_back({}); }
 
   std::vector<Span> run() {
     while (pos_ < text_.size()) {
@@ -112,9 +113,6 @@ class JuliaLexer {
     pos_ = literal.next > literal.body_end ? literal.next : pos_ + 1;
   }
 
-  std::string_view text_;
-  std::vector<Span> spans_;
-  std::size_t pos_ = 0;
   // The file's code at the bottom, then strings and the holes inside them.
   std::vector<Frame> stack_;
 };

@@ -1,4 +1,5 @@
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -29,9 +30,9 @@ std::size_t comment(std::string_view text, std::size_t hash, std::vector<Span>& 
   return end;
 }
 
-class MakeLexer {
+class MakeLexer : lex::Cursor {
  public:
-  explicit MakeLexer(std::string_view text) : text_(text) {}
+  explicit MakeLexer(std::string_view text) : Cursor(text) {}
 
   std::vector<Span> run() {
     bool recipe_goes_on = false;
@@ -116,9 +117,6 @@ class MakeLexer {
     }
   }
 
-  std::string_view text_;
-  std::vector<Span> spans_;
-  std::size_t pos_ = 0;
   // The quote of a string still open at the end of a recipe line that goes on.
   char quote_ = '\0';
 };

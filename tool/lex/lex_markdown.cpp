@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -152,9 +153,44 @@ Line split_quotes(std::string_view whole, std::size_t limit = std::string_view::
   return line;
 }
 
-class MarkdownLexer {
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// A run of backticks in a paragraph, and where the next run of the same length starts
+// (kNone without one): the run that closes the code span it opens.
+struct BacktickRun {
+  std::size_t start;
+  std::size_t partner;
+};
+
+// The backtick runs of `text` from `begin` on, in order. One pass from the end keeps it
+// linear.
+std::vector<BacktickRun> backtick_runs(std::string_view text, std::size_t begin) {
+  std::vector<BacktickRun> runs;
+  std::vector<std::size_t> lengths;
+  for (std::size_t pos = begin; pos < text.size();) {
+    if (text[pos] == '`') {
+      const std::size_t length = run_length(text, pos, '`');
+      runs.push_back({pos, kNone});
+      lengths.push_back(length);
+      pos += length;
+    } else {
+      ++pos;
+    }
+  }
+  std::unordered_map<std::size_t, std::size_t> next_of_length;
+  for (std::size_t i = runs.size(); i-- > 0;) {
+    const auto found = next_of_length.find(lengths[i]);
+    if (found != next_of_length.end()) {
+      runs[i].partner = found->second;
+    }
+    next_of_length[lengths[i]] = runs[i].start;
+  }
+  return runs;
+}
+
+class MarkdownLexer : lex::Cursor {
  public:
-  explicit MarkdownLexer(std::string_view text) : text_(text) {}
+  explicit MarkdownLexer(std::string_view text) : Cursor(text) {}
 
   // Each pass reads one block that starts at pos_; a paragraph takes its continuation lines
   // with it, so every line seen here starts a block.
@@ -292,12 +328,12 @@ class MarkdownLexer {
   // backslash (a backslash inside a code span is text and escapes nothing). Returns where
   // the body of an HTML comment that is still open at `end` starts, or kNone.
   std::size_t prose(std::size_t begin, std::size_t end) {
-    const std::vector<std::size_t> partner = backtick_partners(begin, end);
+    const std::vector<BacktickRun> runs = backtick_runs(text_.substr(0, end), begin);
     std::size_t run = 0;
     std::size_t pos = begin;
     std::size_t text_begin = begin;
     const auto skip_runs_before = [&](std::size_t limit) {
-      while (run < runs_.size() && runs_[run] < limit) {
+      while (run < runs.size() && runs[run].start < limit) {
         ++run;
       }
     };
@@ -311,7 +347,7 @@ class MarkdownLexer {
       } else if (text_[pos] == '`') {
         skip_runs_before(pos);
         const std::size_t length = run_length(text_.substr(0, end), pos, '`');
-        const std::size_t close = run < partner.size() ? partner[run] : kNone;
+        const std::size_t close = run < runs.size() ? runs[run].partner : kNone;
         if (close == kNone) {
           pos += length;
           continue;
@@ -338,45 +374,11 @@ class MarkdownLexer {
     return kNone;
   }
 
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  // For each backtick run in [begin, end), in order, where the next run of the same length
-  // starts (kNone without one). One pass from the end keeps it linear.
-  std::vector<std::size_t> backtick_partners(std::size_t begin, std::size_t end) {
-    runs_.clear();
-    std::vector<std::size_t> lengths;
-    for (std::size_t pos = begin; pos < end;) {
-      if (text_[pos] == '`') {
-        const std::size_t length = run_length(text_.substr(0, end), pos, '`');
-        runs_.push_back(pos);
-        lengths.push_back(length);
-        pos += length;
-      } else {
-        ++pos;
-      }
-    }
-    std::vector<std::size_t> partner(runs_.size(), kNone);
-    std::unordered_map<std::size_t, std::size_t> next_of_length;
-    for (std::size_t i = runs_.size(); i-- > 0;) {
-      const auto found = next_of_length.find(lengths[i]);
-      if (found != next_of_length.end()) {
-        partner[i] = found->second;
-      }
-      next_of_length[lengths[i]] = runs_[i];
-    }
-    return partner;
-  }
-
-  std::string_view text_;
-  std::vector<Span> spans_;
-  std::size_t pos_ = 0;
   // Where the text of each open list item starts, outermost first (so ascending); a block
   // inside the innermost item is read as if that column were the margin.
   std::vector<std::size_t> items_;
   // The block quote level the open list items are in.
   std::size_t quotes_ = 0;
-  // The backtick runs of the paragraph being lexed.
-  std::vector<std::size_t> runs_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -63,9 +64,9 @@ int quote_parts(std::string_view word) {
 // code: each level reads its replacement's text once more, so the bound keeps lexing linear.
 constexpr int kMaxCodeReplacementDepth = 4;
 
-class PerlLexer {
+class PerlLexer : lex::Cursor {
  public:
-  explicit PerlLexer(std::string_view text, int depth = 0) : text_(text), depth_(depth) {}
+  explicit PerlLexer(std::string_view text, int depth = 0) : Cursor(text), depth_(depth) {}
 
   std::vector<Span> run() {
     std::size_t pos = 0;
@@ -86,8 +87,6 @@ class PerlLexer {
   }
 
  private:
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-
   // "__END__" or "__DATA__" alone at a line start: what follows is data.
   bool ends_code(std::size_t line) const {
     for (const std::string_view marker : {"__END__", "__DATA__"}) {
@@ -389,13 +388,11 @@ class PerlLexer {
     return line;
   }
 
-  std::string_view text_;
   // How many replacements of s///e this text lies in.
   int depth_ = 0;
   // Whether the last token was a value, after which '/' divides.
   bool term_ = false;
   std::vector<Heredoc> pending_;
-  std::vector<Span> spans_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -39,9 +40,9 @@ bool continues_word(char c) {
   return lex::is_ascii_word_char(c) || c == '-' || c == '.' || c == '/' || c == '\\' || c == ':';
 }
 
-class PowerShellLexer {
+class PowerShellLexer : lex::Cursor {
  public:
-  explicit PowerShellLexer(std::string_view text) : text_(text) {
+  explicit PowerShellLexer(std::string_view text) : Cursor(text) {
     stack_.push_back({Frame::kScript});
   }
 
@@ -65,8 +66,6 @@ class PowerShellLexer {
   }
 
  private:
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-
   void push(Frame frame, std::size_t begin) { stack_.push_back({frame, begin}); }
 
   void pop() {
@@ -216,9 +215,7 @@ class PowerShellLexer {
     }
   }
 
-  std::string_view text_;
   std::vector<Context> stack_;
-  std::vector<Span> spans_;
 };
 
 }  // namespace

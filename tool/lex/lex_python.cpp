@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -45,9 +46,9 @@ bool may_be_docstring(std::string_view prefix) {
   return lower.empty() || lower == "r" || lower == "u";
 }
 
-class PythonLexer {
+class PythonLexer : lex::Cursor {
  public:
-  explicit PythonLexer(std::string_view text) : text_(text) {}
+  explicit PythonLexer(std::string_view text) : Cursor(text) {}
 
   std::vector<Span> run() {
     while (pos_ < text_.size()) {
@@ -126,9 +127,6 @@ class PythonLexer {
     }
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::vector<Span> spans_;
   // The next statement may be a docstring: at the module's start, after a header's colon.
   bool expect_docstring_ = true;
   bool in_header_ = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -71,9 +72,9 @@ bool line_starts_with_word(std::string_view text, std::size_t line, std::string_
   return after >= text.size() || is_space(text[after]);
 }
 
-class RubyLexer {
+class RubyLexer : lex::Cursor {
  public:
-  explicit RubyLexer(std::string_view text) : text_(text) { stack_.push_back({Frame::kScript}); }
+  explicit RubyLexer(std::string_view text) : Cursor(text) { stack_.push_back({Frame::kScript}); }
 
   std::vector<Span> run() {
     std::size_t pos = 0;
@@ -97,8 +98,6 @@ class RubyLexer {
   }
 
  private:
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-
   void pop() {
     if (stack_.size() > 1) {
       stack_.pop_back();
@@ -388,13 +387,11 @@ class RubyLexer {
     return end;
   }
 
-  std::string_view text_;
   std::vector<Context> stack_;
   Last last_ = Last::kOperator;
   // "class <<self" opens a singleton class, not a heredoc.
   bool after_class_ = false;
   std::vector<Heredoc> pending_;
-  std::vector<Span> spans_;
 };
 
 }  // namespace

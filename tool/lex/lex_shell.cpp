@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -77,9 +78,9 @@ bool is_special_parameter(char c) {
   }
 }
 
-class ShellLexer {
+class ShellLexer : lex::Cursor {
  public:
-  ShellLexer(std::string_view text, bool fish) : text_(text), fish_(fish) {
+  ShellLexer(std::string_view text, bool fish) : Cursor(text), fish_(fish) {
     stack_.push_back({Frame::kScript});
   }
 
@@ -107,8 +108,6 @@ class ShellLexer {
   }
 
  private:
-  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-
   void push(Frame frame, std::size_t begin) {
     stack_.push_back({frame, begin});
     command_position_ = true;
@@ -372,13 +371,11 @@ class ShellLexer {
     }
   }
 
-  std::string_view text_;
   bool fish_;
   // Whether a command may start here: after ';', '|', '(' or a line end, or after "then".
   bool command_position_ = true;
   std::vector<Context> stack_;
   std::vector<Heredoc> pending_;
-  std::vector<Span> spans_;
 };
 
 }  // namespace

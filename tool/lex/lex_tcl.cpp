@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -35,9 +36,9 @@ bool takes_data(std::string_view command) {
          std::end(kDataCommands);
 }
 
-class TclLexer {
+class TclLexer : lex::Cursor {
  public:
-  explicit TclLexer(std::string_view text) : text_(text) {}
+  explicit TclLexer(std::string_view text) : Cursor(text) {}
 
   std::vector<Span> run() {
     while (pos_ < text_.size()) {
@@ -47,69 +48,96 @@ class TclLexer {
   }
 
  private:
+  // Where in a command the lexer is.
+  enum class Place {
+    // Where a command may start: a "#" here starts a comment.
+    kCommandStart,
+    // Where a word may start, after a blank: a quote or a brace here opens a word.
+    kWordStart,
+    // Inside a bare word.
+    kInWord,
+    // Inside a quoted word, which may span lines; only a quote ends it.
+    kInQuotes,
+  };
+
+  bool at_word_start() const {
+    return place_ == Place::kCommandStart || place_ == Place::kWordStart;
+  }
+
+  // Anything else read: a quoted word goes on, else the lexer is inside a bare word.
+  void in_word() {
+    if (place_ != Place::kInQuotes) {
+      place_ = Place::kInWord;
+    }
+  }
+
   void step(char c) {
     if (c == '\\') {
       // An escaped character, or a line continuation, which goes on with the command.
       pos_ = pos_ + 1 < text_.size() && is_line_end(text_[pos_ + 1])
                  ? lex::skip_line_end(text_, pos_ + 1)
                  : pos_ + 2;
-      command_start_ = false;
-      word_start_ = false;
+      in_word();
       return;
     }
-    if (c == '#' && command_start_) {
+    if (c == '#' && place_ == Place::kCommandStart) {
       comment();
       return;
     }
-    if (command_start_ && is_command_char(c)) {
+    if (place_ == Place::kCommandStart && is_command_char(c)) {
       std::size_t end = pos_;
       while (end < text_.size() && is_command_char(text_[end])) {
         ++end;
       }
       command_ = text_.substr(pos_, end - pos_);
-      command_start_ = false;
-      word_start_ = false;
+      place_ = Place::kInWord;
       pos_ = end;
       return;
     }
-    if (is_line_end(c) || (c == ';' && !in_quotes_)) {
-      command_start_ = !in_quotes_;
-      if (command_start_) {
+    const bool in_quotes = place_ == Place::kInQuotes;
+    if (is_line_end(c) || (c == ';' && !in_quotes)) {
+      if (!in_quotes) {
+        place_ = Place::kCommandStart;
         command_ = {};
       }
-      word_start_ = true;
       ++pos_;
       return;
     }
     if (is_blank(c)) {
-      word_start_ = true;
+      if (place_ == Place::kInWord) {
+        place_ = Place::kWordStart;
+      }
       ++pos_;
       return;
     }
-    if (c == '"' && (in_quotes_ || word_start_)) {
-      in_quotes_ = !in_quotes_;
-    } else if (c == '{' && word_start_ && !in_quotes_ && takes_data(command_)) {
+    if (c == '"' && (in_quotes || at_word_start())) {
+      place_ = in_quotes ? Place::kInWord : Place::kInQuotes;
+      ++pos_;
+      return;
+    }
+    if (c == '{' && !in_quotes && at_word_start() && takes_data(command_)) {
       skip_data_word();
       return;
-    } else if (c == '{' && ((braces_ == 0 && !in_quotes_ && word_start_) || braces_ > 0)) {
+    }
+    if (c == '{' && ((braces_ == 0 && !in_quotes && at_word_start()) || braces_ > 0)) {
       // The body of a braced word is read as a script: proc, if, foreach and their like
       // run it, so a "#" where one of its commands starts is a comment.
       ++braces_;
-      in_quotes_ = false;
-      command_start_ = true;
-      word_start_ = true;
+      place_ = Place::kCommandStart;
       command_ = {};
       ++pos_;
       return;
-    } else if (c == '}' && braces_ > 0) {
+    }
+    if (c == '}' && braces_ > 0) {
       --braces_;
-      in_quotes_ = false;
       // Back in the command that holds the body; which one is not known here, so its
       // further braced words are read as scripts.
+      place_ = Place::kInWord;
       command_ = {};
+      ++pos_;
+      return;
     }
-    command_start_ = false;
-    word_start_ = false;
+    in_word();
     ++pos_;
   }
 
@@ -130,8 +158,7 @@ class TclLexer {
       }
     }
     pos_ = std::min(pos_, text_.size());
-    command_start_ = false;
-    word_start_ = false;
+    place_ = Place::kInWord;
   }
 
   // A comment runs to its line's end; a backslash before the line end continues it. Inside
@@ -160,21 +187,15 @@ class TclLexer {
     pos_ = at;
     if (at < text_.size() && text_[at] == '}') {
       ++pos_;
-      command_start_ = false;
-      word_start_ = false;
+      place_ = Place::kInWord;
     }
   }
 
-  std::string_view text_;
-  std::vector<Span> spans_;
-  std::size_t pos_ = 0;
+  Place place_ = Place::kCommandStart;
   // How deep inside braced words the text is.
   std::size_t braces_ = 0;
   // The first word of the command being read, empty where it is not known.
   std::string_view command_;
-  bool in_quotes_ = false;
-  bool command_start_ = true;
-  bool word_start_ = true;
 };
 
 }  // namespace

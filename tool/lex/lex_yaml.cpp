@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -21,9 +22,9 @@ struct BlockScalar {
   std::optional<long> indent;
 };
 
-class YamlLexer {
+class YamlLexer : lex::Cursor {
  public:
-  explicit YamlLexer(std::string_view text) : text_(text) {}
+  explicit YamlLexer(std::string_view text) : Cursor(text) {}
 
   std::vector<Span> run() {
     while (pos_ < text_.size()) {
@@ -230,9 +231,6 @@ class YamlLexer {
     pos_ = line_end_;
   }
 
-  std::string_view text_;
-  std::vector<Span> spans_;
-  std::size_t pos_ = 0;
   std::size_t line_begin_ = 0;
   std::size_t line_end_ = 0;
   // The open quoted scalar's quote, or '\0'.
