@@ -45,6 +45,9 @@ void read_form(CodeLexer& lexer, const Form& form) {
     case FormKind::kTextToLineEnd:
       lexer.jump(find_line_end(lexer.text(), lexer.pos()));
       return;
+    case FormKind::kSkip:
+      // read_forms calls the skipper itself, to learn whether the form opens at all.
+      return;
   }
 }
 
@@ -62,16 +65,24 @@ std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms)
     if (lexer.done() || lexer.end_of_hole()) {
       continue;
     }
-    const Form* opened = nullptr;
+    bool opened = false;
     for (const Form& form : forms) {
-      if (lexer.looking_at(form.mark) && (form.rule == nullptr || form.rule(text, pos))) {
-        opened = &form;
-        break;
+      if (!lexer.looking_at(form.mark) || (form.rule != nullptr && !form.rule(text, pos))) {
+        continue;
       }
+      if (form.kind == FormKind::kSkip) {
+        const std::size_t end = form.skip(text, pos);
+        if (end == pos) {
+          continue;
+        }
+        lexer.jump(end);
+      } else {
+        read_form(lexer, form);
+      }
+      opened = true;
+      break;
     }
-    if (opened != nullptr) {
-      read_form(lexer, *opened);
-    } else {
+    if (!opened) {
       lexer.advance();
     }
   }

@@ -28,10 +28,16 @@ enum class FormKind {
   kQuoteIfClosed,
   // The rest of the line is text (Zig's "\\" string lines).
   kTextToLineEnd,
+  // Text that `skip` reads: a literal whose end takes more than a close to find.
+  kSkip,
 };
 
 // Whether the mark at `pos` opens its form, where that depends on what is around it.
 using OpenRule = bool (*)(std::string_view text, std::size_t pos);
+
+// Where the literal whose mark is at `mark` ends, or `mark` itself when none opens there
+// after all (the next rows are then tried).
+using Skipper = std::size_t (*)(std::string_view text, std::size_t mark);
 
 // One row: a mark, what it opens and how that ends.
 struct Form {
@@ -44,6 +50,8 @@ struct Form {
   StringForm string{};
   // When set, the mark opens the form only where this holds.
   OpenRule rule = nullptr;
+  // kSkip: what reads the literal.
+  Skipper skip = nullptr;
 };
 
 // The spans where tags count in `text`, read by `forms` tried in order at each byte that

@@ -1,10 +1,10 @@
-#include "tool/lex/code_lexer.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 
 namespace tool {
 
-using lex::CodeLexer;
-using lex::StringForm;
+using lex::Form;
+using lex::FormKind;
 
 namespace {
 
@@ -12,22 +12,22 @@ bool is_lower_ascii(char c, char lower) {
   return c == lower || c == lower - 'a' + 'A';
 }
 
-// The position after an unquoted url(...) starting at the current position, or 0. Its
-// body may hold "//" ("url(http://x)"), which is not a comment.
-std::size_t unquoted_url_end(const CodeLexer& lexer) {
-  const std::string_view text = lexer.text();
-  const std::size_t pos = lexer.pos();
-  if (!is_lower_ascii(lexer.at(), 'u') || !is_lower_ascii(lexer.at(1), 'r') ||
-      !is_lower_ascii(lexer.at(2), 'l') || lexer.at(3) != '(' ||
+// The position after an unquoted url(...) starting at `pos`, or `pos`. Its body may hold
+// "//" ("url(http://x)"), which is not a comment.
+std::size_t unquoted_url_end(std::string_view text, std::size_t pos) {
+  const auto at = [&](std::size_t offset) {
+    return pos + offset < text.size() ? text[pos + offset] : '\0';
+  };
+  if (!is_lower_ascii(at(1), 'r') || !is_lower_ascii(at(2), 'l') || at(3) != '(' ||
       (pos > 0 && (lex::is_word_byte(text[pos - 1]) || text[pos - 1] == '-'))) {
-    return 0;
+    return pos;
   }
   std::size_t body = pos + 4;
   while (body < text.size() && (lex::is_blank(text[body]) || lex::is_line_end(text[body]))) {
     ++body;
   }
   if (body < text.size() && (text[body] == '"' || text[body] == '\'')) {
-    return 0;
+    return pos;
   }
   return lex::read_literal(text, body, ")", false).next;
 }
@@ -37,26 +37,19 @@ std::size_t unquoted_url_end(const CodeLexer& lexer) {
 // One lexer for CSS, SCSS and Less. "//" starts a line comment as in SCSS and Less; plain
 // CSS has no such comment, but outside strings and url(...) it holds "//" nowhere else.
 std::vector<Span> css_spans(std::string_view text) {
-  static constexpr StringForm kSingle{.close = "'", .escape = "\\", .one_line = true};
-  static constexpr StringForm kDouble{.close = "\"", .escape = "\\", .one_line = true};
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    const char c = lexer.at();
-    if (c == '/' && lexer.at(1) == '/') {
-      lexer.line_comment(lexer.pos() + 2);
-    } else if (c == '/' && lexer.at(1) == '*') {
-      lexer.block_comment(lexer.pos() + 2, "*/");
-    } else if (c == '\'') {
-      lexer.string(lexer.pos() + 1, kSingle);
-    } else if (c == '"') {
-      lexer.string(lexer.pos() + 1, kDouble);
-    } else if (const std::size_t end = unquoted_url_end(lexer); end != 0) {
-      lexer.jump(end);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      {.mark = "//", .kind = FormKind::kLineComment},
+      {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/"},
+      {.mark = "'",
+       .kind = FormKind::kString,
+       .string = {.close = "'", .escape = "\\", .one_line = true}},
+      {.mark = "\"",
+       .kind = FormKind::kString,
+       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      {.mark = "u", .kind = FormKind::kSkip, .skip = unquoted_url_end},
+      {.mark = "U", .kind = FormKind::kSkip, .skip = unquoted_url_end},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

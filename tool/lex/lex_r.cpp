@@ -1,12 +1,14 @@
 #include <cctype>
 #include <string>
 
-#include "tool/lex/comment_spans.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {
 
+using lex::Form;
+using lex::FormKind;
 using lex::read_literal;
 
 namespace {
@@ -52,28 +54,29 @@ std::size_t skip_raw_string(std::string_view text, std::size_t prefix) {
   return read_literal(text, at + 1, close, false, '\0').next;
 }
 
+// A raw string's prefix letter counts only as a word of its own.
+bool at_name_start(std::string_view text, std::size_t pos) {
+  return pos == 0 || !is_name_char(text[pos - 1]);
+}
+
+constexpr lex::StringForm kQuoted(std::string_view quote) {
+  return {.close = quote, .escape = "\\"};
+}
+
 }  // namespace
 
 // "#" comments. Strings ('...', "...") and backquoted names may span lines and take
 // backslash escapes; raw strings r"(...)", R'[...]', r"-{...}-" take none.
 std::vector<Span> r_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const bool word_start = pos == 0 || !is_name_char(text[pos - 1]);
-    if (c == '#') {
-      pos = lex::line_comment(spans, text, pos + 1);
-    } else if ((c == 'r' || c == 'R') && word_start) {
-      const std::size_t after = skip_raw_string(text, pos);
-      pos = after != pos ? after : pos + 1;
-    } else if (c == '"' || c == '\'' || c == '`') {
-      pos = read_literal(text, pos + 1, text.substr(pos, 1), false).next;
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  static constexpr Form kForms[] = {
+      {.mark = "#", .kind = FormKind::kLineComment},
+      {.mark = "r", .kind = FormKind::kSkip, .rule = at_name_start, .skip = skip_raw_string},
+      {.mark = "R", .kind = FormKind::kSkip, .rule = at_name_start, .skip = skip_raw_string},
+      {.mark = "\"", .kind = FormKind::kString, .string = kQuoted("\"")},
+      {.mark = "'", .kind = FormKind::kString, .string = kQuoted("'")},
+      {.mark = "`", .kind = FormKind::kString, .string = kQuoted("`")},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

@@ -1,9 +1,11 @@
-#include "tool/lex/comment_spans.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {
 
+using lex::Form;
+using lex::FormKind;
 using lex::read_literal;
 
 namespace {
@@ -22,31 +24,28 @@ lex::Literal read_multi_line(std::string_view text, std::size_t body, char quote
   return literal;
 }
 
+// Where the multi-line string whose opening quotes are at `mark` ends.
+template <char kQuote>
+std::size_t multi_line_end(std::string_view text, std::size_t mark) {
+  return read_multi_line(text, mark + 3, kQuote).next;
+}
+
 }  // namespace
 
 // A '#' anywhere outside a string starts a comment, "a = 1#note" included. Basic strings
 // ("...", escapes) and literal strings ('...') end at their line; their triple-quoted forms
 // span lines.
 std::vector<Span> toml_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c == '#') {
-      pos = lex::line_comment(spans, text, pos + 1);
-    } else if (c == '"' || c == '\'') {
-      const std::string_view quote = text.substr(pos, 1);
-      const char escape = c == '"' ? '\\' : '\0';
-      if (text.compare(pos, 3, c == '"' ? "\"\"\"" : "'''") == 0) {
-        pos = read_multi_line(text, pos + 3, c).next;
-      } else {
-        pos = read_literal(text, pos + 1, quote, true, escape).next;
-      }
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  static constexpr Form kForms[] = {
+      {.mark = "#", .kind = FormKind::kLineComment},
+      {.mark = R"(""")", .kind = FormKind::kSkip, .skip = multi_line_end<'"'>},
+      {.mark = "'''", .kind = FormKind::kSkip, .skip = multi_line_end<'\''>},
+      {.mark = "\"",
+       .kind = FormKind::kString,
+       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      {.mark = "'", .kind = FormKind::kString, .string = {.close = "'", .one_line = true}},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool
