@@ -1,13 +1,11 @@
-#include <cctype>
-
-#include "tool/lex/comment_spans.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
-#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
-using lex::add_span;
+using lex::Form;
+using lex::FormKind;
 using lex::read_literal;
 
 namespace {
@@ -44,6 +42,19 @@ lex::Literal read_raw_string(std::string_view text, std::size_t body) {
   return {pos, pos};
 }
 
+std::size_t long_string_end(std::string_view text, std::size_t mark) {
+  return read_long_string(text, mark + 3).next;
+}
+
+std::size_t raw_string_end(std::string_view text, std::size_t mark) {
+  return read_raw_string(text, mark + 1).next;
+}
+
+// r"..." and ident"...": a quote right after a name opens a raw string.
+bool after_name(std::string_view text, std::size_t quote) {
+  return !lex::at_word_start(text, quote);
+}
+
 }  // namespace
 
 // "#" and "##" comments and nested "#[ ]#" and "##[ ]##" block comments. Strings "..."
@@ -51,40 +62,23 @@ lex::Literal read_raw_string(std::string_view text, std::size_t body) {
 // character literals 'x' are text. An apostrophe after a number or a name is a type suffix
 // (1'i32), not a character literal.
 std::vector<Span> nim_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c == '#') {
-      const std::size_t marks = text.compare(pos, 2, "##") == 0 ? 2 : 1;
-      if (pos + marks < text.size() && text[pos + marks] == '[') {
-        const std::string_view open = marks == 2 ? "##[" : "#[";
-        const std::string_view close = marks == 2 ? "]##" : "]#";
-        const auto comment = lex::read_nested_comment(text, pos + open.size(), open, close);
-        add_span(spans, pos + open.size(), comment.body_end);
-        pos = comment.next;
-      } else {
-        pos = lex::line_comment(spans, text, pos + marks);
-      }
-    } else if (c == '"') {
-      const bool raw = pos > 0 && is_word_byte(text[pos - 1]);
-      if (text.compare(pos, 3, "\"\"\"") == 0) {
-        pos = read_long_string(text, pos + 3).next;
-      } else if (raw) {
-        pos = read_raw_string(text, pos + 1).next;
-      } else {
-        pos = read_literal(text, pos + 1, "\"", true).next;
-      }
-    } else if (c == '\'' && (pos == 0 || !is_word_byte(text[pos - 1]))) {
-      const auto literal = read_literal(text, pos + 1, "'", true);
-      pos = literal.next > literal.body_end ? literal.next : pos + 1;
-    } else if (c == '`') {
-      pos = read_literal(text, pos + 1, "`", true, '\0').next;
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  static constexpr Form kForms[] = {
+      {.mark = "##[", .kind = FormKind::kBlockComment, .close = "]##", .nests = true},
+      {.mark = "##", .kind = FormKind::kLineComment},
+      {.mark = "#[", .kind = FormKind::kBlockComment, .close = "]#", .nests = true},
+      {.mark = "#", .kind = FormKind::kLineComment},
+      {.mark = R"(""")", .kind = FormKind::kSkip, .skip = long_string_end},
+      {.mark = "\"", .kind = FormKind::kSkip, .rule = after_name, .skip = raw_string_end},
+      {.mark = "\"",
+       .kind = FormKind::kString,
+       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      {.mark = "'",
+       .kind = FormKind::kQuoteIfClosed,
+       .string = {.close = "'", .escape = "\\"},
+       .rule = lex::at_word_start},
+      {.mark = "`", .kind = FormKind::kString, .string = {.close = "`", .one_line = true}},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool
