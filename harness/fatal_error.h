@@ -4,7 +4,7 @@
 
 namespace harness {
 
-// Ends a run before or instead of its report: run_main prints "error: {message}" on
+// Ends a run before or instead of its report: test_main prints "error: {message}" on
 // standard error and ends the process with status 101. Thrown for a bad command line,
 // a bad environment setting and a report that cannot be written.
 struct FatalError {
