@@ -1,4 +1,4 @@
-#include "harness/test_main.h"
+#include "harness/run_from_command_line.h"
 
 #include <cstdlib>
 #include <exception>
@@ -81,7 +81,7 @@ std::size_t filtered_out_count(const Selection& selection, const Options& option
 
 // Runs the selected cases and writes the report; true when no case failed.
 bool run_selection(const Selection& selection, std::size_t registry_size, const Options& options,
-                   const MainSettings& settings, Writer& out) {
+                   const ProgramSettings& settings, Writer& out) {
   // The thread-count variable matters only to a run, and only without --test-threads.
   const std::size_t threads = thread_count(
       options.test_threads, options.test_threads ? nullptr : environment_value(kThreadsVariable),
@@ -114,8 +114,8 @@ bool run_selection(const Selection& selection, std::size_t registry_size, const 
 }
 
 // Answers the command line: help, a listing or a run; returns the exit status.
-int run_command_line(std::span<const Case> registry, std::string_view program,
-                     std::span<const std::string> args, const MainSettings& settings) {
+int answer_command_line(std::span<const Case> registry, std::string_view program,
+                        std::span<const std::string> args, const ProgramSettings& settings) {
   DescriptorWriter out(kStdout);
   try {
     const Options options = read_options(args);
@@ -153,23 +153,23 @@ int run_command_line(std::span<const Case> registry, std::string_view program,
 
 }  // namespace
 
-void test_main(std::span<const Case> registry, int argc, const char* const* argv,
-               const MainSettings& settings) {
+void run_from_command_line(std::span<const Case> registry, int argc, const char* const* argv,
+                           const ProgramSettings& settings) {
   const bool named = argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0';
   const std::string_view program = named ? std::string_view(argv[0]) : "...";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);
   }
-  const int status = run_command_line(registry, program, args, settings);
+  const int status = answer_command_line(registry, program, args, settings);
   if (status != 0) {
     // Every case has ended by now, so the process can end here safely.
     std::exit(status);
   }
 }
 
-void test_main(std::span<const Case> registry, int argc, const char* const* argv) {
-  test_main(registry, argc, argv, MainSettings{});
+void run_from_command_line(std::span<const Case> registry, int argc, const char* const* argv) {
+  run_from_command_line(registry, argc, argv, ProgramSettings{});
 }
 
 }  // namespace harness
