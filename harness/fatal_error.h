@@ -4,9 +4,10 @@
 
 namespace harness {
 
-// Ends a run before or instead of its report: run_main prints "error: {message}" on
-// standard error and ends the process with status 101. Thrown for a bad command line,
-// a bad environment setting and a report that cannot be written.
+// Ends a run before or instead of its report: run_from_command_line prints
+// "error: {message}" on standard error and ends the process with status 101. Thrown
+// for a bad command line, a bad environment setting and a report that cannot be
+// written.
 struct FatalError {
   std::string message;
 };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "harness/run.h"
+#include "harness/run_cases.h"
 
 namespace harness {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "harness/runner.h"
+#include "harness/run_from_command_line.h"
 #include "suite/registry.h"
 #include "support/tool_groups.h"
 #include "support/tool_path.h"
@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
       "(a positive decimal, such as 30 or 0.5): past it the run gets SIGTERM, then\n"
       "SIGKILL two seconds later, and its test fails. Unset, there is no limit.",
       support::tool_path(), support::kToolTimeoutVariable);
-  const harness::RunnerSettings settings{
+  const harness::ProgramSettings settings{
       .help_notes = help_notes,
       .check_settings = [] { support::tool_time_limit(); },
   };
-  harness::run_main(suite::registry(), argc, argv, settings);
+  harness::run_from_command_line(suite::registry(), argc, argv, settings);
   return 0;
 }

@@ -4,8 +4,9 @@
 //   usage line;
 // - a run plan: a thread count of at least 1, filters and skip texts taken whole from the
 //   arguments, and a selection that keeps every case once, sorted, matching the rules;
-// - one FatalError, which run_main prints as the one line "error: {message}": a known
-//   message, without a line break unless an argument brought one.
+// - one FatalError, which run_from_command_line prints as the one line
+//   "error: {message}": a known message, without a line break unless an argument
+//   brought one.
 // Anything else thrown ends the run as a crash.
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "harness/check.h"
-#include "harness/runner.h"
+#include "harness/run_from_command_line.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ constexpr harness::Case kRegistry[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const harness::RunnerSettings settings{
+  const harness::ProgramSettings settings{
       .help_notes = "DEMO_NOTE: the demo's own note, printed last",
       .slow_after = std::chrono::seconds(1)};
-  harness::run_main(kRegistry, argc, argv, settings);
+  harness::run_from_command_line(kRegistry, argc, argv, settings);
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "harness/runner.h"
+#include "harness/run_from_command_line.h"
 
 #include <cstdlib>
 #include <exception>
@@ -11,13 +11,13 @@
 
 #include "harness/capture.h"
 #include "harness/console.h"
+#include "harness/console_report.h"
 #include "harness/environment.h"
 #include "harness/fatal_error.h"
 #include "harness/json_report.h"
 #include "harness/junit_report.h"
 #include "harness/options.h"
-#include "harness/report.h"
-#include "harness/run.h"
+#include "harness/run_cases.h"
 #include "harness/select.h"
 #include "harness/shuffle.h"
 #include "harness/usage.h"
@@ -60,12 +60,13 @@ std::unique_ptr<RunReport> make_report(const Options& options, std::size_t threa
     case ReportFormat::kTerse:
       break;
   }
-  return std::make_unique<Report>(out, ReportStyle{.format = options.format,
-                                                   .color = use_color(options.color, threads),
-                                                   .serial = threads == 1,
-                                                   .show_output = options.show_output,
-                                                   .report_time = experimental.report_time,
-                                                   .thresholds = experimental.thresholds});
+  return std::make_unique<ConsoleReport>(out,
+                                         ConsoleStyle{.format = options.format,
+                                                      .color = use_color(options.color, threads),
+                                                      .serial = threads == 1,
+                                                      .show_output = options.show_output,
+                                                      .report_time = experimental.report_time,
+                                                      .thresholds = experimental.thresholds});
 }
 
 // The console counts only what filters and skip texts removed; the JSON events, as
@@ -80,7 +81,7 @@ std::size_t filtered_out_count(const Selection& selection, const Options& option
 
 // Runs the selected cases and writes the report; true when no case failed.
 bool run_selection(const Selection& selection, std::size_t registry_size, const Options& options,
-                   const RunnerSettings& settings, Writer& out) {
+                   const ProgramSettings& settings, Writer& out) {
   // The thread-count variable matters only to a run, and only without --test-threads.
   const std::size_t threads = thread_count(
       options.test_threads, options.test_threads ? nullptr : environment_value(kThreadsVariable),
@@ -112,8 +113,9 @@ bool run_selection(const Selection& selection, std::size_t registry_size, const 
                               std::chrono::steady_clock::now() - started);
 }
 
-int run(std::span<const Case> registry, std::string_view program, std::span<const std::string> args,
-        const RunnerSettings& settings) {
+// Answers the command line: help, a listing or a run; returns the exit status.
+int answer_command_line(std::span<const Case> registry, std::string_view program,
+                        std::span<const std::string> args, const ProgramSettings& settings) {
   DescriptorWriter out(kStdout);
   try {
     const Options options = read_options(args);
@@ -151,23 +153,23 @@ int run(std::span<const Case> registry, std::string_view program, std::span<cons
 
 }  // namespace
 
-void run_main(std::span<const Case> registry, int argc, const char* const* argv,
-              const RunnerSettings& settings) {
+void run_from_command_line(std::span<const Case> registry, int argc, const char* const* argv,
+                           const ProgramSettings& settings) {
   const bool named = argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0';
   const std::string_view program = named ? std::string_view(argv[0]) : "...";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);
   }
-  const int status = run(registry, program, args, settings);
+  const int status = answer_command_line(registry, program, args, settings);
   if (status != 0) {
     // Every case has ended by now, so the process can end here safely.
     std::exit(status);
   }
 }
 
-void run_main(std::span<const Case> registry, int argc, const char* const* argv) {
-  run_main(registry, argc, argv, RunnerSettings{});
+void run_from_command_line(std::span<const Case> registry, int argc, const char* const* argv) {
+  run_from_command_line(registry, argc, argv, ProgramSettings{});
 }
 
 }  // namespace harness

@@ -1,4 +1,4 @@
-#include "harness/run.h"
+#include "harness/run_cases.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,9 +15,9 @@
 
 #include "harness/capture.h"
 #include "harness/check.h"
-#include "harness/execute.h"
 #include "harness/failure_notes.h"
 #include "harness/fatal_error.h"
+#include "harness/run_one_case.h"
 
 namespace harness {
 namespace {
@@ -86,7 +86,7 @@ void meet() {
 
 }  // namespace overlap
 
-TEST(Run, KeepsAtMostNCasesRunningOnAtMostNThreadsAndStartsTheNextWhenOneEnds) {
+TEST(RunCases, KeepsAtMostNCasesRunningOnAtMostNThreadsAndStartsTheNextWhenOneEnds) {
   const Case kCases[] = {{"a", overlap::meet}, {"b", overlap::meet}, {"c", overlap::meet},
                          {"d", overlap::meet}, {"e", overlap::meet}, {"f", overlap::meet}};
   Recorder recorder;
@@ -114,7 +114,7 @@ void throws_text() {
 
 void passes() {}
 
-TEST(Run, FailFastStartsNothingAfterTheFirstFailure) {
+TEST(RunCases, FailFastStartsNothingAfterTheFirstFailure) {
   const Case kCases[] = {{"passes", passes}, {"check", fails_a_check}, {"never", passes}};
   Recorder recorder;
   run_cases(kCases, {.threads = 1, .capture = true, .fail_fast = true}, recorder);
@@ -124,7 +124,7 @@ TEST(Run, FailFastStartsNothingAfterTheFirstFailure) {
   EXPECT_EQ("expected 1, found 2", recorder.finished[1].failure_text);
 }
 
-TEST(Run, TimeLimitFailsOnlyCasesThatPassed) {
+TEST(RunCases, TimeLimitFailsOnlyCasesThatPassed) {
   const Case kCases[] = {{"check", fails_a_check}, {"passes", passes}, {"never", passes}};
   Recorder recorder;
   run_cases(kCases, {.threads = 1, .capture = true, .time_limit = 0ns, .fail_fast = true},
@@ -142,7 +142,7 @@ TEST(Run, TimeLimitFailsOnlyCasesThatPassed) {
   }
 }
 
-TEST(Run, FailureEndsOnlyItsOwnCase) {
+TEST(RunCases, FailureEndsOnlyItsOwnCase) {
   const Case kCases[] = {{"check", fails_a_check},
                          {"passes", passes},
                          {"runtime_error", throws_runtime_error},
@@ -173,7 +173,7 @@ void waits_to_be_announced() {
   wait_for([] { return g_slow_recorder->announced.load(); });
 }
 
-TEST(Run, SlowCaseIsAnnouncedOnceAndKeepsRunning) {
+TEST(RunCases, SlowCaseIsAnnouncedOnceAndKeepsRunning) {
   const Case kCases[] = {{"slow", waits_to_be_announced}};
   Recorder recorder;
   g_slow_recorder = &recorder;
@@ -189,7 +189,7 @@ class FailingRecorder final : public Recorder {
   void case_finished(CaseResult) override { throw FatalError{"io error when listing tests: x"}; }
 };
 
-TEST(Run, ReportErrorStopsStartingCasesAndWaitsForTheRunningOnes) {
+TEST(RunCases, ReportErrorStopsStartingCasesAndWaitsForTheRunningOnes) {
   const Case kCases[] = {{"a", passes}, {"b", passes}, {"c", passes}};
   FailingRecorder recorder;
   EXPECT_THROW(run_cases(kCases, {.threads = 1}, recorder), FatalError);
@@ -230,7 +230,7 @@ void prints_then_fails() {
 
 TEST(Capture, FailureTextFollowsWhatTheCasePrinted) {
   const OutputRedirect redirect;
-  const CaseResult result = execute({"case", prints_then_fails}, true);
+  const CaseResult result = run_one_case({"case", prints_then_fails}, true);
   EXPECT_EQ(Outcome::kFailed, result.outcome);
   EXPECT_EQ(fmt::format("out\nerr\nthread 'case' failed at {}:{}:{}:\nstop\n",
                         kCheckPosition.file_name(), kCheckPosition.line(), kCheckPosition.column()),
@@ -259,11 +259,11 @@ void fails_without_notes() {
 
 // What a case noted ends each of its failures, whatever was thrown; the next case on
 // the same thread starts without it.
-TEST(Execute, FailureEndsWithWhatTheCaseNoted) {
-  const CaseResult noted = execute({"noted", notes_then_fails}, true);
+TEST(RunOneCase, FailureEndsWithWhatTheCaseNoted) {
+  const CaseResult noted = run_one_case({"noted", notes_then_fails}, true);
   EXPECT_EQ("stop\nworkspace: /tmp/w\n  command: cd '/tmp/w' && 'tool' check", noted.failure_text);
   EXPECT_TRUE(noted.failure_report.ends_with(noted.failure_text + "\n")) << noted.failure_report;
-  EXPECT_EQ("stop", execute({"plain", fails_without_notes}, true).failure_text);
+  EXPECT_EQ("stop", run_one_case({"plain", fails_without_notes}, true).failure_text);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 
 namespace harness {
 
-// How the report looks.
-struct ReportStyle {
+// How the console report looks.
+struct ConsoleStyle {
   ReportFormat format = ReportFormat::kPretty;
   // Colour the result words: ok green, FAILED red, ignored yellow.
   bool color = false;
@@ -35,9 +35,9 @@ struct ReportStyle {
 // (pretty) or a character (terse) per case, the successes, failures and time-limit
 // failures sections and the summary line. Every write can throw FatalError (see
 // DescriptorWriter).
-class Report final : public RunReport {
+class ConsoleReport final : public RunReport {
  public:
-  Report(Writer& out, const ReportStyle& style) : out_(out), style_(style) {}
+  ConsoleReport(Writer& out, const ConsoleStyle& style) : out_(out), style_(style) {}
 
   // "\nrunning {n} tests\n", or "\nrunning {n} tests (shuffle seed: {seed})\n".
   void run_started(std::size_t selected,
@@ -59,7 +59,7 @@ class Report final : public RunReport {
   void write_section(std::string_view heading, const std::vector<CaseResult>& results);
 
   Writer& out_;
-  ReportStyle style_;
+  ConsoleStyle style_;
   std::size_t selected_ = 0;
   std::size_t passed_ = 0;
   std::size_t ignored_ = 0;

@@ -1,4 +1,4 @@
-#include "harness/report.h"
+#include "harness/console_report.h"
 
 #include <string>
 
@@ -23,10 +23,10 @@ struct Event {
   Outcome outcome = Outcome::kOk;
 };
 
-std::string report_of(const ReportStyle& style, std::initializer_list<Event> events,
+std::string report_of(const ConsoleStyle& style, std::initializer_list<Event> events,
                       std::size_t selected) {
   StringWriter out;
-  Report report(out, style);
+  ConsoleReport report(out, style);
   report.run_started(selected);
   for (const Event& event : events) {
     const Case entry{event.name, nothing};
@@ -48,11 +48,11 @@ std::string report_of(const ReportStyle& style, std::initializer_list<Event> eve
   return out.written;
 }
 
-constexpr ReportStyle kTerse{.format = ReportFormat::kTerse};
-constexpr ReportStyle kSerial{.format = ReportFormat::kPretty, .serial = true};
-constexpr ReportStyle kParallel{.format = ReportFormat::kPretty, .serial = false};
+constexpr ConsoleStyle kTerse{.format = ReportFormat::kTerse};
+constexpr ConsoleStyle kSerial{.format = ReportFormat::kPretty, .serial = true};
+constexpr ConsoleStyle kParallel{.format = ReportFormat::kPretty, .serial = false};
 
-TEST(Report, TerseFailureEndsTheProgressLineAndTakesALineOfItsOwn) {
+TEST(ConsoleReport, TerseFailureEndsTheProgressLineAndTakesALineOfItsOwn) {
   EXPECT_EQ(
       "\nrunning 5 tests\n"
       ".. 2/5\n"
@@ -73,14 +73,14 @@ TEST(Report, TerseFailureEndsTheProgressLineAndTakesALineOfItsOwn) {
                 5));
 }
 
-TEST(Report, TerseFailureFirstHasNoEmptyProgressLine) {
+TEST(ConsoleReport, TerseFailureFirstHasNoEmptyProgressLine) {
   const std::string text = report_of(kTerse, {{Event::kEnd, "b", Outcome::kFailed}}, 1);
   EXPECT_TRUE(text.starts_with("\nrunning 1 test\nb --- FAILED\n\nfailures:\n")) << text;
 }
 
-TEST(Report, TerseProgressLineEndsAfter87Marks) {
+TEST(ConsoleReport, TerseProgressLineEndsAfter87Marks) {
   StringWriter out;
-  Report report(out, kTerse);
+  ConsoleReport report(out, kTerse);
   report.run_started(90);
   for (int i = 0; i < 90; ++i) {
     report.case_finished({.name = "a"});
@@ -88,10 +88,10 @@ TEST(Report, TerseProgressLineEndsAfter87Marks) {
   EXPECT_EQ("\nrunning 90 tests\n" + std::string(87, '.') + " 87/90\n...", out.written);
 }
 
-TEST(Report, SlowCaseGetsALineOfItsOwn) {
+TEST(ConsoleReport, SlowCaseGetsALineOfItsOwn) {
   struct Row {
     const char* title;
-    ReportStyle style;
+    ConsoleStyle style;
     std::string lines;
   };
 
@@ -116,8 +116,8 @@ TEST(Report, SlowCaseGetsALineOfItsOwn) {
       << terse;
 }
 
-TEST(Report, ColoursOnlyTheResultWords) {
-  const ReportStyle style{.format = ReportFormat::kPretty, .color = true, .serial = false};
+TEST(ConsoleReport, ColoursOnlyTheResultWords) {
+  const ConsoleStyle style{.format = ReportFormat::kPretty, .color = true, .serial = false};
   const std::string text = report_of(style,
                                      {{Event::kEnd, "a"},
                                       {Event::kEnd, "b", Outcome::kIgnored},
@@ -130,7 +130,7 @@ TEST(Report, ColoursOnlyTheResultWords) {
   EXPECT_NE(std::string::npos, text.find("\nfailures:\n    c\n"));
 }
 
-TEST(Report, ListingFooterOnlyInThePrettyForm) {
+TEST(ConsoleReport, ListingFooterOnlyInThePrettyForm) {
   struct Row {
     std::size_t count;
     ReportFormat format;
@@ -153,7 +153,7 @@ TEST(Report, ListingFooterOnlyInThePrettyForm) {
   }
 }
 
-TEST(Report, TimeSpanIsColouredFromTheWarnAndCriticalThresholds) {
+TEST(ConsoleReport, TimeSpanIsColouredFromTheWarnAndCriticalThresholds) {
   using namespace std::chrono_literals;
 
   struct Row {
@@ -172,19 +172,19 @@ TEST(Report, TimeSpanIsColouredFromTheWarnAndCriticalThresholds) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.line);
     StringWriter out;
-    Report report(out, {.format = ReportFormat::kPretty,
-                        .color = row.color,
-                        .serial = false,
-                        .report_time = true,
-                        .thresholds = {500ms, 1s}});
+    ConsoleReport report(out, {.format = ReportFormat::kPretty,
+                               .color = row.color,
+                               .serial = false,
+                               .report_time = true,
+                               .thresholds = {500ms, 1s}});
     report.case_finished({.name = "a", .duration = row.duration});
     EXPECT_EQ(row.line, out.written);
   }
 }
 
-TEST(Report, TimeLimitFailuresHaveTheirOwnSection) {
+TEST(ConsoleReport, TimeLimitFailuresHaveTheirOwnSection) {
   StringWriter out;
-  Report report(out, {.format = ReportFormat::kPretty, .serial = false});
+  ConsoleReport report(out, {.format = ReportFormat::kPretty, .serial = false});
   report.run_started(3, 99);
   report.case_finished({.name = "slow", .outcome = Outcome::kFailed, .time_limit_exceeded = true});
   report.case_finished({.name = "fails", .outcome = Outcome::kFailed, .output = "why\n"});
@@ -204,15 +204,15 @@ TEST(Report, TimeLimitFailuresHaveTheirOwnSection) {
 
 // What a tool printed reaches the reader's terminal through the failures section: its
 // control characters are shown, not obeyed, in both console forms.
-TEST(Report, FailuresShowControlCharactersEscaped) {
+TEST(ConsoleReport, FailuresShowControlCharactersEscaped) {
   const std::string printed =
       "stderr=\x1b[2J\x1b]0;title\x07 done\r\x01\x7f \xc2\x9b"
       "31m \xff\tend\n";
   const std::string shown =
       "stderr=\\x1b[2J\\x1b]0;title\\x07 done\\r\\x01\\x7f \\u{9b}31m \xEF\xBF\xBD\tend\n";
-  for (const ReportStyle& style : {kTerse, kSerial}) {
+  for (const ConsoleStyle& style : {kTerse, kSerial}) {
     StringWriter out;
-    Report report(out, style);
+    ConsoleReport report(out, style);
     report.run_started(1);
     report.case_finished({.name = "a", .outcome = Outcome::kFailed, .output = printed});
     report.run_finished(0, std::chrono::milliseconds(0));

@@ -1,4 +1,4 @@
-#include "harness/execute.h"
+#include "harness/run_one_case.h"
 
 #include <cxxabi.h>
 
@@ -57,7 +57,7 @@ void describe_failure(CaseResult& result) {
 
 }  // namespace
 
-CaseResult execute(const Case& entry, bool capture) {
+CaseResult run_one_case(const Case& entry, bool capture) {
   CaseResult result{.name = entry.name};
   // What an earlier case on this thread noted is not this one's.
   forget_failure_notes();

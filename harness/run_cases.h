@@ -28,7 +28,7 @@ class RunObserver {
 struct RunPlan {
   // At most this many cases run at the same time; at least 1.
   std::size_t threads = 1;
-  // Whether each case's output goes into its result (see execute()).
+  // Whether each case's output goes into its result (see run_one_case()).
   bool capture = true;
   // A case still running this long after its start is reported as slow.
   std::chrono::seconds slow_after{60};

@@ -14,6 +14,6 @@ namespace harness {
 // its output; without, the report goes to standard error at once, its control
 // characters escaped as the console report shows them. Never throws what the case
 // threw.
-CaseResult execute(const Case& entry, bool capture);
+CaseResult run_one_case(const Case& entry, bool capture);
 
 }  // namespace harness

@@ -1,4 +1,4 @@
-#include "harness/run.h"
+#include "harness/run_cases.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "harness/execute.h"
+#include "harness/run_one_case.h"
 
 namespace harness {
 
@@ -107,7 +107,7 @@ class WorkerPool {
       const auto [index, entry] = pending_.front();
       pending_.pop_front();
       lock.unlock();
-      CaseResult result = execute(*entry, capture_);
+      CaseResult result = run_one_case(*entry, capture_);
       lock.lock();
       // Idle before the result is posted: the runner hands the next case as soon as it
       // sees one, and must find this thread free rather than start another.

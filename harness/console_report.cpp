@@ -1,4 +1,4 @@
-#include "harness/report.h"
+#include "harness/console_report.h"
 
 #include <algorithm>
 #include <string>
@@ -45,21 +45,21 @@ std::string paint(std::string_view text, Outcome outcome, bool color) {
 
 }  // namespace
 
-void Report::run_started(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
+void ConsoleReport::run_started(std::size_t selected, std::optional<std::uint64_t> shuffle_seed) {
   selected_ = selected;
   const std::string seed =
       shuffle_seed ? fmt::format(" (shuffle seed: {})", *shuffle_seed) : std::string();
   out_.write(fmt::format("\nrunning {} {}{}\n", selected, noun(selected, "test", "tests"), seed));
 }
 
-void Report::case_started(const Case& entry) {
+void ConsoleReport::case_started(const Case& entry) {
   if (style_.format == ReportFormat::kPretty && style_.serial) {
     out_.write(fmt::format("test {} ... ", entry.name));
     line_open_ = true;
   }
 }
 
-void Report::case_slow(const Case& entry, std::chrono::seconds running_for) {
+void ConsoleReport::case_slow(const Case& entry, std::chrono::seconds running_for) {
   if (line_open_) {
     // The announcement gets a line of its own; the case's line is written again in
     // full when it ends.
@@ -73,7 +73,7 @@ void Report::case_slow(const Case& entry, std::chrono::seconds running_for) {
                          running_for.count()));
 }
 
-void Report::case_finished(CaseResult result) {
+void ConsoleReport::case_finished(CaseResult result) {
   if (style_.format == ReportFormat::kPretty) {
     write_pretty_result(result);
   } else if (result.outcome == Outcome::kFailed) {
@@ -95,7 +95,7 @@ void Report::case_finished(CaseResult result) {
   }
 }
 
-void Report::write_pretty_result(const CaseResult& result) {
+void ConsoleReport::write_pretty_result(const CaseResult& result) {
   std::string text = line_open_ ? std::string() : fmt::format("test {} ... ", result.name);
   text += paint(word_for(result.outcome), result.outcome, style_.color);
   if (result.time_limit_exceeded) {
@@ -108,7 +108,7 @@ void Report::write_pretty_result(const CaseResult& result) {
   out_.write(text + "\n");
 }
 
-std::string Report::time_span(std::chrono::nanoseconds duration) const {
+std::string ConsoleReport::time_span(std::chrono::nanoseconds duration) const {
   const std::string span =
       fmt::format(" <{:.3f}s>", std::chrono::duration<double>(duration).count());
   if (!style_.color || duration < style_.thresholds.warn) {
@@ -120,7 +120,7 @@ std::string Report::time_span(std::chrono::nanoseconds duration) const {
                true);
 }
 
-void Report::write_terse_mark(std::string_view mark, Outcome outcome) {
+void ConsoleReport::write_terse_mark(std::string_view mark, Outcome outcome) {
   out_.write(paint(mark, outcome, style_.color));
   ++shown_;
   ++column_;
@@ -131,7 +131,7 @@ void Report::write_terse_mark(std::string_view mark, Outcome outcome) {
 
 // A failed case gets a line of its own, so that its name shows while the run goes
 // on; the progress line before it ends with the count of results so far.
-void Report::write_terse_failure(std::string_view name) {
+void ConsoleReport::write_terse_failure(std::string_view name) {
   if (column_ != 0) {
     end_progress_line();
   }
@@ -139,12 +139,12 @@ void Report::write_terse_failure(std::string_view name) {
   out_.write(fmt::format("{} --- {}\n", name, paint("FAILED", Outcome::kFailed, style_.color)));
 }
 
-void Report::end_progress_line() {
+void ConsoleReport::end_progress_line() {
   out_.write(fmt::format(" {}/{}\n", shown_, selected_));
   column_ = 0;
 }
 
-bool Report::run_finished(std::size_t filtered_out, std::chrono::duration<double> elapsed) {
+bool ConsoleReport::run_finished(std::size_t filtered_out, std::chrono::duration<double> elapsed) {
   if (style_.show_output) {
     write_section("successes", successes_);
   }
@@ -165,7 +165,8 @@ bool Report::run_finished(std::size_t filtered_out, std::chrono::duration<double
   return passed;
 }
 
-void Report::write_section(std::string_view heading, const std::vector<CaseResult>& results) {
+void ConsoleReport::write_section(std::string_view heading,
+                                  const std::vector<CaseResult>& results) {
   std::string blocks;
   std::vector<std::string_view> names;
   for (const CaseResult& result : results) {

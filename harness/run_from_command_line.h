@@ -1,5 +1,10 @@
 #pragma once
 
+// The harness in three levels, each in the file of its name: run_from_command_line,
+// the whole run from the command line to the exit status; run_cases (run_cases.h),
+// the worker threads over the selected cases; run_one_case (run_one_case.h), one
+// case on the calling thread, its output captured when asked.
+
 #include <chrono>
 #include <functional>
 #include <span>
@@ -9,8 +14,8 @@
 
 namespace harness {
 
-// What a program tells the runner beyond its registry.
-struct RunnerSettings {
+// What a test program tells run_from_command_line beyond its registry.
+struct ProgramSettings {
   // The program's own notes (its environment variables, say), printed at the end of
   // the --help text; may be empty.
   std::string_view help_notes;
@@ -29,10 +34,10 @@ struct RunnerSettings {
 // other ending (a failed case, a bad command line or environment setting, a report
 // that cannot be written) ends the process with status 101 after the error line on
 // standard error, once every started case has ended.
-void run_main(std::span<const Case> registry, int argc, const char* const* argv,
-              const RunnerSettings& settings);
+void run_from_command_line(std::span<const Case> registry, int argc, const char* const* argv,
+                           const ProgramSettings& settings);
 
 // The same with the default settings: no help notes, slow after 60 seconds.
-void run_main(std::span<const Case> registry, int argc, const char* const* argv);
+void run_from_command_line(std::span<const Case> registry, int argc, const char* const* argv);
 
 }  // namespace harness
