@@ -54,6 +54,18 @@ struct Form {
   Skipper skip = nullptr;
 };
 
+// Rows many languages share.
+inline constexpr Form kSlashLineComment{.mark = "//", .kind = FormKind::kLineComment};
+inline constexpr Form kSlashBlockComment{
+    .mark = "/*", .kind = FormKind::kBlockComment, .close = "*/"};
+
+// A string opened and closed by `quote`, with backslash escapes, that ends at its line.
+constexpr Form one_line_string(std::string_view quote) {
+  return {.mark = quote,
+          .kind = FormKind::kString,
+          .string = {.close = quote, .escape = "\\", .one_line = true}};
+}
+
 // The spans where tags count in `text`, read by `forms` tried in order at each byte that
 // may open one; a byte where none opens is code.
 std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms);

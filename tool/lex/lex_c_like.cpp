@@ -15,11 +15,9 @@ using lex::FormKind;
 // only code.
 std::vector<Span> c_like_spans(std::string_view text) {
   static constexpr Form kForms[] = {
-      {.mark = "//", .kind = FormKind::kLineComment},
-      {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/"},
-      {.mark = "\"",
-       .kind = FormKind::kString,
-       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      lex::one_line_string("\""),
       {.mark = "`", .kind = FormKind::kString, .string = {.close = "`", .escape = "\\"}},
       {.mark = "'", .kind = FormKind::kQuoteIfClosed, .string = {.close = "'", .escape = "\\"}},
   };

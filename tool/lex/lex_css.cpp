@@ -38,14 +38,10 @@ std::size_t unquoted_url_end(std::string_view text, std::size_t pos) {
 // CSS has no such comment, but outside strings and url(...) it holds "//" nowhere else.
 std::vector<Span> css_spans(std::string_view text) {
   static constexpr Form kForms[] = {
-      {.mark = "//", .kind = FormKind::kLineComment},
-      {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/"},
-      {.mark = "'",
-       .kind = FormKind::kString,
-       .string = {.close = "'", .escape = "\\", .one_line = true}},
-      {.mark = "\"",
-       .kind = FormKind::kString,
-       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      lex::one_line_string("'"),
+      lex::one_line_string("\""),
       {.mark = "u", .kind = FormKind::kSkip, .skip = unquoted_url_end},
       {.mark = "U", .kind = FormKind::kSkip, .skip = unquoted_url_end},
   };

@@ -36,7 +36,7 @@ constexpr Form cooked(std::string_view mark) {
 
 std::vector<Span> dart_spans(std::string_view text) {
   static constexpr Form kForms[] = {
-      {.mark = "//", .kind = FormKind::kLineComment},
+      lex::kSlashLineComment,
       {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/", .nests = true},
       raw("r'''"),
       raw("r\"\"\""),

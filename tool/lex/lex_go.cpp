@@ -10,14 +10,10 @@ using lex::FormKind;
 // strings span lines and know no escapes.
 std::vector<Span> go_spans(std::string_view text) {
   static constexpr Form kForms[] = {
-      {.mark = "//", .kind = FormKind::kLineComment},
-      {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/"},
-      {.mark = "\"",
-       .kind = FormKind::kString,
-       .string = {.close = "\"", .escape = "\\", .one_line = true}},
-      {.mark = "'",
-       .kind = FormKind::kString,
-       .string = {.close = "'", .escape = "\\", .one_line = true}},
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      lex::one_line_string("\""),
+      lex::one_line_string("'"),
       {.mark = "`", .kind = FormKind::kString, .string = {.close = "`"}},
   };
   return lex::read_forms(text, kForms);

@@ -46,9 +46,7 @@ std::vector<Span> hash_spans(std::string_view text) {
       {.mark = "#", .kind = FormKind::kLineComment, .rule = starts_comment},
       // PowerShell's block comment.
       {.mark = "<#", .kind = FormKind::kBlockComment, .close = "#>"},
-      {.mark = "\"",
-       .kind = FormKind::kString,
-       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      lex::one_line_string("\""),
       {.mark = "'",
        .kind = FormKind::kString,
        .string = {.close = "'", .one_line = true},

@@ -13,9 +13,7 @@ std::vector<Span> tla_spans(std::string_view text) {
   static constexpr Form kForms[] = {
       {.mark = "\\*", .kind = FormKind::kLineComment},
       {.mark = "(*", .kind = FormKind::kSkippedBlock, .close = "*)", .nests = true},
-      {.mark = "\"",
-       .kind = FormKind::kString,
-       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      lex::one_line_string("\""),
   };
   return lex::read_forms(text, kForms);
 }

@@ -40,9 +40,7 @@ std::vector<Span> toml_spans(std::string_view text) {
       {.mark = "#", .kind = FormKind::kLineComment},
       {.mark = R"(""")", .kind = FormKind::kSkip, .skip = multi_line_end<'"'>},
       {.mark = "'''", .kind = FormKind::kSkip, .skip = multi_line_end<'\''>},
-      {.mark = "\"",
-       .kind = FormKind::kString,
-       .string = {.close = "\"", .escape = "\\", .one_line = true}},
+      lex::one_line_string("\""),
       {.mark = "'", .kind = FormKind::kString, .string = {.close = "'", .one_line = true}},
   };
   return lex::read_forms(text, kForms);
