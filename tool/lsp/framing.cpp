@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kLengthHeader = "Content-Length:";
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+// Headers are a line or two; more than this is no header.
+constexpr std::size_t kMaxHeaderSize = 4096;
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -71,14 +73,13 @@ std::size_t find_header(std::string_view text, std::size_t from) {
 std::optional<Frame> FrameReader::next() {
   const std::size_t header = find_header(buffer_, 0);
   if (header != 0) {
-    // Without a header in sight, keep a tail that may be the start of one.
-    const std::size_t garbage =
-        header != std::string::npos
-            ? header
-            : buffer_.size() - std::min(buffer_.size(), kLengthHeader.size() - 1);
-    if (garbage == 0) {
+    // Without a header in sight, wait for one, so that garbage arriving a byte at a time
+    // makes one notice; but keep a tail that may be the start of a header.
+    if (header == std::string::npos && buffer_.size() <= kMaxHeaderSize) {
       return std::nullopt;
     }
+    const std::size_t garbage =
+        header != std::string::npos ? header : buffer_.size() - (kLengthHeader.size() - 1);
     const std::string dropped = buffer_.substr(0, garbage);
     buffer_.erase(0, garbage);
     // Line ends between messages are harmless.
@@ -91,9 +92,9 @@ std::optional<Frame> FrameReader::next() {
   }
   const std::size_t end = buffer_.find(kHeaderEnd);
   if (end == std::string::npos) {
-    if (buffer_.size() > 4096) {
+    if (buffer_.size() > kMaxHeaderSize) {
       buffer_.erase(0, kLengthHeader.size());
-      return Frame{{}, "dropped a header block longer than 4096 bytes"};
+      return Frame{{}, fmt::format("dropped a header block longer than {} bytes", kMaxHeaderSize)};
     }
     return std::nullopt;
   }
@@ -113,9 +114,11 @@ std::optional<Frame> FrameReader::next() {
 }
 
 void FrameReader::recover(std::string_view body) {
-  const std::size_t header = find_header(body, 0);
-  if (header != std::string_view::npos) {
-    buffer_.insert(0, body.substr(header));
+  // The header may start in the body and end in what follows it.
+  std::string joined = std::string(body) + buffer_;
+  const std::size_t header = find_header(joined, 1);
+  if (header != std::string::npos && header < body.size()) {
+    buffer_ = joined.substr(header);
   }
 }
 

@@ -32,9 +32,9 @@ class FrameReader {
   // The next frame, or nothing until more bytes arrive.
   std::optional<Frame> next();
 
-  // Puts back the part of a body that was no message, from the first "Content-Length:" in it
-  // on: a length that claimed too much swallowed the start of the next message, which is
-  // read again. Does nothing for a body without that header.
+  // Puts back the part of a body that was no message, from the first header that starts in
+  // it on: a length that claimed too much swallowed the start of the next message, which is
+  // read again. Does nothing for a body in which no header starts.
   void recover(std::string_view body);
 
  private:

@@ -10,22 +10,23 @@ bool is_continuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-// The units one character takes, by its first byte.
-std::size_t character_units(unsigned char lead, PositionEncoding encoding) {
-  if (encoding == PositionEncoding::kUtf8) {
-    return 1;
+// The length of the character starting at `at`; a byte that starts no complete UTF-8 sequence
+// is a character of its own, as an editor shows it as U+FFFD.
+std::size_t character_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  std::size_t length = 1;
+  while (length < expected && at + length < text.size() &&
+         is_continuation(static_cast<unsigned char>(text[at + length]))) {
+    ++length;
   }
-  // Only the characters past U+FFFF, which UTF-8 writes in four bytes, need a surrogate pair.
-  return lead >= 0xF0 ? 2 : 1;
+  return length == expected ? length : 1;
 }
 
-// The length of the character starting at `at`: its lead and the continuation bytes after it.
-std::size_t character_length(std::string_view text, std::size_t at) {
-  std::size_t end = at + 1;
-  while (end < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) {
-    ++end;
-  }
-  return end - at;
+// The UTF-16 units of a character of `length` bytes: only those past U+FFFF, which UTF-8
+// writes in four bytes, need a surrogate pair.
+std::size_t utf16_units(std::size_t length) {
+  return length == 4 ? 2 : 1;
 }
 
 }  // namespace
@@ -35,8 +36,10 @@ std::size_t units_in(std::string_view text, PositionEncoding encoding) {
     return text.size();
   }
   std::size_t units = 0;
-  for (std::size_t at = 0; at < text.size(); at += character_length(text, at)) {
-    units += character_units(static_cast<unsigned char>(text[at]), encoding);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = character_length(text, at);
+    units += utf16_units(length);
+    at += length;
   }
   return units;
 }
@@ -53,13 +56,12 @@ std::size_t bytes_for_units(std::string_view line, std::size_t units, PositionEn
   std::size_t at = 0;
   std::size_t counted = 0;
   while (at < line.size()) {
-    const std::size_t next =
-        counted + character_units(static_cast<unsigned char>(line[at]), encoding);
-    if (next > units) {
+    const std::size_t length = character_length(line, at);
+    if (counted + utf16_units(length) > units) {
       break;
     }
-    counted = next;
-    at += character_length(line, at);
+    counted += utf16_units(length);
+    at += length;
   }
   return at;
 }
