@@ -44,7 +44,8 @@ void Session::handle(std::vector<Event> events) {
   // A cancellation read together with its request is seen before the request is answered.
   for (const Event& event : events) {
     const auto* frame = std::get_if<Frame>(&event);
-    if (frame == nullptr || !frame->error.empty()) {
+    // Only a body that names the method is parsed twice, not every document sent.
+    if (frame == nullptr || frame->body.find("$/cancelRequest") == std::string::npos) {
       continue;
     }
     const json message = json::parse(frame->body, nullptr, false);
