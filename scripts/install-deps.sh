@@ -24,6 +24,8 @@ packages=(
   python3-jsonschema
   cmark-gfm
   chromium
+  # A real editor for the language server's test (tests/lsp).
+  neovim
   # The manual pages, the Debian packages and their check (tests/packaging).
   help2man
   dpkg-dev

@@ -5,6 +5,8 @@
 #   suite     the whole suite on 2 workers / suite_floor running the stand-in
 #   scan100   check --json on a generated 100 MiB tree / rg -j2 / read_floor
 #   scan1g    the same on a 1 GiB tree
+#   lsp1g     quillmark lsp on the 1 GiB tree: first scan, edit to diagnostics, completion,
+#             hover, memory (absolute figures; an editor's budget is the yardstick)
 #
 #   tests/bench/run.sh FIGURE BUILD [BEFORE_BUILD] [TREES]
 #
@@ -17,7 +19,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-figure=${1:?figure: startup, suite, scan100, scan1g or html1g}
+figure=${1:?figure: startup, suite, scan100, scan1g, html1g or lsp1g}
 build=$(cd "${2:?build directory}" && pwd)
 before=${3:+$(cd "$3" && pwd)}
 trees=${4:-${TMPDIR:-/tmp}}
@@ -94,6 +96,9 @@ case $figure in
     ls -l "$page"
     node "$here/page_load.mjs" "$page"
     rm -rf "$(dirname "$page")"
+    ;;
+  lsp1g)
+    python3 "$here/lsp_bench.py" "$build/quillmark" "$(tree 1024)" "${RUNS:-100}"
     ;;
   *) echo "unknown figure: $figure" >&2; exit 2 ;;
 esac

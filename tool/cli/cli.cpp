@@ -16,7 +16,7 @@ namespace tool {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kCommandWords = {"check", "trace", "list", "init"};
+constexpr std::array<std::string_view, 5> kCommandWords = {"check", "trace", "list", "init", "lsp"};
 
 constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
 
@@ -84,6 +84,7 @@ struct Commands {
   CLI::App* trace;
   CLI::App* list;
   CLI::App* init;
+  CLI::App* lsp;
 };
 
 Commands add_commands(CLI::App& app, Values& values) {
@@ -105,10 +106,13 @@ Commands add_commands(CLI::App& app, Values& values) {
   CLI::App* init = app.add_subcommand(
       "init", "write a starter quillmark.toml here (never over an existing one)");
 
-  for (CLI::App* command : {check, trace, list, init}) {
+  CLI::App* lsp = app.add_subcommand(
+      "lsp", "serve editors the Language Server Protocol on standard input and output");
+
+  for (CLI::App* command : {check, trace, list, init, lsp}) {
     command->group("Commands");
   }
-  return {check, trace, list, init};
+  return {check, trace, list, init, lsp};
 }
 
 std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
@@ -290,6 +294,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   }
   if (commands.init->parsed()) {
     return to_options(values, *commands.init, Command::kInit);
+  }
+  if (commands.lsp->parsed()) {
+    return to_options(values, *commands.lsp, Command::kLsp);
   }
   return to_options(values, *commands.list, Command::kList);
 }

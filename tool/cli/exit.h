@@ -7,6 +7,9 @@ enum class Exit {
   ok = 0,
   // `check` or `trace` has at least one finding in scope.
   findings = 1,
+  // `lsp` ended by an exit that no shutdown came before, or by its client going away: the
+  // status the protocol asks for.
+  lsp_unclean_exit = 1,
   // The command line asks for something the tool or the manifest does not offer.
   invalid_argument = 2,
   // quillmark.toml is missing, unreadable or inconsistent.

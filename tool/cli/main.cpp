@@ -14,6 +14,7 @@
 #include "tool/cli/init.h"
 #include "tool/cli/project_root.h"
 #include "tool/cli/run.h"
+#include "tool/lsp/server.h"
 #include "tool/manifest/errors.h"
 #include "tool/report/report.h"
 
@@ -79,6 +80,12 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
   const auto start = tool::starting_directory(options.directory);
   if (options.command == tool::Command::kInit) {
     return tool::init_project(start, out);
+  }
+  if (options.command == tool::Command::kLsp) {
+    // The protocol owns standard output; the project comes from the client's folder.
+    return tool::lsp::serve_language_server(start, tool::find_project_root) == 0
+               ? tool::Exit::ok
+               : tool::Exit::lsp_unclean_exit;
   }
   options.color = wants_color(options);
   return tool::run(options, tool::find_project_root(start), out);

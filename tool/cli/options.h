@@ -10,7 +10,7 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };

@@ -19,6 +19,7 @@ ReportKind report_kind(Command command) {
       return ReportKind::kList;
     case Command::kCheck:
     case Command::kInit:
+    case Command::kLsp:
       break;
   }
   return ReportKind::kCheck;

@@ -76,9 +76,8 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
 void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
   out << fmt::format("{}: {} ", style.place(finding_place(finding, true)), style.error("error:"));
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
-    out << fmt::format("{}: {} (add a [{}->{}] tag in {})\n", *finding.requirement_id,
-                       finding.message, stage_name(*finding.stage), *finding.requirement_id,
-                       stage_evidence_place(*finding.stage));
+    out << fmt::format("{}: {} {}\n", *finding.requirement_id, finding.message,
+                       missing_stage_hint(*finding.requirement_id, *finding.stage));
   } else {
     out << finding.message << '\n';
   }

@@ -8,7 +8,12 @@
 
 namespace tool {
 
-const std::string& IdSuggester::suggestion_for(const std::string& id) {
+std::string IdSuggester::suggestion_for(const std::string& id) {
+  const std::string& nearest = nearest_id(id);
+  return nearest.empty() ? std::string() : fmt::format(" (did you mean \"{}\"?)", nearest);
+}
+
+const std::string& IdSuggester::nearest_id(const std::string& id) {
   auto found = suggestions_.find(id);
   if (found == suggestions_.end()) {
     found = suggestions_.emplace(id, find(id)).first;
@@ -27,7 +32,7 @@ std::string IdSuggester::find(std::string_view id) {
   for (const auto& requirement : manifest_.requirements) {
     // "req-a-001" for "REQ-A-001" is the likeliest slip of all, however many letters differ.
     if (equal_ignoring_ascii_case(id, requirement.id)) {
-      return fmt::format(" (did you mean \"{}\"?)", requirement.id);
+      return requirement.id;
     }
     const std::size_t longer = std::max(id.size(), requirement.id.size());
     if (longer - std::min(id.size(), requirement.id.size()) > kMaxTypos) {
@@ -39,7 +44,7 @@ std::string IdSuggester::find(std::string_view id) {
       best_distance = distance;
     }
   }
-  return best == nullptr ? std::string() : fmt::format(" (did you mean \"{}\"?)", best->id);
+  return best == nullptr ? std::string() : best->id;
 }
 
 std::size_t IdSuggester::bounded_distance(std::string_view a, std::string_view b) {

@@ -24,7 +24,10 @@ class IdSuggester {
       : manifest_(manifest), comparisons_left_(comparison_budget) {}
 
   // " (did you mean "REQ-LOGOUT"?)" when a declared id is near, otherwise "".
-  const std::string& suggestion_for(const std::string& id);
+  std::string suggestion_for(const std::string& id);
+
+  // The declared id that is near, "REQ-LOGOUT", otherwise "".
+  const std::string& nearest_id(const std::string& id);
 
  private:
   std::string find(std::string_view id);

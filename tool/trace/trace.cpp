@@ -56,18 +56,14 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
       }
       findings.push_back(
           {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, tag.column,
-           fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(tag.stage),
-                       tag.id, suggester.suggestion_for(tag.id))});
+           unknown_requirement_message(tag.stage, tag.id, suggester.suggestion_for(tag.id))});
     }
   }
   add_unlisted(FindingCode::kUnknownRequirement, file.path, unknown_unlisted,
                "tags naming undeclared requirements", findings);
   for (const MalformedTag& malformed : file.malformed) {
     findings.push_back({FindingCode::kMalformedTag, std::nullopt, std::nullopt, file.path,
-                        malformed.line, malformed.column,
-                        fmt::format("malformed tag \"{}\": {} (write tags as [stage->ID], "
-                                    "stage one of {})",
-                                    malformed.text, malformed.reason, stage_names())});
+                        malformed.line, malformed.column, malformed_tag_message(malformed)});
   }
   add_unlisted(FindingCode::kMalformedTag, file.path, file.malformed_unlisted, "malformed tags",
                findings);
@@ -79,6 +75,26 @@ bool RequirementTrace::covered() const {
   return std::none_of(stages.begin(), stages.end(), [](const StageCoverage& coverage) {
     return coverage.required && coverage.evidence.empty();
   });
+}
+
+std::string unknown_requirement_message(Stage stage, std::string_view id,
+                                        std::string_view suggestion) {
+  return fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(stage), id,
+                     suggestion);
+}
+
+std::string malformed_tag_message(const MalformedTag& malformed) {
+  return fmt::format("malformed tag \"{}\": {} (write tags as [stage->ID], stage one of {})",
+                     malformed.text, malformed.reason, stage_names());
+}
+
+std::string missing_stage_message(Stage stage) {
+  return fmt::format("missing {} evidence", stage_name(stage));
+}
+
+std::string missing_stage_hint(std::string_view id, Stage stage) {
+  return fmt::format("(add a [{}->{}] tag in {})", stage_name(stage), id,
+                     stage_evidence_place(stage));
 }
 
 std::string_view finding_code_name(FindingCode code) {
@@ -143,8 +159,7 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
       if (coverage.required && coverage.evidence.empty()) {
         trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
                                   std::string(kManifestName), requirement.requirement->line,
-                                  std::nullopt,
-                                  fmt::format("missing {} evidence", stage_name(stage))});
+                                  std::nullopt, missing_stage_message(stage)});
       }
     }
   }

@@ -62,6 +62,17 @@ struct Finding {
   std::string message;
 };
 
+// The findings' words, the same in every report and in the editor: "tag [impl->X] names an
+// undeclared requirement (did you mean "Y"?)" with the suggester's suggestion,
+std::string unknown_requirement_message(Stage stage, std::string_view id,
+                                        std::string_view suggestion);
+// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)",
+std::string malformed_tag_message(const MalformedTag& malformed);
+// "missing impl evidence",
+std::string missing_stage_message(Stage stage);
+// and the way out of a missing stage: "(add a [impl->REQ-A-001] tag in a comment of ...)".
+std::string missing_stage_hint(std::string_view id, Stage stage);
+
 // Where a finding is, as editors read it: "path:line", with ":column" too when asked and
 // known; quillmark.toml for a finding without a path.
 std::string finding_place(const Finding& finding, bool with_column);

@@ -1,0 +1,394 @@
+#!/usr/bin/env python3
+"""The protocol's details of `quillmark lsp`, from a scripted client: the life cycle,
+UTF-16 and UTF-8 columns, edits late or overlapping, cancellation, a file deleted while open,
+broken framing, files outside the project, a manifest broken while it is edited, and each
+capability's answer.
+
+Usage: scripted_client.py QUILLMARK [unittest options]"""
+
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+import lsp_client
+from lsp_client import file_uri
+
+QUILLMARK = None
+
+MANIFEST = """\
+[scan]
+roots = ["src"]
+
+[[requirements]]
+id = "REQ-A-001"
+title = "Users can log in"
+type = "feature"
+required_stages = ["impl"]
+
+[[requirements]]
+id = "REQ-B-001"
+title = "Users can log out"
+required_stages = ["impl", "unit"]
+
+[types.feature]
+description = "what users see"
+
+[[groups]]
+name = "core"
+requirements = ["REQ-A-001"]
+"""
+
+# "é" is one UTF-16 unit and two bytes; the emoji two units and four bytes.
+EMOJI_LINE = "// é 😀 [impl->REQ-A-01] [impl->REQ-B-001]\n"
+
+
+def utf16_len(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+class ServerTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="qm-lsp-")
+        self.write("quillmark.toml", MANIFEST)
+        self.write("src/login.c", "// [impl->REQ-A-001]\nint login(void);\n")
+        self.client = lsp_client.Client([QUILLMARK, "lsp"], cwd=self.root)
+
+    def tearDown(self):
+        self.client.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def write(self, path, text):
+        full = os.path.join(self.root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(text)
+
+    def uri(self, path):
+        return file_uri(os.path.join(self.root, path))
+
+    def start(self, capabilities=None):
+        reply = self.client.initialize(self.root, capabilities)
+        self.client.wait_indexed()
+        return reply
+
+    def open(self, path, text, version=1):
+        self.client.notify(
+            "textDocument/didOpen",
+            {"textDocument": {"uri": self.uri(path), "languageId": "c", "version": version, "text": text}},
+        )
+        return self.client.diagnostics(self.uri(path))
+
+    def change(self, path, version, changes):
+        self.client.notify(
+            "textDocument/didChange",
+            {"textDocument": {"uri": self.uri(path), "version": version}, "contentChanges": changes},
+        )
+
+    def at(self, path, line, character):
+        return {"textDocument": {"uri": self.uri(path)}, "position": {"line": line, "character": character}}
+
+    def result(self, method, params):
+        reply = self.client.request(method, params)
+        self.assertNotIn("error", reply, reply)
+        return reply["result"]
+
+    def logged(self, words):
+        return self.client.wait_for(
+            lambda m: m.get("method") == "window/logMessage" and words in m["params"]["message"]
+        )
+
+
+class LifeCycle(ServerTest):
+    def test_initialize_offers_the_capabilities_and_shutdown_exits_zero(self):
+        reply = self.start()
+        capabilities = reply["result"]["capabilities"]
+        self.assertEqual("utf-16", capabilities["positionEncoding"])
+        self.assertEqual(2, capabilities["textDocumentSync"]["change"])
+        for provider in ["definitionProvider", "referencesProvider", "hoverProvider",
+                         "workspaceSymbolProvider", "codeActionProvider", "completionProvider"]:
+            self.assertIn(provider, capabilities)
+        self.assertEqual("quillmark", reply["result"]["serverInfo"]["name"])
+        reply, status = self.client.shutdown()
+        self.assertIsNone(reply["result"])
+        self.assertEqual(0, status)
+
+    def test_utf8_is_taken_when_the_client_offers_it(self):
+        reply = self.start({"general": {"positionEncodings": ["utf-8", "utf-16"]}})
+        self.assertEqual("utf-8", reply["result"]["capabilities"]["positionEncoding"])
+
+    def test_requests_before_initialize_and_after_shutdown_are_refused(self):
+        early = self.client.request("workspace/symbol", {"query": ""})
+        self.assertEqual(-32002, early["error"]["code"])
+        self.start()
+        self.client.request("shutdown", None)
+        late = self.client.request("workspace/symbol", {"query": ""})
+        self.assertEqual(-32600, late["error"]["code"])
+        unknown_after = self.client.request("textDocument/unknown", {})
+        self.assertIn("error", unknown_after)
+
+    def test_an_unknown_method_is_answered_as_such(self):
+        self.start()
+        self.assertEqual(-32601, self.client.request("textDocument/foldingRange", {})["error"]["code"])
+
+    def test_exit_without_shutdown_ends_with_one(self):
+        self.start()
+        self.client.notify("exit", None)
+        self.assertEqual(1, self.client.process.wait(5))
+
+    def test_a_client_that_goes_away_ends_the_server_within_a_second(self):
+        self.start()
+        self.client.process.stdin.close()
+        began = time.monotonic()
+        self.client.process.wait(5)
+        self.assertLess(time.monotonic() - began, 1.0)
+
+
+class Columns(ServerTest):
+    def check_columns(self, encoding, measure):
+        self.start({"general": {"positionEncodings": [encoding]}})
+        diagnostics = self.open("src/login.c", EMOJI_LINE)
+        unknown = [d for d in diagnostics if d["code"] == "unknown_requirement"]
+        self.assertEqual(1, len(unknown), diagnostics)
+        start = measure("// é 😀 ")
+        self.assertEqual({"line": 0, "character": start}, unknown[0]["range"]["start"])
+        self.assertEqual({"line": 0, "character": start + len("[impl->REQ-A-01]")}, unknown[0]["range"]["end"])
+        self.assertIn('(did you mean "REQ-A-001"?)', unknown[0]["message"])
+        # The second tag, past the emoji: hover and definition find it by the same count.
+        second = measure("// é 😀 [impl->REQ-A-01] [impl->")
+        hover = self.result("textDocument/hover", self.at("src/login.c", 0, second))
+        self.assertIn("**REQ-B-001** Users can log out", hover["contents"]["value"])
+        self.assertEqual(second - len("[impl->"), hover["range"]["start"]["character"])
+
+    def test_utf16_columns_count_an_emoji_twice(self):
+        self.check_columns("utf-16", utf16_len)
+
+    def test_utf8_columns_count_bytes(self):
+        self.check_columns("utf-8", lambda text: len(text.encode()))
+
+    def test_edits_land_at_utf16_columns_past_non_ascii_text(self):
+        self.start()
+        self.open("src/login.c", "// é 😀 [impl->REQ-A-001]\n")
+        # Replace "001" (after the emoji) by "01": the tag names no requirement any more.
+        begin = utf16_len("// é 😀 [impl->REQ-A-")
+        self.change("src/login.c", 2, [{"range": {"start": {"line": 0, "character": begin},
+                                                  "end": {"line": 0, "character": begin + 3}},
+                                        "text": "01"}])
+        diagnostics = self.client.diagnostics(self.uri("src/login.c"), version=2)
+        self.assertEqual(["tag [impl->REQ-A-01] names an undeclared requirement (did you mean \"REQ-A-001\"?)"],
+                         [d["message"] for d in diagnostics])
+
+
+class Edits(ServerTest):
+    def test_overlapping_changes_apply_in_order(self):
+        self.start()
+        self.open("src/login.c", "// [impl->X]\n")
+        # The second change overlaps the first: it takes back its last character and the "]".
+        self.change("src/login.c", 2, [
+            {"range": {"start": {"line": 0, "character": 10}, "end": {"line": 0, "character": 11}},
+             "text": "REQ-B-00"},
+            {"range": {"start": {"line": 0, "character": 17}, "end": {"line": 0, "character": 19}},
+             "text": "01]"},
+        ])
+        self.assertEqual([], self.client.diagnostics(self.uri("src/login.c"), version=2))
+        hover = self.result("textDocument/hover", self.at("src/login.c", 0, 5))
+        self.assertIn("REQ-B-001", hover["contents"]["value"])
+
+    def test_a_change_that_arrives_late_is_ignored_and_logged(self):
+        self.start()
+        self.open("src/login.c", "// [impl->REQ-A-001]\n", version=5)
+        self.change("src/login.c", 4, [{"text": "// [impl->NOPE]\n"}])
+        self.assertIn("version 4 arrived after version 5", self.logged("ignored")["params"]["message"])
+        hover = self.result("textDocument/hover", self.at("src/login.c", 0, 5))
+        self.assertIn("REQ-A-001", hover["contents"]["value"])
+
+    def test_typing_a_tag_gives_its_diagnostic_and_the_fix(self):
+        self.start()
+        self.open("src/login.c", "int login(void);\n")
+        version = 1
+        # Type it character by character, each an insertion at the end of line 1.
+        text = "// [impl->REQ-A-01]"
+        for column, character in enumerate(text):
+            version += 1
+            self.change("src/login.c", version, [{"range": {"start": {"line": 1, "character": column},
+                                                            "end": {"line": 1, "character": column}},
+                                                  "text": character}])
+        diagnostics = self.client.diagnostics(self.uri("src/login.c"), version=version)
+        self.assertEqual(1, len(diagnostics), diagnostics)
+        self.assertEqual("unknown_requirement", diagnostics[0]["code"])
+        actions = self.result("textDocument/codeAction", {
+            "textDocument": {"uri": self.uri("src/login.c")},
+            "range": diagnostics[0]["range"], "context": {"diagnostics": diagnostics}})
+        self.assertEqual(1, len(actions))
+        self.assertEqual("Change REQ-A-01 to REQ-A-001", actions[0]["title"])
+        edit = actions[0]["edit"]["changes"][self.uri("src/login.c")][0]
+        self.assertEqual({"start": {"line": 1, "character": 10}, "end": {"line": 1, "character": 18}},
+                         edit["range"])
+        self.assertEqual("REQ-A-001", edit["newText"])
+
+
+class Cancellation(ServerTest):
+    def test_a_request_cancelled_before_its_answer_gets_the_cancelled_error(self):
+        self.start()
+        request = self.client.request_message("workspace/symbol", {"query": ""})
+        cancel = {"jsonrpc": "2.0", "method": "$/cancelRequest", "params": {"id": request["id"]}}
+        # Both in one write, so that the cancellation arrives before the answer is made.
+        data = b""
+        for message in (request, cancel):
+            body = json.dumps(message).encode()
+            data += b"Content-Length: %d\r\n\r\n" % len(body) + body
+        self.client.send_bytes(data)
+        reply = self.client.response(request["id"])
+        self.assertEqual(-32800, reply["error"]["code"])
+        # A cancellation of what was answered already changes nothing.
+        self.client.notify("$/cancelRequest", {"id": 999})
+        self.assertEqual(2, len(self.result("workspace/symbol", {"query": "req"})))
+
+
+class Files(ServerTest):
+    def test_a_file_deleted_while_open_keeps_its_text_until_closed(self):
+        self.start()
+        self.assertEqual([], self.open("src/login.c", "// [impl->REQ-A-001]\n"))
+        os.remove(os.path.join(self.root, "src/login.c"))
+        self.client.notify("workspace/didChangeWatchedFiles",
+                           {"changes": [{"uri": self.uri("src/login.c"), "type": 3}]})
+        references = self.result("textDocument/references", self.at("src/login.c", 0, 5) | {"context": {"includeDeclaration": False}})
+        self.assertEqual([self.uri("src/login.c")], [r["uri"] for r in references])
+        self.client.notify("textDocument/didClose", {"textDocument": {"uri": self.uri("src/login.c")}})
+        self.assertEqual([], self.client.diagnostics(self.uri("src/login.c")))
+        # Its only evidence is gone with it.
+        self.client.wait_for(
+            lambda m: m.get("method") == "textDocument/publishDiagnostics"
+            and m["params"]["uri"] == self.uri("quillmark.toml")
+            and any(d["data"] == {"id": "REQ-A-001", "stage": "impl"} for d in m["params"]["diagnostics"]))
+
+    def test_a_file_created_on_disk_counts_once_watched(self):
+        self.start()
+        missing = self.client.diagnostics(self.uri("quillmark.toml"))
+        self.assertEqual(["REQ-B-001 impl", "REQ-B-001 unit"],
+                         sorted(d["data"]["id"] + " " + d["data"]["stage"] for d in missing))
+        self.assertEqual(10, missing[0]["range"]["start"]["line"])
+        self.write("src/logout_test.c", "// [unit->REQ-B-001]\n")
+        self.client.notify("workspace/didChangeWatchedFiles",
+                           {"changes": [{"uri": self.uri("src/logout_test.c"), "type": 1}]})
+        missing = self.client.diagnostics(self.uri("quillmark.toml"))
+        self.assertEqual(["impl"], [d["data"]["stage"] for d in missing])
+
+    def test_a_file_outside_the_project_gets_an_error_or_a_notice(self):
+        self.start()
+        outside = tempfile.mkdtemp(prefix="qm-lsp-outside-")
+        try:
+            uri = file_uri(os.path.join(outside, "x.c"))
+            self.client.notify("textDocument/didOpen", {"textDocument": {
+                "uri": uri, "languageId": "c", "version": 1, "text": "// [impl->REQ-A-001]\n"}})
+            self.assertIn("is outside the project", self.logged("textDocument/didOpen")["params"]["message"])
+            reply = self.client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                                                               "position": {"line": 0, "character": 5}})
+            self.assertEqual(-32602, reply["error"]["code"])
+            self.assertIn("is outside the project", reply["error"]["message"])
+        finally:
+            shutil.rmtree(outside)
+        self.assertEqual(2, len(self.result("workspace/symbol", {"query": ""})))
+
+
+class BadInput(ServerTest):
+    def parse_error(self):
+        return self.client.wait_for(lambda m: "error" in m and m.get("id") is None)["error"]
+
+    def test_broken_messages_are_answered_or_logged_and_the_server_goes_on(self):
+        self.start()
+        self.client.send_bytes(b"this is no header\r\n")
+        self.client.send_bytes(b"Content-Length: 5\r\n\r\n{oops")
+        self.assertEqual(-32700, self.parse_error()["code"])
+        self.assertIn("dropped", self.logged("no message")["params"]["message"])
+        # A length that claims too much swallows the start of the next message, which is read
+        # again after the parse error of the one before.
+        request = self.client.request_message("workspace/symbol", {"query": "A-001"})
+        body = json.dumps(request).encode()
+        self.client.send_bytes(b'Content-Length: 30\r\n\r\n{"jsonrpc":"2.0"}' +
+                               b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.assertEqual(-32700, self.parse_error()["code"])
+        reply = self.client.response(request["id"])
+        self.assertEqual(["REQ-A-001"], [s["name"] for s in reply["result"]])
+        # JSON that is no message object.
+        self.client.send_bytes(b"Content-Length: 5\r\n\r\n[1,2]")
+        self.assertEqual(-32600, self.parse_error()["code"])
+        self.assertEqual(2, len(self.result("workspace/symbol", {"query": ""})))
+
+    def test_a_manifest_broken_while_edited_keeps_the_last_good_index(self):
+        self.start()
+        self.open("quillmark.toml", MANIFEST)
+        broken = MANIFEST.replace('title = "Users can log out"', 'title = "Users can log out')
+        self.change("quillmark.toml", 2, [{"text": broken}])
+        diagnostics = self.client.wait_for(
+            lambda m: m.get("method") == "textDocument/publishDiagnostics"
+            and m["params"]["uri"] == self.uri("quillmark.toml")
+            and any(d["code"] == "manifest_error" for d in m["params"]["diagnostics"]))["params"]["diagnostics"]
+        self.assertEqual(1, len(diagnostics))
+        self.assertEqual(11, diagnostics[0]["range"]["start"]["line"])
+        self.assertIn("invalid TOML", diagnostics[0]["message"])
+        self.open("src/login.c", "// [impl->REQ-B-001]\n// [impl->\n")
+        hover = self.result("textDocument/hover", self.at("src/login.c", 0, 5))
+        self.assertIn("Users can log out", hover["contents"]["value"])
+        items = self.result("textDocument/completion", self.at("src/login.c", 1, 10))
+        self.assertEqual(["REQ-A-001", "REQ-B-001"], [i["label"] for i in items])
+
+
+class Capabilities(ServerTest):
+    def test_definition_and_references_lead_between_tags_and_the_manifest(self):
+        self.start()
+        self.open("src/login.c", "// [impl->REQ-A-001]\n")
+        definition = self.result("textDocument/definition", self.at("src/login.c", 0, 12))
+        self.assertEqual(self.uri("quillmark.toml"), definition["uri"])
+        self.assertEqual({"start": {"line": 4, "character": 6}, "end": {"line": 4, "character": 15}},
+                         definition["range"])
+        self.write("src/more.py", '"""[doc->REQ-A-001]"""\n')
+        self.client.notify("workspace/didChangeWatchedFiles",
+                           {"changes": [{"uri": self.uri("src/more.py"), "type": 1}]})
+        # From the id line in the manifest, to every piece of evidence and the declaration.
+        references = self.result("textDocument/references", self.at("quillmark.toml", 4, 8) |
+                                 {"context": {"includeDeclaration": True}})
+        self.assertEqual([(self.uri("quillmark.toml"), 4), (self.uri("src/login.c"), 0), (self.uri("src/more.py"), 0)],
+                         [(r["uri"], r["range"]["start"]["line"]) for r in references])
+
+    def test_hover_shows_title_type_groups_and_stages(self):
+        self.start()
+        self.open("src/login.c", "// [impl->REQ-A-001]\n")
+        value = self.result("textDocument/hover", self.at("quillmark.toml", 4, 8))["contents"]["value"]
+        for words in ["**REQ-A-001** Users can log in", "type: `feature`", "groups: `core`",
+                      "| impl | yes | 1 |", "| unit | no | 0 |"]:
+            self.assertIn(words, value)
+        self.assertIsNone(self.result("textDocument/hover", self.at("src/login.c", 0, 0)))
+
+    def test_completion_offers_stages_after_the_bracket_and_ids_after_the_arrow(self):
+        self.start()
+        self.open("src/login.c", "// [im\n// [unit->REQ-B\nint x[i];\n")
+        stages = self.result("textDocument/completion", self.at("src/login.c", 0, 6))
+        self.assertEqual([("impl", "impl->")], [(i["label"], i["textEdit"]["newText"]) for i in stages])
+        ids = self.result("textDocument/completion", self.at("src/login.c", 1, 15))
+        self.assertEqual([("REQ-A-001", "Users can log in"), ("REQ-B-001", "Users can log out")],
+                         [(i["label"], i["detail"]) for i in ids])
+        self.assertEqual({"start": {"line": 1, "character": 10}, "end": {"line": 1, "character": 15}},
+                         ids[0]["textEdit"]["range"])
+        # In code, "[" is an index.
+        self.assertEqual([], self.result("textDocument/completion", self.at("src/login.c", 2, 7)))
+
+    def test_workspace_symbols_are_the_requirements(self):
+        self.start()
+        symbols = self.result("workspace/symbol", {"query": "log out"})
+        self.assertEqual([("REQ-B-001", "Users can log out", 10)],
+                         [(s["name"], s["containerName"], s["location"]["range"]["start"]["line"]) for s in symbols])
+
+    def test_malformed_tags_are_diagnosed(self):
+        self.start()
+        diagnostics = self.open("src/login.c", "// [impl -> later]\n")
+        self.assertEqual(["malformed_tag"], [d["code"] for d in diagnostics])
+        self.assertIn('no blanks are allowed around "->"', diagnostics[0]["message"])
+
+
+if __name__ == "__main__":
+    QUILLMARK = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

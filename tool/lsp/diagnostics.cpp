@@ -1,0 +1,94 @@
+#include "tool/lsp/diagnostics.h"
+
+#include "tool/manifest/manifest.h"
+#include "tool/trace/suggest.h"
+#include "tool/trace/trace.h"
+
+namespace tool::lsp {
+
+namespace {
+
+constexpr int kSeverityError = 1;
+
+json diagnostic(const TextRange& range, FindingCode code, const std::string& message) {
+  return {{"range", to_json(range)},
+          {"severity", kSeverityError},
+          {"source", "quillmark"},
+          {"code", finding_code_name(code)},
+          {"message", message}};
+}
+
+}  // namespace
+
+json file_diagnostics(const Workspace& workspace, const std::string& path) {
+  json diagnostics = json::array();
+  const TagScan* scan = workspace.index.file(path);
+  if (scan == nullptr) {
+    return diagnostics;
+  }
+  const Source source = workspace.source(path);
+  for (const MalformedTag& malformed : scan->malformed) {
+    diagnostics.push_back(diagnostic(workspace.tag_range(source, malformed.line, malformed.column),
+                                     FindingCode::kMalformedTag, malformed_tag_message(malformed)));
+  }
+  const Manifest* manifest = workspace.index.manifest();
+  if (manifest == nullptr) {
+    return diagnostics;
+  }
+  IdSuggester suggester(*manifest);
+  for (const Tag& tag : scan->tags) {
+    if (manifest->find_requirement(tag.id) != nullptr) {
+      continue;
+    }
+    const std::string& nearest = suggester.nearest_id(tag.id);
+    json entry = diagnostic(
+        workspace.tag_range(source, tag.line, tag.column), FindingCode::kUnknownRequirement,
+        unknown_requirement_message(tag.stage, tag.id, suggester.suggestion_for(tag.id)));
+    entry["data"] = {{"id", tag.id}, {"stage", stage_name(tag.stage)}};
+    if (!nearest.empty()) {
+      entry["data"]["suggestion"] = nearest;
+    }
+    diagnostics.push_back(std::move(entry));
+  }
+  return diagnostics;
+}
+
+json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned) {
+  json diagnostics = json::array();
+  if (error != nullptr) {
+    const Source source = workspace.source(kManifestName);
+    const SourcePosition& where = error->where();
+    const std::size_t line = where.line == 0 ? 0 : where.line - 1;
+    const std::string_view text = source.lines.line_text(source.text, line);
+    const std::size_t begin = where.column == 0 ? 0 : bytes_for_column(text, where.column);
+    const std::size_t start = units_in(text.substr(0, begin), workspace.encoding);
+    // The whole rest of the line, so that the mark is seen even at its end.
+    const std::size_t end = std::max(start + 1, units_in(text, workspace.encoding));
+    diagnostics.push_back({{"range", to_json(TextRange{{line, start}, {line, end}})},
+                           {"severity", kSeverityError},
+                           {"source", "quillmark"},
+                           {"code", "manifest_error"},
+                           {"message", error->message()}});
+    return diagnostics;
+  }
+  const Manifest* manifest = workspace.index.manifest();
+  if (manifest == nullptr || !scanned) {
+    return diagnostics;
+  }
+  for (const Requirement& requirement : manifest->requirements) {
+    const IdEvidence* evidence = workspace.index.evidence(requirement.id);
+    for (Stage stage : requirement.required_stages) {
+      if (evidence != nullptr && evidence->counts[stage_index(stage)] > 0) {
+        continue;
+      }
+      json entry = diagnostic(
+          workspace.requirement_range(requirement), FindingCode::kMissingStage,
+          missing_stage_message(stage) + " " + missing_stage_hint(requirement.id, stage));
+      entry["data"] = {{"id", requirement.id}, {"stage", stage_name(stage)}};
+      diagnostics.push_back(std::move(entry));
+    }
+  }
+  return diagnostics;
+}
+
+}  // namespace tool::lsp

@@ -1,0 +1,141 @@
+#include "tool/lsp/project_index.h"
+
+#include <algorithm>
+
+#include "tool/scan/read_file.h"
+
+namespace tool::lsp {
+
+namespace {
+
+// How far a file is searched for a NUL byte to call it binary, as the scan does.
+constexpr std::size_t kBinaryProbeSize = 8192;
+
+bool under_root(std::string_view path, std::string_view root) {
+  return root.empty() || path == root ||
+         (path.starts_with(root) && path.size() > root.size() && path[root.size()] == '/');
+}
+
+}  // namespace
+
+void ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> roots,
+                                std::string text) {
+  exclude_.emplace(manifest.exclude);
+  manifest_ = std::move(manifest);
+  roots_ = std::move(roots);
+  manifest_text_ = std::move(text);
+  manifest_lines_ = LineIndex(manifest_text_);
+}
+
+std::optional<std::string> ProjectIndex::relative_path(const std::filesystem::path& path) const {
+  const std::string root = root_.generic_string();
+  const std::string full = path.lexically_normal().generic_string();
+  if (full.size() <= root.size() || !full.starts_with(root) || full[root.size()] != '/') {
+    return std::nullopt;
+  }
+  return full.substr(root.size() + 1);
+}
+
+std::optional<Language> ProjectIndex::language_for(std::string_view path) const {
+  if (!manifest_ || path == kManifestName) {
+    return std::nullopt;
+  }
+  if (std::none_of(roots_.begin(), roots_.end(),
+                   [&](const std::string& root) { return under_root(path, root); })) {
+    return std::nullopt;
+  }
+  // The walk enters no excluded directory, so a path is out when any of its parents is.
+  for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
+       slash = path.find('/', slash + 1)) {
+    if (exclude_->excludes(path.substr(0, slash))) {
+      return std::nullopt;
+    }
+  }
+  if (exclude_->excludes(path)) {
+    return std::nullopt;
+  }
+  const auto slash = path.rfind('/');
+  return manifest_->extensions.language_for(
+      path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+}
+
+void ProjectIndex::count(const std::string& path, const TagScan& scan, bool add) {
+  for (const Tag& tag : scan.tags) {
+    IdEvidence& evidence = evidence_[tag.id];
+    auto& counted = evidence.counts[stage_index(tag.stage)];
+    counted = add ? counted + 1 : counted - 1;
+  }
+  const auto key = files_.find(path);
+  for (const Tag& tag : scan.tags) {
+    const auto found = evidence_.find(tag.id);
+    if (add) {
+      found->second.files.insert(key->first);
+    } else if (found != evidence_.end()) {
+      found->second.files.erase(key->first);
+      const auto& counts = found->second.counts;
+      if (std::all_of(counts.begin(), counts.end(), [](std::size_t n) { return n == 0; })) {
+        evidence_.erase(found);
+      }
+    }
+  }
+}
+
+void ProjectIndex::set_file(const std::string& path, TagScan scan) {
+  remove_file(path);
+  if (scan.tags.empty() && scan.malformed.empty() && scan.malformed_unlisted.count == 0) {
+    return;
+  }
+  files_.emplace(path, std::move(scan));
+  count(path, files_.find(path)->second, true);
+}
+
+void ProjectIndex::remove_file(const std::string& path) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    return;
+  }
+  count(path, found->second, false);
+  files_.erase(found);
+}
+
+void ProjectIndex::rescan_file(const std::string& path) {
+  const auto language = language_for(path);
+  std::string text;
+  if (!language || read_whole_file((root_ / path).string(), text) ||
+      text.find('\0') < kBinaryProbeSize) {
+    remove_file(path);
+    return;
+  }
+  set_file(path, scan_text(*language, text));
+}
+
+void ProjectIndex::replace_all(ScanResult scan,
+                               const std::function<bool(const std::string&)>& keep) {
+  std::vector<std::string> gone;
+  for (const auto& [path, tags] : files_) {
+    if (!keep(path)) {
+      gone.push_back(path);
+    }
+  }
+  for (const auto& path : gone) {
+    remove_file(path);
+  }
+  for (FileScan& file : scan.files) {
+    if (!keep(file.path)) {
+      set_file(file.path,
+               {std::move(file.tags), std::move(file.malformed), file.malformed_unlisted});
+    }
+  }
+}
+
+const TagScan* ProjectIndex::file(std::string_view path) const {
+  const auto found = files_.find(path);
+  return found == files_.end() ? nullptr : &found->second;
+}
+
+const IdEvidence* ProjectIndex::evidence(std::string_view id) const {
+  const auto found = evidence_.find(std::string(id));
+  return found == evidence_.end() ? nullptr : &found->second;
+}
+
+}  // namespace tool::lsp

@@ -1,0 +1,202 @@
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "tool/lsp/diagnostics.h"
+#include "tool/lsp/file_uri.h"
+#include "tool/lsp/session.h"
+#include "tool/manifest/manifest.h"
+#include "tool/scan/roots.h"
+#include "tool/scan/scan.h"
+
+// Keeping the index and the editor in step: documents opened, changed, saved and closed,
+// files changed on disk, whole scans in the background, and the diagnostics they give.
+namespace tool::lsp {
+
+bool Session::is_open(const std::string& path) const {
+  return workspace_->documents.find(workspace_->uri_of(path)) != nullptr;
+}
+
+void Session::did_open(const json& params) {
+  const json& document = params.at("textDocument");
+  const std::string uri = document.at("uri").get<std::string>();
+  const std::string path = workspace_->path_of(uri);
+  workspace_->documents.open(uri, document.at("text").get<std::string>(),
+                             document.value("version", std::int64_t{0}));
+  refresh(path);
+}
+
+void Session::did_change(const json& params) {
+  const json& document = params.at("textDocument");
+  const std::string uri = document.at("uri").get<std::string>();
+  const std::string path = workspace_->path_of(uri);
+  std::vector<TextChange> changes;
+  for (const json& change : params.at("contentChanges")) {
+    TextChange parsed{std::nullopt, change.at("text").get<std::string>()};
+    if (change.contains("range")) {
+      parsed.range = range_from_json(change["range"]);
+    }
+    changes.push_back(std::move(parsed));
+  }
+  try {
+    workspace_->documents.change(uri, document.at("version").get<std::int64_t>(), changes,
+                                 workspace_->encoding);
+  } catch (const std::invalid_argument& error) {
+    log(LogType::kWarning, error.what());
+    return;
+  }
+  refresh(path);
+}
+
+void Session::did_save(const json& params) {
+  const std::string path =
+      workspace_->path_of(params.at("textDocument").at("uri").get<std::string>());
+  if (path == kManifestName) {
+    // Its roots, exclusions and extensions decide which files hold tags.
+    if (!manifest_error_) {
+      start_scan();
+    }
+    publish_manifest();
+    return;
+  }
+  refresh(path);
+}
+
+void Session::did_close(const json& params) {
+  const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  const std::string path = workspace_->path_of(uri);
+  workspace_->documents.close(uri);
+  if (path == kManifestName) {
+    refresh(path);
+    return;
+  }
+  // The disk's text counts again, and the diagnostics of unsaved text go with the editor's.
+  workspace_->index.rescan_file(path);
+  publish(path, json::array());
+  publish_manifest();
+}
+
+void Session::watched_files_changed(const json& params) {
+  bool manifest_changed = false;
+  for (const json& change : params.at("changes")) {
+    const auto path = path_of_uri(change.at("uri").get<std::string>());
+    const auto relative = path ? workspace_->index.relative_path(*path) : std::nullopt;
+    if (!relative || is_open(*relative)) {
+      continue;  // The editor's text of an open file is newer than the disk's.
+    }
+    if (*relative == kManifestName) {
+      manifest_changed = true;
+    } else {
+      workspace_->index.rescan_file(*relative);
+    }
+  }
+  if (manifest_changed) {
+    refresh(std::string(kManifestName));
+    if (!manifest_error_) {
+      start_scan();
+    }
+  }
+  publish_manifest();
+}
+
+void Session::refresh(const std::string& path) {
+  const Source source = workspace_->source(path);
+  if (path == kManifestName) {
+    load_manifest(source.text);
+    publish_open_files();
+    publish_manifest();
+    return;
+  }
+  const auto language = workspace_->index.language_for(path);
+  if (language) {
+    workspace_->index.set_file(path, scan_text(*language, source.text));
+  } else {
+    workspace_->index.remove_file(path);
+  }
+  publish(path, file_diagnostics(*workspace_, path));
+  publish_manifest();
+}
+
+void Session::load_manifest(const std::string& text) {
+  try {
+    Manifest manifest = parse_manifest(text);
+    auto roots = resolve_roots(workspace_->index.root(), manifest);
+    workspace_->index.set_manifest(std::move(manifest), std::move(roots), text);
+    manifest_error_.reset();
+  } catch (const ManifestError& error) {
+    // The last manifest that parsed stays, so that hover and completion go on working.
+    manifest_error_ = error;
+  }
+}
+
+void Session::start_scan() {
+  const Manifest* manifest = workspace_->index.manifest();
+  if (manifest == nullptr) {
+    return;
+  }
+  const std::uint64_t generation = ++scan_generation_;
+  // The scan works on copies, as the index may change while it runs.
+  std::thread([queue = queue_, root = workspace_->index.root(), manifest = *manifest,
+               roots = workspace_->index.roots(), generation] {
+    const auto began = std::chrono::steady_clock::now();
+    ScanFinished finished{generation, std::nullopt, {}, {}};
+    try {
+      finished.result = scan_project(root, manifest, roots);
+    } catch (const std::exception& error) {
+      finished.error = error.what();
+    }
+    finished.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    queue->push({std::move(finished)});
+  }).detach();
+}
+
+void Session::on_scan(ScanFinished& finished) {
+  if (finished.generation != scan_generation_) {
+    return;
+  }
+  if (!finished.result) {
+    log(LogType::kError, fmt::format("the project could not be scanned: {}", finished.error));
+    return;
+  }
+  const std::size_t files_scanned = finished.result->files_scanned;
+  workspace_->index.replace_all(std::move(*finished.result),
+                                [&](const std::string& path) { return is_open(path); });
+  scanned_ = true;
+  log(LogType::kInfo, fmt::format("indexed {} files ({} with tags) in {} ms", files_scanned,
+                                  workspace_->index.files().size(), finished.took.count()));
+  publish_open_files();
+  publish_manifest();
+}
+
+void Session::publish(const std::string& path, json diagnostics) {
+  json params = {{"uri", workspace_->uri_of(path)}, {"diagnostics", std::move(diagnostics)}};
+  if (const Document* document = workspace_->documents.find(params["uri"].get<std::string>())) {
+    params["version"] = document->version;
+  }
+  send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
+}
+
+void Session::publish_open_files() {
+  for (const std::string& uri : workspace_->documents.uris()) {
+    const auto path = path_of_uri(uri);
+    const auto relative = path ? workspace_->index.relative_path(*path) : std::nullopt;
+    if (relative && *relative != kManifestName) {
+      publish(*relative, file_diagnostics(*workspace_, *relative));
+    }
+  }
+}
+
+void Session::publish_manifest() {
+  json diagnostics =
+      manifest_diagnostics(*workspace_, manifest_error_ ? &*manifest_error_ : nullptr, scanned_);
+  // Most edits leave the manifest's findings as they were; the editor hears of changes only.
+  if (diagnostics == published_manifest_) {
+    return;
+  }
+  published_manifest_ = diagnostics;
+  publish(std::string(kManifestName), std::move(diagnostics));
+}
+
+}  // namespace tool::lsp
