@@ -4,7 +4,7 @@
 
 #include "tool/lex/comment_spans.h"
 #include "tool/manifest/manifest.h"
-#include "tool/manifest/requirement_id.h"
+#include "tool/base/requirement_id.h"
 
 namespace tool::lsp {
 

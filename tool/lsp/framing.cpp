@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "tool/manifest/ascii_case.h"
+#include "tool/base/ascii_case.h"
 
 namespace tool::lsp {
 

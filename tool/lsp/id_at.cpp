@@ -1,7 +1,7 @@
 #include "tool/lsp/id_at.h"
 
 #include "tool/manifest/manifest.h"
-#include "tool/manifest/requirement_id.h"
+#include "tool/base/requirement_id.h"
 
 namespace tool::lsp {
 

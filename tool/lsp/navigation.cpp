@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tool/lsp/id_at.h"
-#include "tool/manifest/ascii_case.h"
+#include "tool/base/ascii_case.h"
 #include "tool/manifest/manifest.h"
 
 namespace tool::lsp {
