@@ -23,6 +23,9 @@ packages=(
   nodejs
   python3-jsonschema
   cmark-gfm
+  # Real test runners write the JUnit XML that --results reads (tests/results).
+  catch2
+  python3-pytest
   chromium
   # The manual pages, the Debian packages and their check (tests/packaging).
   help2man
