@@ -41,16 +41,19 @@ std::string stage_summary(const RequirementTrace& requirement) {
 }
 
 // "covered" or "missing"; with test results, a covered requirement is "verified", "failed"
-// or "unverified" once a unit or int stage of it has evidence.
-std::string verdict(const RequirementTrace& requirement, const TextStyle& style) {
+// or "unverified" once a unit or int stage of it has evidence, and every word is padded to
+// the longest so that the stages line up.
+std::string verdict(const RequirementTrace& requirement, bool judged, const TextStyle& style) {
+  const std::size_t width = judged ? stage_state_name(StageState::kUnverified).size() : 0;
+  const auto padded = [&](std::string_view word) { return fmt::format("{:<{}}", word, width); };
   if (!requirement.covered()) {
-    return style.bad("missing");
+    return style.bad(padded("missing"));
   }
   const auto state = requirement.state();
   if (!state) {
-    return style.good("covered");
+    return style.good(padded("covered"));
   }
-  const std::string_view word = stage_state_name(*state);
+  const std::string word = padded(stage_state_name(*state));
   return *state == StageState::kVerified ? style.good(word) : style.bad(word);
 }
 
@@ -61,7 +64,8 @@ void write_requirement_lines(std::ostream& out, const Trace& trace, const TextSt
   }
   for (const auto& requirement : trace.requirements) {
     out << fmt::format("{:<{}}  {}  {}\n", requirement.requirement->id, width,
-                       verdict(requirement, style), stage_summary(requirement));
+                       verdict(requirement, trace.results.has_value(), style),
+                       stage_summary(requirement));
   }
 }
 
@@ -166,8 +170,13 @@ std::string summary_line(const Report& report) {
                        stage_name(*request.missing), tail);
   }
   if (request.kind == ReportKind::kTrace && trace.requirements.size() == 1) {
-    return fmt::format("{}: {}, {}", trace.requirements[0].requirement->id,
-                       totals.covered == 1 ? "covered" : "missing", tail);
+    const auto& requirement = trace.requirements[0];
+    const auto state = requirement.covered() ? requirement.state() : std::nullopt;
+    return fmt::format("{}: {}, {}", requirement.requirement->id,
+                       state                  ? stage_state_name(*state)
+                       : totals.covered == 1 ? "covered"
+                                              : "missing",
+                       tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
   return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"), in_scope,
