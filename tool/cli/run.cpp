@@ -1,9 +1,9 @@
 #include "tool/cli/run.h"
 
-#include "tool/manifest/manifest.h"
 #include <fmt/format.h>
 
 #include "tool/manifest/errors.h"
+#include "tool/manifest/manifest.h"
 #include "tool/report/report.h"
 #include "tool/results/test_run.h"
 #include "tool/scan/glob_files.h"
@@ -34,8 +34,8 @@ ReportKind report_kind(Command command) {
 // when neither names any. A manifest pattern that matches no file is an error: a CI job
 // whose tests wrote no results must not pass as though no results were asked for.
 std::optional<std::vector<ResultsSource>> results_sources(const Options& options,
-                                                           const Manifest& manifest,
-                                                           const std::filesystem::path& root) {
+                                                          const Manifest& manifest,
+                                                          const std::filesystem::path& root) {
   std::vector<ResultsSource> sources;
   for (const auto& path : options.results) {
     sources.push_back({path, path});

@@ -179,10 +179,9 @@ void write_array_member(std::ostream& out, std::string_view key, const Items& it
 void write_json_report(std::ostream& out, const Report& report) {
   out << "{\n";
   const Trace& trace = report.trace;
-  write_array_member(out, "requirements", trace.requirements,
-                     [&](const RequirementTrace& requirement) {
-                       return requirement_json(requirement, trace);
-                     });
+  write_array_member(
+      out, "requirements", trace.requirements,
+      [&](const RequirementTrace& requirement) { return requirement_json(requirement, trace); });
   write_array_member(out, "findings", trace.findings, finding_json);
   write_array_member(out, "skipped", trace.skipped, skipped_json);
   if (const auto& results = trace.results) {

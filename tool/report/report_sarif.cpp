@@ -208,9 +208,10 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   if (!notifications.empty()) {
     invocation["toolExecutionNotifications"] = std::move(notifications);
   }
-  write_document(out, document({{"tool", {{"driver", driver_json(report.trace.results.has_value())}}},
-                                {"invocations", Json::array({std::move(invocation)})},
-                                {"results", std::move(results)}}));
+  write_document(out,
+                 document({{"tool", {{"driver", driver_json(report.trace.results.has_value())}}},
+                           {"invocations", Json::array({std::move(invocation)})},
+                           {"results", std::move(results)}}));
 }
 
 void write_sarif_error(std::ostream& out, std::string_view kind, std::string_view message,

@@ -18,9 +18,9 @@ std::string counted(std::size_t count, std::string_view noun) {
 
 // "3", or with test results "3 verified".
 std::string stage_count(const StageCoverage& coverage) {
-  return coverage.state ? fmt::format("{} {}", coverage.evidence.size(),
-                                      stage_state_name(*coverage.state))
-                        : fmt::format("{}", coverage.evidence.size());
+  return coverage.state
+             ? fmt::format("{} {}", coverage.evidence.size(), stage_state_name(*coverage.state))
+             : fmt::format("{}", coverage.evidence.size());
 }
 
 // "impl:2 unit:0": the required stages with their evidence count, and the stages that have
@@ -132,9 +132,10 @@ void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyl
 void write_results_warnings(std::ostream& out, const TraceResults& results,
                             const TextStyle& style) {
   for (const auto& name : results.conflicts) {
-    out << fmt::format("{}: {} passed in one results file and failed in another; counted as "
-                       "failed\n",
-                       style.place(name), style.warning("warning:"));
+    out << fmt::format(
+        "{}: {} passed in one results file and failed in another; counted as "
+        "failed\n",
+        style.place(name), style.warning("warning:"));
   }
   for (const auto& ambiguous : results.ambiguous) {
     const TestCase& test = results.tests[ambiguous.test];
@@ -151,11 +152,10 @@ std::string results_line(const Report& report) {
     return "";
   }
   const ReportTotals totals = report.totals();
-  return fmt::format("; {} verified, {} failed, {} unverified; {}, {}, {} linked to no tag",
-                     totals.verified, totals.failed, totals.unverified,
-                     counted(results->files, "results file"),
-                     counted(results->tests.size(), "test case"),
-                     results->tests.size() - results->linked_count());
+  return fmt::format(
+      "; {} verified, {} failed, {} unverified; {}, {}, {} linked to no tag", totals.verified,
+      totals.failed, totals.unverified, counted(results->files, "results file"),
+      counted(results->tests.size(), "test case"), results->tests.size() - results->linked_count());
 }
 
 std::string summary_line(const Report& report) {
@@ -173,9 +173,9 @@ std::string summary_line(const Report& report) {
     const auto& requirement = trace.requirements[0];
     const auto state = requirement.covered() ? requirement.state() : std::nullopt;
     return fmt::format("{}: {}, {}", requirement.requirement->id,
-                       state                  ? stage_state_name(*state)
+                       state                 ? stage_state_name(*state)
                        : totals.covered == 1 ? "covered"
-                                              : "missing",
+                                             : "missing",
                        tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";

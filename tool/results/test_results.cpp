@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <pugixml.hpp>
 
 #include <fmt/format.h>
-#include <pugixml.hpp>
 
 #include "tool/manifest/errors.h"
 
@@ -26,8 +26,8 @@ constexpr unsigned kParseOptions =
 constexpr std::size_t kMessageLimit = 300;
 
 std::size_t line_at(std::string_view text, std::ptrdiff_t offset) {
-  const auto end = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
-      offset, 0, static_cast<std::ptrdiff_t>(text.size())));
+  const auto end = static_cast<std::size_t>(
+      std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + end, '\n'));
 }
 
@@ -89,8 +89,7 @@ std::optional<std::size_t> line_number(std::string_view digits) {
 void read_outcome(const pugi::xml_node& testcase, TestCase& test) {
   const std::string_view status = testcase.attribute("status").as_string();
   const std::string_view result = testcase.attribute("result").as_string();
-  if (status == "notrun" || status == "disabled" || result == "skipped" ||
-      result == "suppressed") {
+  if (status == "notrun" || status == "disabled" || result == "skipped" || result == "suppressed") {
     test.outcome = TestOutcome::kSkipped;
   }
   if (status == "fail") {
@@ -148,8 +147,7 @@ std::vector<TestCase> parse_results(std::string_view text, std::string_view path
   const pugi::xml_parse_result parsed =
       document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed) {
-    fail(path, line_at(text, parsed.offset),
-         fmt::format("invalid XML: {}", parsed.description()));
+    fail(path, line_at(text, parsed.offset), fmt::format("invalid XML: {}", parsed.description()));
   }
   const pugi::xml_node root = document.document_element();
   const std::string_view root_name = root.name();
@@ -159,13 +157,16 @@ std::vector<TestCase> parse_results(std::string_view text, std::string_view path
                      "report",
                      root_name));
   }
+
   // Suites nest to any depth; a stack, not recursion, walks them.
   struct Suite {
     pugi::xml_node node;
     bool lines_from_zero;
   };
+
   std::vector<TestCase> tests;
-  std::vector<Suite> suites{{root, root.attribute("name").as_string() == std::string_view("pytest")}};
+  std::vector<Suite> suites{
+      {root, root.attribute("name").as_string() == std::string_view("pytest")}};
   while (!suites.empty()) {
     const Suite suite = suites.back();
     suites.pop_back();
@@ -175,9 +176,8 @@ std::vector<TestCase> parse_results(std::string_view text, std::string_view path
       if (name == "testcase") {
         tests.push_back(read_testcase(child, suite.lines_from_zero));
       } else if (name == "testsuite") {
-        nested.push_back({child, suite.lines_from_zero ||
-                                     child.attribute("name").as_string() ==
-                                         std::string_view("pytest")});
+        nested.push_back({child, suite.lines_from_zero || child.attribute("name").as_string() ==
+                                                              std::string_view("pytest")});
       }
     }
     // Nested suites in document order.

@@ -27,10 +27,9 @@ std::string identity(const TestCase& test) {
 }
 
 void merge_into(TestCase& kept, TestCase&& other, std::vector<std::string>& conflicts) {
-  const bool disagree = (kept.outcome == TestOutcome::kPassed &&
-                         other.outcome == TestOutcome::kFailed) ||
-                        (kept.outcome == TestOutcome::kFailed &&
-                         other.outcome == TestOutcome::kPassed);
+  const bool disagree =
+      (kept.outcome == TestOutcome::kPassed && other.outcome == TestOutcome::kFailed) ||
+      (kept.outcome == TestOutcome::kFailed && other.outcome == TestOutcome::kPassed);
   if (disagree) {
     conflicts.push_back(kept.display_name());
   }

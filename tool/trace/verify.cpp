@@ -40,20 +40,24 @@ StageState stage_state(const StageCoverage& coverage) {
   return any(EvidenceState::kPassed) ? StageState::kVerified : StageState::kUnverified;
 }
 
-Finding failed_evidence(const RequirementTrace& requirement, Stage stage,
-                        const Evidence& evidence, const std::vector<TestCase>& tests) {
+Finding failed_evidence(const RequirementTrace& requirement, Stage stage, const Evidence& evidence,
+                        const std::vector<TestCase>& tests) {
   std::vector<std::string> failures;
   for (std::size_t test : evidence.tests) {
     if (tests[test].outcome == TestOutcome::kFailed) {
       const TestCase& failed = tests[test];
-      failures.push_back(failed.message.empty()
-                             ? fmt::format("test \"{}\" failed", failed.display_name())
-                             : fmt::format("test \"{}\" failed: {}", failed.display_name(),
-                                           failed.message));
+      failures.push_back(
+          failed.message.empty()
+              ? fmt::format("test \"{}\" failed", failed.display_name())
+              : fmt::format("test \"{}\" failed: {}", failed.display_name(), failed.message));
     }
   }
-  return {FindingCode::kFailedEvidence, requirement.requirement->id, stage, evidence.path,
-          evidence.line, std::nullopt,
+  return {FindingCode::kFailedEvidence,
+          requirement.requirement->id,
+          stage,
+          evidence.path,
+          evidence.line,
+          std::nullopt,
           fmt::format("{} evidence of {}: {}", stage_name(stage), requirement.requirement->id,
                       fmt::join(failures, "; "))};
 }
@@ -65,8 +69,12 @@ Finding unverified_stage(const RequirementTrace& requirement, Stage stage) {
     skipped += evidence.state == EvidenceState::kSkipped ? 1U : 0U;
     not_run += evidence.state == EvidenceState::kNotRun ? 1U : 0U;
   }
-  return {FindingCode::kUnverifiedStage, requirement.requirement->id, stage,
-          std::string(kManifestName), requirement.requirement->line, std::nullopt,
+  return {FindingCode::kUnverifiedStage,
+          requirement.requirement->id,
+          stage,
+          std::string(kManifestName),
+          requirement.requirement->line,
+          std::nullopt,
           fmt::format("{}: no passing {} test: of its {} evidence, {} skipped, {} in no test "
                       "case of the results",
                       requirement.requirement->id, stage_name(stage),
@@ -114,8 +122,8 @@ void add_findings(Trace& trace) {
 void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
                   const std::filesystem::path& project_root) {
   const TestLinks links(run.tests, scan, project_root);
-  TraceResults results{run.files, std::move(run.tests), {}, std::move(run.conflicts),
-                       links.ambiguous()};
+  TraceResults results{
+      run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous()};
   results.linked.assign(results.tests.size(), false);
   for (const FileScan& file : scan.files) {
     for (const Tag& tag : file.tags) {

@@ -65,10 +65,9 @@ class Results : public testing::Test {
 };
 
 TEST_F(Results, LinksTagsToTheTestCaseDefinedNearestAbove) {
-  project_.write("results.xml",
-                 testsuite("<testcase classname=\"t.global\" name=\"adds numbers\"/>"
-                           "<testcase classname=\"t.global\" name=\"subtracts\"/>"
-                           "<testcase classname=\"t.global\" name=\"tagless\"/>"));
+  project_.write("results.xml", testsuite("<testcase classname=\"t.global\" name=\"adds numbers\"/>"
+                                          "<testcase classname=\"t.global\" name=\"subtracts\"/>"
+                                          "<testcase classname=\"t.global\" name=\"tagless\"/>"));
   const json report = run_json({"check", "--json", "--results", "results.xml"}, 0);
   const json a = stage(report, 0);
   ASSERT_EQ(2U, a["evidence"].size());
@@ -113,18 +112,18 @@ TEST_F(Results, AFailedTestFailsEveryRequirementItsTagsName) {
 }
 
 TEST_F(Results, AStageWithoutAPassingTestIsUnverified) {
-  project_.write("results.xml",
-                 testsuite("<testcase name=\"adds numbers\"><skipped/></testcase>"
-                           "<testcase name=\"subtracts\"/>"));
+  project_.write("results.xml", testsuite("<testcase name=\"adds numbers\"><skipped/></testcase>"
+                                          "<testcase name=\"subtracts\"/>"));
   const json report = run_json({"check", "--json", "--results", "results.xml"}, 1);
   EXPECT_EQ("unverified", stage(report, 0)["state"]);
   ASSERT_EQ(1U, report["findings"].size());
   EXPECT_EQ("unverified_stage", report["findings"][0]["code"]);
   EXPECT_EQ("REQ-A", report["findings"][0]["requirementId"]);
   EXPECT_EQ("quillmark.toml", report["findings"][0]["path"]);
-  EXPECT_EQ("REQ-A: no passing unit test: of its 2 evidence, 1 skipped, 1 in no test case of "
-            "the results",
-            report["findings"][0]["message"]);
+  EXPECT_EQ(
+      "REQ-A: no passing unit test: of its 2 evidence, 1 skipped, 1 in no test case of "
+      "the results",
+      report["findings"][0]["message"]);
 }
 
 // Two results files disagree: failed wins, and the test case is named.
@@ -156,12 +155,14 @@ TEST_F(Results, MatchesReportedPathsByTheirTail) {
   project_.write("tests/a/x_test.cpp", "TEST(S, A) {\n  // [unit->REQ-A]\n}\n");
   project_.write("tests/b/x_test.cpp", "TEST(S, B) {\n  // [unit->REQ-B]\n}\n");
   const std::string inside = (project_.path() / "tests/b/x_test.cpp").string();
-  project_.write("results.xml",
-                 testsuite("<testcase classname=\"S\" name=\"A\" file=\"/ci/work/a/x_test.cpp\" "
-                           "line=\"1\"/>"
-                           "<testcase classname=\"S\" name=\"B\" file=\"" + inside +
-                           "\" line=\"1\"/>"
-                           "<testcase classname=\"S\" name=\"C\" file=\"x_test.cpp\" line=\"1\"/>"));
+  project_.write(
+      "results.xml",
+      testsuite("<testcase classname=\"S\" name=\"A\" file=\"/ci/work/a/x_test.cpp\" "
+                "line=\"1\"/>"
+                "<testcase classname=\"S\" name=\"B\" file=\"" +
+                inside +
+                "\" line=\"1\"/>"
+                "<testcase classname=\"S\" name=\"C\" file=\"x_test.cpp\" line=\"1\"/>"));
   const json report = run_json({"check", "--json", "--results", "results.xml"}, 0);
   EXPECT_EQ(json::array({"S.A"}), stage(report, 0)["evidence"][0]["tests"]);
   EXPECT_EQ(json::array({"S.B"}), stage(report, 1)["evidence"][0]["tests"]);
@@ -198,21 +199,25 @@ TEST_F(Results, ManifestPathsAreReadUnlessTheCommandLineNamesFiles) {
 TEST_F(Results, ResultsThatCannotBeReadAreInvalidArguments) {
   project_.write("bad.xml", "<testsuites>\n<testsuite>\n");
   project_.write("empty.toml", "");
+
   struct Row {
     std::vector<std::string> arguments;
     std::string manifest;
     std::string message;
   };
-  const std::string manifest_glob =
-      std::string(kManifest) + "[results]\npaths = [\"out/*.xml\"]\n";
+
+  const std::string manifest_glob = std::string(kManifest) + "[results]\npaths = [\"out/*.xml\"]\n";
   const Row rows[] = {
-      {{"check", "--results", "missing.xml"}, std::string(kManifest),
+      {{"check", "--results", "missing.xml"},
+       std::string(kManifest),
        "error: invalid argument: missing.xml: cannot read the test results: No such file or "
        "directory\n"},
-      {{"check", "--results", "bad.xml"}, std::string(kManifest),
+      {{"check", "--results", "bad.xml"},
+       std::string(kManifest),
        "error: invalid argument: bad.xml:2: cannot read the test results: invalid XML: Start-end "
        "tags mismatch\n"},
-      {{"check"}, manifest_glob,
+      {{"check"},
+       manifest_glob,
        "error: invalid argument: quillmark.toml:10:10: results path \"out/*.xml\" matches no "
        "file\n"},
   };

@@ -35,6 +35,7 @@ TEST(ParseResults, ReadsEachRunnersTestCase) {
     TestOutcome outcome;
     std::string_view message;
   };
+
   const Row rows[] = {
       {"GoogleTest passed",
        R"(<testsuites><testsuite name="Calc"><testcase name="Adds" file="/src/a_test.cpp" line="12" status="run" result="completed" classname="Calc"/></testsuite></testsuites>)",
@@ -69,8 +70,8 @@ TEST(ParseResults, ReadsEachRunnersTestCase) {
        R"(<testsuites><testsuite name="outer"><testsuite name="inner"><testcase classname="integration" name="tla_tags_are_scanned" time="0.01"/></testsuite></testsuite></testsuites>)",
        "tla_tags_are_scanned", "", 0, TestOutcome::kPassed, ""},
       {"a line that is no number",
-       R"(<testsuite><testcase name="x" file="a.cpp" line="twelve"/></testsuite>)", "x", "a.cpp",
-       0, TestOutcome::kPassed, ""},
+       R"(<testsuite><testcase name="x" file="a.cpp" line="twelve"/></testsuite>)", "x", "a.cpp", 0,
+       TestOutcome::kPassed, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.flavour);
@@ -100,6 +101,7 @@ TEST(ParseResults, RejectsWhatIsNoJUnitReportWithPathAndLine) {
     std::string_view xml;
     std::string_view message;
   };
+
   const Row rows[] = {
       {"<testsuites>\n<testsuite>\n</testsuites>",
        "results.xml:3: cannot read the test results: invalid XML: Start-end tags mismatch"},
@@ -146,8 +148,9 @@ TEST(ParseResults, KeepsNamelessTestsAndInvalidUtf8AsGiven) {
 TEST(ParseResults, CutsLongMessagesToOneLine) {
   const std::string long_message(1000, 'x');
   const auto tests = tool::parse_results(
-      fmt::format("<testsuite><testcase name=\"t\"><failure message=\"{}\"/></testcase></testsuite>",
-                  long_message),
+      fmt::format(
+          "<testsuite><testcase name=\"t\"><failure message=\"{}\"/></testcase></testsuite>",
+          long_message),
       "results.xml");
   ASSERT_EQ(1U, tests.size());
   EXPECT_EQ(std::string(300, 'x') + "...", tests[0].message);
@@ -156,10 +159,12 @@ TEST(ParseResults, CutsLongMessagesToOneLine) {
 TEST(ReadResultsFile, NamesTheFileThatCannotBeRead) {
   const tool_test::ScratchDir scratch;
   scratch.make_dir("dir");
+
   struct Row {
     std::string path;
     std::string message;
   };
+
   const Row rows[] = {
       {"missing.xml", "missing.xml: cannot read the test results: No such file or directory"},
       {"dir", "dir: cannot read the test results: not a regular file"},
@@ -188,10 +193,12 @@ tool::TestCase test_case(std::string name, TestOutcome outcome, std::string file
 // given by one of them is kept; nameless test cases stay apart.
 TEST(TestRun, MergesTestCasesOfManyFiles) {
   tool::TestRun run;
-  tool::add_to_run(run, {test_case("A", TestOutcome::kPassed), test_case("B", TestOutcome::kSkipped),
-                         test_case("", TestOutcome::kPassed)});
-  tool::add_to_run(run, {test_case("A", TestOutcome::kFailed, "a_test.cpp"),
-                         test_case("B", TestOutcome::kPassed), test_case("", TestOutcome::kFailed)});
+  tool::add_to_run(run,
+                   {test_case("A", TestOutcome::kPassed), test_case("B", TestOutcome::kSkipped),
+                    test_case("", TestOutcome::kPassed)});
+  tool::add_to_run(run,
+                   {test_case("A", TestOutcome::kFailed, "a_test.cpp"),
+                    test_case("B", TestOutcome::kPassed), test_case("", TestOutcome::kFailed)});
   EXPECT_EQ(2U, run.files);
   ASSERT_EQ(4U, run.tests.size());
   EXPECT_EQ(TestOutcome::kFailed, run.tests[0].outcome);
