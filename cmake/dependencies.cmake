@@ -7,6 +7,7 @@
 # The sanitizer and fuzz presets turn the option off: their runtimes want a dynamic link.
 find_package(fmt CONFIG REQUIRED)
 find_package(tomlplusplus CONFIG REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
 
 option(ISSUES_STATIC_LINK "Link quillmark and the suite statically, so that they start fast" ON)
 
@@ -14,15 +15,20 @@ add_library(issues_fmt INTERFACE)
 add_library(issues::fmt ALIAS issues_fmt)
 add_library(issues_toml INTERFACE)
 add_library(issues::toml ALIAS issues_toml)
+add_library(issues_pugixml INTERFACE)
+add_library(issues::pugixml ALIAS issues_pugixml)
 
 if(ISSUES_STATIC_LINK)
   target_link_libraries(issues_fmt INTERFACE fmt::fmt-header-only)
   get_target_property(toml_includes tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DIRECTORIES)
   target_include_directories(issues_toml SYSTEM INTERFACE ${toml_includes})
   target_compile_definitions(issues_toml INTERFACE TOML_HEADER_ONLY=1)
+  # Debian ships pugixml's static library too.
+  target_link_libraries(issues_pugixml INTERFACE pugixml::static)
 else()
   target_link_libraries(issues_fmt INTERFACE fmt::fmt)
   target_link_libraries(issues_toml INTERFACE tomlplusplus::tomlplusplus)
+  target_link_libraries(issues_pugixml INTERFACE pugixml::shared)
 endif()
 
 # Links an executable statically when ISSUES_STATIC_LINK is on, position-dependent, so that

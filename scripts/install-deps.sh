@@ -23,6 +23,9 @@ packages=(
   nodejs
   python3-jsonschema
   cmark-gfm
+  # Real test runners write the JUnit XML that --results reads (tests/results).
+  catch2
+  python3-pytest
   chromium
   # A real editor for the language server's test (tests/lsp).
   neovim

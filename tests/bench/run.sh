@@ -7,6 +7,8 @@
 #   scan1g    the same on a 1 GiB tree
 #   lsp1g     quillmark lsp on the 1 GiB tree: first scan, edit to diagnostics, completion,
 #             hover, memory (absolute figures; an editor's budget is the yardstick)
+#   results   check --json --results on 100,000 test cases, by file and line and by name
+#             alone / check --json without results
 #
 #   tests/bench/run.sh FIGURE BUILD [BEFORE_BUILD] [TREES]
 #
@@ -19,7 +21,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-figure=${1:?figure: startup, suite, scan100, scan1g, html1g or lsp1g}
+figure=${1:?figure: startup, suite, scan100, scan1g, html1g, lsp1g or results}
 build=$(cd "${2:?build directory}" && pwd)
 before=${3:+$(cd "$3" && pwd)}
 trees=${4:-${TMPDIR:-/tmp}}
@@ -99,6 +101,17 @@ case $figure in
     ;;
   lsp1g)
     python3 "$here/lsp_bench.py" "$build/quillmark" "$(tree 1024)" "${RUNS:-100}"
+    ;;
+  results)
+    # 100,000 test cases in 1,000 files, a tag in each; check exits 1 for the failed ones.
+    root=$trees/quillmark-bench-results
+    if [[ ! -f $root/gtest.xml ]]; then
+      python3 "$here/make_results.py" "$root" 100000
+    fi
+    ls -l "$root/gtest.xml" "$root/names.xml"
+    compare --cwd "$root" "$build/quillmark check --json --results gtest.xml" \
+      "$build/quillmark check --json --results names.xml" \
+      ${before:+"$before/quillmark check --json"} "$build/quillmark check --json"
     ;;
   *) echo "unknown figure: $figure" >&2; exit 2 ;;
 esac

@@ -60,12 +60,22 @@ struct Values {
   std::string format;
   std::string output;
   std::string link_base;
+  std::vector<std::string> results;
   bool json = false;
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
   command.add_flag("--json", values.json,
                    "print the report as one JSON document (also on error); --format json");
+}
+
+void add_results_option(CLI::App& command, Values& values) {
+  command
+      .add_option("--results", values.results,
+                  "JUnit XML test results: unit and int evidence counts once its test passed "
+                  "(repeatable; default: [results] paths of the manifest)")
+      ->type_name("FILE")
+      ->allow_extra_args(false);
 }
 
 void add_scope_options(CLI::App& command, Values& values) {
@@ -91,16 +101,19 @@ Commands add_commands(CLI::App& app, Values& values) {
   CLI::App* check = app.add_subcommand(
       "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
   add_scope_options(*check, values);
+  add_results_option(*check, values);
   add_json_flag(*check, values);
 
   CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
   trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
+  add_results_option(*trace, values);
   add_json_flag(*trace, values);
 
   CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
   add_scope_options(*list, values);
   list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
       ->type_name("STAGE");
+  add_results_option(*list, values);
   add_json_flag(*list, values);
 
   CLI::App* init = app.add_subcommand(
@@ -199,6 +212,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   }
   options.output = values.output;
   options.link_base = values.link_base;
+  options.results = values.results;
   options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
   options.scope.ids = split_ids(values.ids);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tool/base/stage.h"
 #include "tool/report/format.h"
@@ -31,6 +32,9 @@ struct Options {
   ReportFormat format = ReportFormat::kText;
   // --output: write the report to this file, whole or not at all; empty for standard output.
   std::filesystem::path output;
+  // --results: JUnit XML files whose test cases judge the unit and int evidence; when
+  // empty, those of the manifest's [results] paths.
+  std::vector<std::string> results;
   // --link-base: where the HTML report's evidence links lead.
   std::string link_base;
   // --color as given; main settles `auto` against the terminal and NO_COLOR.

@@ -1,11 +1,17 @@
 #include "tool/cli/run.h"
 
+#include <fmt/format.h>
+
+#include "tool/manifest/errors.h"
 #include "tool/manifest/manifest.h"
 #include "tool/report/report.h"
+#include "tool/results/test_run.h"
+#include "tool/scan/glob_files.h"
 #include "tool/scan/roots.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/scope.h"
 #include "tool/trace/trace.h"
+#include "tool/trace/verify.h"
 
 namespace tool {
 
@@ -25,6 +31,34 @@ ReportKind report_kind(Command command) {
   return ReportKind::kCheck;
 }
 
+// The results files of --results, else those of the manifest's [results] paths; nothing
+// when neither names any. A manifest pattern that matches no file is an error: a CI job
+// whose tests wrote no results must not pass as though no results were asked for.
+std::optional<std::vector<ResultsSource>> results_sources(const Options& options,
+                                                          const Manifest& manifest,
+                                                          const std::filesystem::path& root) {
+  std::vector<ResultsSource> sources;
+  for (const auto& path : options.results) {
+    sources.push_back({path, path});
+  }
+  if (options.results.empty()) {
+    for (const ResultsPattern& pattern : manifest.results) {
+      const auto files = glob_files(root, pattern.pattern);
+      if (files.empty()) {
+        throw InvalidArgument(fmt::format("{}: results path \"{}\" matches no file",
+                                          format_position(pattern.where), pattern.pattern));
+      }
+      for (const auto& file : files) {
+        sources.push_back({(root / file).string(), file});
+      }
+    }
+  }
+  if (sources.empty()) {
+    return std::nullopt;
+  }
+  return sources;
+}
+
 }  // namespace
 
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
@@ -33,8 +67,16 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const Manifest manifest = read_manifest(project_root);
   const auto roots = resolve_roots(project_root, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
+  // Read before the scan: a results file that cannot be read ends the run at once.
+  std::optional<TestRun> test_run;
+  if (const auto sources = results_sources(options, manifest, project_root)) {
+    test_run = read_test_run(*sources);
+  }
   const ScanResult scan = scan_project(project_root, manifest, roots);
   Trace trace = build_trace(manifest, scope, scan);
+  if (test_run) {
+    verify_trace(trace, std::move(*test_run), scan, project_root);
+  }
   if (options.command == Command::kList && options.missing) {
     keep_lacking(trace, *options.missing);
   }

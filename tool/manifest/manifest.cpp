@@ -32,7 +32,7 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
   } catch (const toml::parse_error& error) {
     nodes.fail(error.source(), fmt::format("invalid TOML: {}", error.description()));
   }
-  nodes.check_keys(root, {"scan", "types", "requirements", "groups"}, "the manifest");
+  nodes.check_keys(root, {"scan", "types", "requirements", "groups", "results"}, "the manifest");
   Manifest manifest;
   // Requirements are read before groups and after types whatever the file's order: a group
   // can only be checked against declared ids, a requirement against types.
@@ -47,6 +47,9 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
   }
   if (const toml::node* groups = root.get("groups")) {
     read_groups(nodes, nodes.array_at(*groups, "\"groups\""), manifest);
+  }
+  if (const toml::node* results = root.get("results")) {
+    read_results(nodes, nodes.table_at(*results, "\"results\""), manifest);
   }
   return manifest;
 }

@@ -44,6 +44,12 @@ struct ScanRoot {
   SourcePosition where;
 };
 
+// One entry of [results] paths: a glob over project-relative paths of JUnit XML files.
+struct ResultsPattern {
+  std::string pattern;
+  SourcePosition where;
+};
+
 // One [types] entry.
 struct RequirementType {
   std::string name;
@@ -66,6 +72,8 @@ struct Manifest {
   std::vector<Requirement> requirements;
   // In manifest order.
   std::vector<Group> groups;
+  // [results] paths, in manifest order; empty when there is no [results] table.
+  std::vector<ResultsPattern> results;
   // The position in `requirements` of each id, so that lookups stay fast in a manifest of
   // many thousand requirements. parse_manifest fills it.
   std::map<std::string, std::size_t, std::less<>> requirement_positions;

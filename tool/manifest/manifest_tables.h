@@ -21,4 +21,7 @@ void read_requirements(const ManifestNodes& nodes, const toml::array& entries, M
 // [[groups]]: after [[requirements]], since a group lists declared ids only.
 void read_groups(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 
+// [results]: the globs of the test results read when the command line names none.
+void read_results(const ManifestNodes& nodes, const toml::table& results, Manifest& manifest);
+
 }  // namespace tool

@@ -14,6 +14,12 @@ ReportTotals Report::totals() const {
                     [](const RequirementTrace& requirement) { return requirement.covered(); }));
   totals.findings = trace.findings.size();
   totals.files_scanned = trace.files_scanned;
+  for (const RequirementTrace& requirement : trace.requirements) {
+    const auto state = requirement.state();
+    totals.verified += state == StageState::kVerified && requirement.covered() ? 1U : 0U;
+    totals.failed += state == StageState::kFailed ? 1U : 0U;
+    totals.unverified += state == StageState::kUnverified ? 1U : 0U;
+  }
   return totals;
 }
 

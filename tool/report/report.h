@@ -36,6 +36,10 @@ struct ReportTotals {
   std::size_t covered = 0;
   std::size_t findings = 0;
   std::size_t files_scanned = 0;
+  // With test results only: requirements by RequirementTrace::state().
+  std::size_t verified = 0;
+  std::size_t failed = 0;
+  std::size_t unverified = 0;
 };
 
 // Everything a report shows about one run. Every form renders this one value.

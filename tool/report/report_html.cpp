@@ -91,9 +91,18 @@ void write_stage_cell(std::ostream& out, const ReportRequest& request,
   }
   out << "<td class=\"has\"><ul>";
   for (const auto& evidence : coverage.evidence) {
-    out << "<li>" << evidence_link(request, evidence) << "</li>";
+    out << "<li>" << evidence_link(request, evidence);
+    // The state in words: test results are read by people, not by colour alone.
+    if (evidence.state) {
+      out << " " << evidence_state_name(*evidence.state);
+    }
+    out << "</li>";
   }
-  out << "</ul></td>";
+  out << "</ul>";
+  if (coverage.state) {
+    out << "<p>" << stage_state_name(*coverage.state) << "</p>";
+  }
+  out << "</td>";
 }
 
 void write_matrix(std::ostream& out, const Report& report) {
@@ -115,6 +124,11 @@ void write_matrix(std::ostream& out, const Report& report) {
       required.push_back(stage_name(stage));
     }
     const bool covered = requirement.covered();
+    const auto state = covered ? requirement.state() : std::nullopt;
+    const std::string shown =
+        !state ? std::string(covered ? "&#10003; covered" : "&#10007; missing")
+               : fmt::format("{} {}", *state == StageState::kVerified ? "&#10003;" : "&#10007;",
+                             stage_state_name(*state));
     out << fmt::format(
         "<tr data-id=\"{}\" data-type=\"{}\" data-groups=\"{}\" data-stages=\"{}\" "
         "data-state=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}</td>"
@@ -122,8 +136,7 @@ void write_matrix(std::ostream& out, const Report& report) {
         html(declared.id), html(declared.type.value_or("")), html(joined(member_of, "\n")),
         joined(required, " "), covered ? "covered" : "missing", html(declared.id),
         html(declared.title.value_or("")), html(declared.type.value_or("")),
-        html(joined(member_of, ", ")), covered ? "covered" : "missing",
-        covered ? "&#10003; covered" : "&#10007; missing");
+        html(joined(member_of, ", ")), covered ? "covered" : "missing", shown);
     for (Stage stage : kStages) {
       write_stage_cell(out, report.request, requirement.stage(stage));
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,23 +19,62 @@ Json optional_text(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-Json requirement_json(const RequirementTrace& trace) {
-  const Requirement& requirement = *trace.requirement;
+Json stage_state_json(const std::optional<StageState>& state) {
+  return state ? Json(stage_state_name(*state)) : Json(nullptr);
+}
+
+Json evidence_json(const Evidence& entry, const Trace& trace) {
+  Json json = {{"path", entry.path}, {"line", entry.line}};
+  if (entry.state) {
+    json["state"] = evidence_state_name(*entry.state);
+    Json tests = Json::array();
+    for (std::size_t test : entry.tests) {
+      tests.push_back(trace.results->tests[test].display_name());
+    }
+    json["tests"] = std::move(tests);
+  }
+  return json;
+}
+
+// With test results, the unit and int stages and the requirement get a "state", null where
+// there is nothing to judge; without, the members are those they always were.
+Json requirement_json(const RequirementTrace& requirement_trace, const Trace& trace) {
+  const Requirement& requirement = *requirement_trace.requirement;
+  const bool judged = trace.results.has_value();
   Json stages = Json::object();
   for (Stage stage : kStages) {
-    const StageCoverage& coverage = trace.stage(stage);
+    const StageCoverage& coverage = requirement_trace.stage(stage);
     Json evidence = Json::array();
     for (const auto& entry : coverage.evidence) {
-      evidence.push_back({{"path", entry.path}, {"line", entry.line}});
+      evidence.push_back(evidence_json(entry, trace));
     }
-    stages[std::string(stage_name(stage))] = {{"required", coverage.required},
-                                              {"evidence", std::move(evidence)}};
+    Json json = {{"required", coverage.required}, {"evidence", std::move(evidence)}};
+    if (judged && (stage == Stage::kUnit || stage == Stage::kInt)) {
+      json["state"] = stage_state_json(coverage.state);
+    }
+    stages[std::string(stage_name(stage))] = std::move(json);
   }
-  return {{"id", requirement.id},
-          {"title", optional_text(requirement.title)},
-          {"type", optional_text(requirement.type)},
-          {"covered", trace.covered()},
-          {"stages", std::move(stages)}};
+  Json json = {{"id", requirement.id},
+               {"title", optional_text(requirement.title)},
+               {"type", optional_text(requirement.type)},
+               {"covered", requirement_trace.covered()}};
+  if (judged) {
+    json["state"] = stage_state_json(requirement_trace.state());
+  }
+  json["stages"] = std::move(stages);
+  return json;
+}
+
+Json test_json(const TestCase& test) {
+  Json json = {{"name", test.name}, {"classname", test.classname}};
+  if (!test.file.empty()) {
+    json["file"] = test.file;
+  }
+  if (test.line != 0) {
+    json["line"] = test.line;
+  }
+  json["outcome"] = test_outcome_name(test.outcome);
+  return json;
 }
 
 Json finding_json(const Finding& finding) {
@@ -62,11 +102,21 @@ Json skipped_json(const SkippedPath& skipped) {
           {"kind", skipped.kind == SkippedPath::Kind::kBinary ? "binary" : "link_outside"}};
 }
 
-Json summary_json(const ReportTotals& totals) {
-  return {{"requirementCount", totals.requirements},
-          {"coveredCount", totals.covered},
-          {"findingCount", totals.findings},
-          {"filesScanned", totals.files_scanned}};
+Json summary_json(const ReportTotals& totals, const Trace& trace) {
+  Json json = {{"requirementCount", totals.requirements},
+               {"coveredCount", totals.covered},
+               {"findingCount", totals.findings},
+               {"filesScanned", totals.files_scanned}};
+  if (const auto& results = trace.results) {
+    json["results"] = {{"files", results->files},
+                       {"testCases", results->tests.size()},
+                       {"linkedTestCases", results->linked_count()},
+                       {"unlinkedTestCases", results->tests.size() - results->linked_count()},
+                       {"verifiedCount", totals.verified},
+                       {"failedCount", totals.failed},
+                       {"unverifiedCount", totals.unverified}};
+  }
+  return json;
 }
 
 Json filter_json(const Report& report) {
@@ -128,11 +178,32 @@ void write_array_member(std::ostream& out, std::string_view key, const Items& it
 
 void write_json_report(std::ostream& out, const Report& report) {
   out << "{\n";
-  write_array_member(out, "requirements", report.trace.requirements, requirement_json);
-  write_array_member(out, "findings", report.trace.findings, finding_json);
-  write_array_member(out, "skipped", report.trace.skipped, skipped_json);
+  const Trace& trace = report.trace;
+  write_array_member(
+      out, "requirements", trace.requirements,
+      [&](const RequirementTrace& requirement) { return requirement_json(requirement, trace); });
+  write_array_member(out, "findings", trace.findings, finding_json);
+  write_array_member(out, "skipped", trace.skipped, skipped_json);
+  if (const auto& results = trace.results) {
+    std::vector<std::size_t> unlinked;
+    for (std::size_t test = 0; test < results->tests.size(); ++test) {
+      if (!results->linked[test]) {
+        unlinked.push_back(test);
+      }
+    }
+    write_array_member(out, "unlinkedTests", unlinked,
+                       [&](std::size_t test) { return test_json(results->tests[test]); });
+    write_array_member(out, "conflictingTests", results->conflicts,
+                       [](const std::string& name) { return Json(name); });
+    write_array_member(out, "ambiguousTests", results->ambiguous,
+                       [&](const AmbiguousTest& ambiguous) {
+                         Json json = test_json(results->tests[ambiguous.test]);
+                         json["candidates"] = ambiguous.candidates;
+                         return json;
+                       });
+  }
   out << "  \"summary\": ";
-  write_nested(out, summary_json(report.totals()), 1);
+  write_nested(out, summary_json(report.totals(), trace), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
   out << ",\n  \"version\": " << Json(tool_version()).dump() << "\n}\n";

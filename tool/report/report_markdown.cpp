@@ -98,6 +98,19 @@ void write_findings(std::ostream& out, const Report& report) {
   }
 }
 
+// With test results: how many requirements their tests verified, and what was read.
+void write_results_table(std::ostream& out, const Report& report, const ReportTotals& totals) {
+  const auto& results = report.trace.results;
+  if (!results) {
+    return;
+  }
+  out << "\n| Verified | Failed | Unverified | Results files | Test cases | Linked to no tag |\n"
+         "|---:|---:|---:|---:|---:|---:|\n";
+  out << fmt::format("| {} | {} | {} | {} | {} | {} |\n", totals.verified, totals.failed,
+                     totals.unverified, results->files, results->tests.size(),
+                     results->tests.size() - results->linked_count());
+}
+
 }  // namespace
 
 void write_markdown_report(std::ostream& out, const Report& report) {
@@ -114,6 +127,7 @@ void write_markdown_report(std::ostream& out, const Report& report) {
          "|---:|---:|---:|---:|---|\n";
   out << fmt::format("| {} | {} | {} | {} | {} |\n", totals.requirements, totals.covered,
                      totals.findings, totals.files_scanned, passed ? "passed" : "failed");
+  write_results_table(out, report, totals);
   write_uncovered(out, report);
   write_findings(out, report);
 }

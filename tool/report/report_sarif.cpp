@@ -56,6 +56,21 @@ constexpr std::array<Rule, 4> kRules = {{
      "Make the path readable, fix the link, or exclude the path in [scan] exclude."},
 }};
 
+// The rules of the codes that only test results give; listed only when results were given,
+// so that a report without them stays as it always was.
+constexpr std::array<Rule, 2> kResultRules = {{
+    {FindingCode::kFailedEvidence, "FailedEvidence", "A failing test carries a tag.",
+     "A unit or int tag lies in a test case that failed (or errored) in the test results, so "
+     "the requirement it names is not verified.",
+     "Fix the code or the test until the test passes, or move the tag to a test that verifies "
+     "the requirement."},
+    {FindingCode::kUnverifiedStage, "UnverifiedStage",
+     "A required unit or int stage has no passing test.",
+     "The stage has evidence, but none of it lies in a test case that passed in the test "
+     "results: the tests were skipped, or did not run, or the tags lie outside any test case.",
+     "Run the tests that carry the tags and pass their results, or tag a test that runs."},
+}};
+
 std::size_t rule_index(FindingCode code) {
   return static_cast<std::size_t>(code);
 }
@@ -93,10 +108,15 @@ Json rule_json(const Rule& rule) {
           {"defaultConfiguration", {{"level", "error"}}}};
 }
 
-Json driver_json() {
+Json driver_json(bool with_results) {
   Json rules = Json::array();
   for (const Rule& rule : kRules) {
     rules.push_back(rule_json(rule));
+  }
+  if (with_results) {
+    for (const Rule& rule : kResultRules) {
+      rules.push_back(rule_json(rule));
+    }
   }
   return {{"name", "quillmark"},
           {"version", tool_version()},
@@ -188,9 +208,10 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   if (!notifications.empty()) {
     invocation["toolExecutionNotifications"] = std::move(notifications);
   }
-  write_document(out, document({{"tool", {{"driver", driver_json()}}},
-                                {"invocations", Json::array({std::move(invocation)})},
-                                {"results", std::move(results)}}));
+  write_document(out,
+                 document({{"tool", {{"driver", driver_json(report.trace.results.has_value())}}},
+                           {"invocations", Json::array({std::move(invocation)})},
+                           {"results", std::move(results)}}));
 }
 
 void write_sarif_error(std::ostream& out, std::string_view kind, std::string_view message,
@@ -207,7 +228,7 @@ void write_sarif_error(std::ostream& out, std::string_view kind, std::string_vie
   }
   Json invocation = {{"executionSuccessful", false},
                      {"toolExecutionNotifications", Json::array({std::move(notification)})}};
-  write_document(out, document({{"tool", {{"driver", driver_json()}}},
+  write_document(out, document({{"tool", {{"driver", driver_json(false)}}},
                                 {"invocations", Json::array({std::move(invocation)})},
                                 {"results", Json::array()}}));
 }

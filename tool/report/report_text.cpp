@@ -16,6 +16,13 @@ std::string counted(std::size_t count, std::string_view noun) {
   return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
 
+// "3", or with test results "3 verified".
+std::string stage_count(const StageCoverage& coverage) {
+  return coverage.state
+             ? fmt::format("{} {}", coverage.evidence.size(), stage_state_name(*coverage.state))
+             : fmt::format("{}", coverage.evidence.size());
+}
+
 // "impl:2 unit:0": the required stages with their evidence count, and the stages that have
 // evidence without being required.
 std::string stage_summary(const RequirementTrace& requirement) {
@@ -23,14 +30,31 @@ std::string stage_summary(const RequirementTrace& requirement) {
   for (Stage stage : kStages) {
     const auto& coverage = requirement.stage(stage);
     if (coverage.required) {
-      parts.push_back(fmt::format("{}:{}", stage_name(stage), coverage.evidence.size()));
+      parts.push_back(fmt::format("{}:{}", stage_name(stage), stage_count(coverage)));
     } else if (!coverage.evidence.empty()) {
       parts.push_back(
-          fmt::format("{}:{} (not required)", stage_name(stage), coverage.evidence.size()));
+          fmt::format("{}:{} (not required)", stage_name(stage), stage_count(coverage)));
     }
   }
   return parts.empty() ? std::string("no stages required")
                        : fmt::format("{}", fmt::join(parts, " "));
+}
+
+// "covered" or "missing"; with test results, a covered requirement is "verified", "failed"
+// or "unverified" once a unit or int stage of it has evidence, and every word is padded to
+// the longest so that the stages line up.
+std::string verdict(const RequirementTrace& requirement, bool judged, const TextStyle& style) {
+  const std::size_t width = judged ? stage_state_name(StageState::kUnverified).size() : 0;
+  const auto padded = [&](std::string_view word) { return fmt::format("{:<{}}", word, width); };
+  if (!requirement.covered()) {
+    return style.bad(padded("missing"));
+  }
+  const auto state = requirement.state();
+  if (!state) {
+    return style.good(padded("covered"));
+  }
+  const std::string word = padded(stage_state_name(*state));
+  return *state == StageState::kVerified ? style.good(word) : style.bad(word);
 }
 
 void write_requirement_lines(std::ostream& out, const Trace& trace, const TextStyle& style) {
@@ -39,15 +63,29 @@ void write_requirement_lines(std::ostream& out, const Trace& trace, const TextSt
     width = std::min(kWidestIdColumn, std::max(width, requirement.requirement->id.size()));
   }
   for (const auto& requirement : trace.requirements) {
-    const bool covered = requirement.covered();
     out << fmt::format("{:<{}}  {}  {}\n", requirement.requirement->id, width,
-                       covered ? style.good("covered") : style.bad("missing"),
+                       verdict(requirement, trace.results.has_value(), style),
                        stage_summary(requirement));
   }
 }
 
+// "  passed  Suite.Name" after a piece of evidence judged by test results.
+std::string evidence_state(const Evidence& evidence, const Trace& trace) {
+  if (!evidence.state) {
+    return "";
+  }
+  std::vector<std::string> names;
+  for (std::size_t test : evidence.tests) {
+    names.push_back(trace.results->tests[test].display_name());
+  }
+  return names.empty() ? fmt::format("  {}", evidence_state_name(*evidence.state))
+                       : fmt::format("  {}  {}", evidence_state_name(*evidence.state),
+                                     fmt::join(names, ", "));
+}
+
 // One line per stage and piece of evidence, so that each "path:line" can be opened.
-void write_requirement_detail(std::ostream& out, const RequirementTrace& requirement) {
+void write_requirement_detail(std::ostream& out, const RequirementTrace& requirement,
+                              const Trace& trace) {
   const Requirement& declared = *requirement.requirement;
   out << declared.id;
   if (declared.title) {
@@ -65,8 +103,8 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
                          coverage.required ? "missing" : "none");
     }
     for (const auto& evidence : coverage.evidence) {
-      out << fmt::format("  {:<4}  {}  {}:{}\n", stage_name(stage), need, evidence.path,
-                         evidence.line);
+      out << fmt::format("  {:<4}  {}  {}:{}{}\n", stage_name(stage), need, evidence.path,
+                         evidence.line, evidence_state(evidence, trace));
     }
   }
 }
@@ -88,6 +126,37 @@ void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyl
                      skipped.what(), skipped.reason);
 }
 
+// What the results files held that a reader should know: test cases they disagree on, and
+// test cases whose file could be more than one of the project's.
+void write_results_warnings(std::ostream& out, const TraceResults& results,
+                            const TextStyle& style) {
+  for (const auto& name : results.conflicts) {
+    out << fmt::format(
+        "{}: {} passed in one results file and failed in another; counted as "
+        "failed\n",
+        style.place(name), style.warning("warning:"));
+  }
+  for (const auto& ambiguous : results.ambiguous) {
+    const TestCase& test = results.tests[ambiguous.test];
+    out << fmt::format("{}: {} test {}: its file may be any of {}; linked to no tag\n",
+                       style.place(test.file), style.warning("warning:"), test.display_name(),
+                       fmt::join(ambiguous.candidates, ", "));
+  }
+}
+
+// "; 2 results files, 40 test cases, 3 linked to no tag" after the summary, with results.
+std::string results_line(const Report& report) {
+  const auto& results = report.trace.results;
+  if (!results) {
+    return "";
+  }
+  const ReportTotals totals = report.totals();
+  return fmt::format(
+      "; {} verified, {} failed, {} unverified; {}, {}, {} linked to no tag", totals.verified,
+      totals.failed, totals.unverified, counted(results->files, "results file"),
+      counted(results->tests.size(), "test case"), results->tests.size() - results->linked_count());
+}
+
 std::string summary_line(const Report& report) {
   const Trace& trace = report.trace;
   const ReportTotals totals = report.totals();
@@ -100,8 +169,13 @@ std::string summary_line(const Report& report) {
                        stage_name(*request.missing), tail);
   }
   if (request.kind == ReportKind::kTrace && trace.requirements.size() == 1) {
-    return fmt::format("{}: {}, {}", trace.requirements[0].requirement->id,
-                       totals.covered == 1 ? "covered" : "missing", tail);
+    const auto& requirement = trace.requirements[0];
+    const auto state = requirement.covered() ? requirement.state() : std::nullopt;
+    return fmt::format("{}: {}, {}", requirement.requirement->id,
+                       state                 ? stage_state_name(*state)
+                       : totals.covered == 1 ? "covered"
+                                             : "missing",
+                       tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
   return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"), in_scope,
@@ -114,7 +188,7 @@ void write_text_report(std::ostream& out, const Report& report) {
   const TextStyle style(report.request.color);
   if (report.request.kind == ReportKind::kTrace) {
     for (const auto& requirement : report.trace.requirements) {
-      write_requirement_detail(out, requirement);
+      write_requirement_detail(out, requirement, report.trace);
     }
   } else {
     write_requirement_lines(out, report.trace, style);
@@ -125,7 +199,10 @@ void write_text_report(std::ostream& out, const Report& report) {
   for (const auto& skipped : report.trace.skipped) {
     write_skipped(out, skipped, style);
   }
-  out << summary_line(report) << '\n';
+  if (report.trace.results) {
+    write_results_warnings(out, *report.trace.results, style);
+  }
+  out << summary_line(report) << results_line(report) << '\n';
 }
 
 }  // namespace tool

@@ -23,7 +23,7 @@ RequirementTrace start_trace(const Requirement& requirement) {
 }
 
 void add_evidence(StageCoverage& coverage, const std::string& path, std::size_t line) {
-  const Evidence evidence{path, line};
+  const Evidence evidence{path, line, std::nullopt, {}};
   // Two tags of one stage on a line are one piece of evidence.
   if (coverage.evidence.empty() || coverage.evidence.back() != evidence) {
     coverage.evidence.push_back(evidence);
@@ -97,6 +97,24 @@ std::string missing_stage_hint(std::string_view id, Stage stage) {
                      stage_evidence_place(stage));
 }
 
+std::optional<StageState> RequirementTrace::state() const {
+  std::optional<StageState> state;
+  for (const StageCoverage& coverage : stages) {
+    if (!coverage.state) {
+      continue;
+    }
+    if (*coverage.state == StageState::kFailed) {
+      return StageState::kFailed;
+    }
+    if (*coverage.state == StageState::kUnverified && coverage.required) {
+      state = StageState::kUnverified;
+    } else if (!state) {
+      state = StageState::kVerified;
+    }
+  }
+  return state;
+}
+
 std::string_view finding_code_name(FindingCode code) {
   switch (code) {
     case FindingCode::kMissingStage:
@@ -107,8 +125,42 @@ std::string_view finding_code_name(FindingCode code) {
       return "unknown_requirement";
     case FindingCode::kUnreadablePath:
       return "unreadable_path";
+    case FindingCode::kFailedEvidence:
+      return "failed_evidence";
+    case FindingCode::kUnverifiedStage:
+      return "unverified_stage";
   }
   return "unknown";
+}
+
+std::string_view evidence_state_name(EvidenceState state) {
+  switch (state) {
+    case EvidenceState::kPassed:
+      return "passed";
+    case EvidenceState::kFailed:
+      return "failed";
+    case EvidenceState::kSkipped:
+      return "skipped";
+    case EvidenceState::kNotRun:
+      return "not run";
+  }
+  return "unknown";
+}
+
+std::string_view stage_state_name(StageState state) {
+  switch (state) {
+    case StageState::kVerified:
+      return "verified";
+    case StageState::kFailed:
+      return "failed";
+    case StageState::kUnverified:
+      return "unverified";
+  }
+  return "unknown";
+}
+
+std::size_t TraceResults::linked_count() const {
+  return static_cast<std::size_t>(std::count(linked.begin(), linked.end(), true));
 }
 
 std::string finding_place(const Finding& finding, bool with_column) {

@@ -7,12 +7,25 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/manifest/manifest.h"
 #include "tool/base/stage.h"
+#include "tool/manifest/manifest.h"
+#include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/scope.h"
 
 namespace tool {
+
+// What the test results say of one piece of unit or int evidence: the outcome of the test
+// cases it belongs to, or kNotRun when it lies in no test case of the results.
+enum class EvidenceState { kPassed, kFailed, kSkipped, kNotRun };
+
+// What the test results say of a stage with evidence: kVerified when a test of it passed and
+// none failed, kFailed when one failed, kUnverified when none passed.
+enum class StageState { kVerified, kFailed, kUnverified };
+
+// "passed", "failed", "skipped", "not run"; "verified", "failed", "unverified".
+std::string_view evidence_state_name(EvidenceState state);
+std::string_view stage_state_name(StageState state);
 
 // One tag that counts for a requirement's stage.
 struct Evidence {
@@ -20,6 +33,10 @@ struct Evidence {
   std::string path;
   // 1-based.
   std::size_t line = 0;
+  // Only when test results were given, and only for unit and int evidence.
+  std::optional<EvidenceState> state;
+  // The test cases it belongs to, as positions in TraceResults::tests.
+  std::vector<std::size_t> tests;
 
   friend bool operator==(const Evidence&, const Evidence&) = default;
 };
@@ -28,6 +45,8 @@ struct StageCoverage {
   bool required = false;
   // Sorted by path, then line; one entry per line.
   std::vector<Evidence> evidence;
+  // Only when test results were given, for a unit or int stage with evidence.
+  std::optional<StageState> state;
 };
 
 // A requirement in scope with what the project holds for each of its stages.
@@ -40,11 +59,25 @@ struct RequirementTrace {
 
   // Every required stage has evidence.
   bool covered() const;
+
+  // With test results: kFailed when a stage's test failed, kUnverified when a required unit
+  // or int stage has no passing test, else kVerified; nothing without results or when no
+  // unit or int stage has evidence.
+  std::optional<StageState> state() const;
 };
 
-enum class FindingCode { kMissingStage, kMalformedTag, kUnknownRequirement, kUnreadablePath };
+// The last two arise only when test results are given.
+enum class FindingCode {
+  kMissingStage,
+  kMalformedTag,
+  kUnknownRequirement,
+  kUnreadablePath,
+  kFailedEvidence,
+  kUnverifiedStage,
+};
 
-// "missing_stage", "malformed_tag", "unknown_requirement" or "unreadable_path".
+// "missing_stage", "malformed_tag", "unknown_requirement", "unreadable_path",
+// "failed_evidence" or "unverified_stage".
 std::string_view finding_code_name(FindingCode code);
 
 // Something to fix.
@@ -77,6 +110,28 @@ std::string missing_stage_hint(std::string_view id, Stage stage);
 // known; quillmark.toml for a finding without a path.
 std::string finding_place(const Finding& finding, bool with_column);
 
+// A test case whose file two or more tagged files of the project could be: it is linked to
+// none of them rather than to a guess.
+struct AmbiguousTest {
+  std::size_t test = 0;
+  // Project-relative, sorted.
+  std::vector<std::string> candidates;
+};
+
+// What the test results of a run add to a trace.
+struct TraceResults {
+  std::size_t files = 0;
+  // As TestRun holds them.
+  std::vector<TestCase> tests;
+  // Whether a unit or int tag belongs to each test case, by position in `tests`.
+  std::vector<bool> linked;
+  // Test cases that passed in one results file and failed in another.
+  std::vector<std::string> conflicts;
+  std::vector<AmbiguousTest> ambiguous;
+
+  std::size_t linked_count() const;
+};
+
 // The outcome of tracing a scope.
 struct Trace {
   // In scope order.
@@ -90,6 +145,8 @@ struct Trace {
   // may link to system headers or a shared toolchain, but never left out in silence.
   std::vector<SkippedPath> skipped;
   std::size_t files_scanned = 0;
+  // Only when test results were given.
+  std::optional<TraceResults> results;
 };
 
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan);
