@@ -2,6 +2,7 @@
 
 #include "tool/manifest/manifest.h"
 #include "tool/report/report.h"
+#include "tool/report/version.h"
 #include "tool/scan/roots.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/scope.h"
@@ -19,9 +20,22 @@ ReportKind report_kind(Command command) {
       return ReportKind::kList;
     case Command::kCheck:
     case Command::kInit:
+    case Command::kMerge:
       break;
   }
   return ReportKind::kCheck;
+}
+
+// The cache lives in the project unless the command line puts it elsewhere or turns it off.
+ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
+  ScanOptions scan;
+  if (!options.no_cache) {
+    scan.cache_directory = options.cache_directory.empty() ? project_root / ".quillmark" / "cache"
+                                                           : options.cache_directory;
+  }
+  scan.tool_version = tool_version();
+  scan.shard = options.shard;
+  return scan;
 }
 
 }  // namespace
@@ -32,7 +46,8 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const Manifest manifest = read_manifest(project_root);
   const auto roots = resolve_roots(project_root, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
-  const ScanResult scan = scan_project(project_root, manifest, roots);
+  const ScanResult scan =
+      scan_project(project_root, manifest, roots, scan_options(options, project_root));
   Trace trace = build_trace(manifest, scope, scan);
   if (options.command == Command::kList && options.missing) {
     keep_lacking(trace, *options.missing);

@@ -126,6 +126,9 @@ void write_text_report(std::ostream& out, const Report& report) {
   for (const auto& skipped : report.trace.skipped) {
     write_skipped(out, skipped, style);
   }
+  for (const auto& note : report.trace.notes) {
+    out << fmt::format("{} {}\n", style.note("note:"), note);
+  }
   out << summary_line(report) << '\n';
 }
 

@@ -79,6 +79,8 @@ struct Trace {
   // may link to system headers or a shared toolchain, but never left out in silence.
   std::vector<SkippedPath> skipped;
   std::size_t files_scanned = 0;
+  // For people only, in the text report: what the scan noted (ScanResult::notes).
+  std::vector<std::string> notes;
 };
 
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan);
