@@ -1,6 +1,9 @@
 #include "tool/cli/run.h"
 
+#include "tool/gate/baseline.h"
+#include "tool/gate/changed_files.h"
 #include "tool/manifest/manifest.h"
+#include "tool/merge/merge_shards.h"
 #include "tool/report/report.h"
 #include "tool/report/version.h"
 #include "tool/scan/roots.h"
@@ -38,7 +41,28 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
   return scan;
 }
 
+GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
+  GateRequest gate;
+  if (!options.baseline.empty()) {
+    gate.baseline = read_baseline(options.baseline);
+  }
+  if (options.changed_since) {
+    gate.changed = files_changed_since(project_root, *options.changed_since);
+  }
+  return gate;
+}
+
 }  // namespace
+
+Exit merge(const Options& options, std::ostream& out) {
+  const MergedRun run = merge_shards(options.merge_inputs, tool_version());
+  ReportRequest request;
+  request.color = options.color;
+  request.link_base = options.link_base;
+  const Report report{request, *run.manifest, run.scope, run.trace, "merged", nullptr};
+  write_report(out, report, options.format);
+  return run.trace.findings.empty() ? Exit::ok : Exit::findings;
+}
 
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
   // The manifest is checked whole, roots included, before the command line is checked
@@ -53,9 +77,16 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     keep_lacking(trace, *options.missing);
   }
 
-  const ReportRequest request{report_kind(options.command), options.missing, options.color,
-                              options.link_base};
-  const Report report{request, manifest, scope, trace, project_root.filename().string()};
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root));
+
+  const ReportRequest request{report_kind(options.command),
+                              options.missing,
+                              options.color,
+                              options.link_base,
+                              options.shard,
+                              options.baseline,
+                              options.changed_since};
+  const Report report{request, manifest, scope, trace, project_root.filename().string(), &gate};
   write_report(out, report, options.format);
   const bool judged = options.command != Command::kList;
   return judged && !trace.findings.empty() ? Exit::findings : Exit::ok;

@@ -109,6 +109,27 @@ std::string summary_line(const Report& report) {
                      totals.covered, tail);
 }
 
+// What --baseline and --changed-since left out, so that a passing gate still shows what it
+// let through and what was fixed.
+void write_gate_lines(std::ostream& out, const Report& report, const TextStyle& style) {
+  if (report.gate == nullptr) {
+    return;
+  }
+  for (const Finding& finding : report.gate->fixed) {
+    out << fmt::format("{}: {} {}\n", style.place(finding_place(finding, true)),
+                       style.good("fixed:"), finding.message);
+  }
+  if (!report.request.baseline.empty()) {
+    out << fmt::format("baseline {}: {} still there, {} fixed\n", report.request.baseline,
+                       counted(report.gate->known, "finding"), report.gate->fixed.size());
+  }
+  if (report.request.changed_since) {
+    out << fmt::format("changed since {}: {} about unchanged files left out\n",
+                       *report.request.changed_since,
+                       counted(report.gate->outside_change, "finding"));
+  }
+}
+
 }  // namespace
 
 void write_text_report(std::ostream& out, const Report& report) {
@@ -126,6 +147,7 @@ void write_text_report(std::ostream& out, const Report& report) {
   for (const auto& skipped : report.trace.skipped) {
     write_skipped(out, skipped, style);
   }
+  write_gate_lines(out, report, style);
   for (const auto& note : report.trace.notes) {
     out << fmt::format("{} {}\n", style.note("note:"), note);
   }
