@@ -5,6 +5,9 @@
 #   suite     the whole suite on 2 workers / suite_floor running the stand-in
 #   scan100   check --json on a generated 100 MiB tree / rg -j2 / read_floor
 #   scan1g    the same on a 1 GiB tree
+#   cache1g   on the 1 GiB tree: a warm re-check / rg -j2; the same after editing 1% of the
+#             files; a cold run that writes the cache / --no-cache; the cache's size; 4 shards
+#             one after another and their merge / one run
 #
 #   tests/bench/run.sh FIGURE BUILD [BEFORE_BUILD] [TREES]
 #
@@ -17,7 +20,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-figure=${1:?figure: startup, suite, scan100, scan1g or html1g}
+figure=${1:?figure: startup, suite, scan100, scan1g, html1g or cache1g}
 build=$(cd "${2:?build directory}" && pwd)
 before=${3:+$(cd "$3" && pwd)}
 trees=${4:-${TMPDIR:-/tmp}}
@@ -43,8 +46,8 @@ scan() {
   # Does the scan read exactly the tags placed in comments? A difference is printed, not fatal.
   python3 "$here/check_tree.py" "$build/quillmark" "$root" || true
   local pattern='\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\]'
-  compare --yardsticks 2 --cwd "$root" "$build/quillmark check --json" \
-    ${before:+"$before/quillmark check --json"} \
+  compare --yardsticks 2 --cwd "$root" "$build/quillmark check --json --no-cache" \
+    ${before:+"$before/quillmark check --json --no-cache"} \
     "rg -j2 -n -c '$pattern' ." "$build/tests/bench/read_floor"
 }
 
@@ -88,12 +91,39 @@ case $figure in
     # The HTML report of the 1 GiB tree: what writing it costs beside the JSON report, its
     # size, and how long it takes to open in headless Chromium.
     root=$(tree 1024)
-    compare --cwd "$root" "$build/quillmark check --format html" "$build/quillmark check --json"
+    compare --cwd "$root" "$build/quillmark check --no-cache --format html" \
+      "$build/quillmark check --no-cache --json"
     page=$(mktemp -d)/report.html
-    (cd "$root" && "$build/quillmark" check --format html --output "$page" || true)
+    (cd "$root" && "$build/quillmark" check --no-cache --format html --output "$page" || true)
     ls -l "$page"
     node "$here/page_load.mjs" "$page"
     rm -rf "$(dirname "$page")"
+    ;;
+  cache1g)
+    root=$(tree 1024)
+    q=$build/quillmark
+    rg="rg -j2 -n -c '\\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\\]' ."
+    work=$(mktemp -d)
+    cache=$work/cache
+    (cd "$root" && find . -type f -not -name quillmark.toml -size +0 >"$work/files")
+    (cd "$root" && "$q" check --json --cache-dir "$cache" >/dev/null || true)
+    echo "warm re-check of the unchanged tree / rg -j2:"
+    compare --cwd "$root" "$q check --json --cache-dir $cache" "bash -c \"$rg\""
+    echo "after editing 1% of the files (a new 1% each round; the yardstick runs the editor"
+    echo "with nothing to edit, so both sides pay its start):"
+    compare --cwd "$root" \
+      "bash -c \"python3 $here/edit_files.py $work/files 0.01 && $q check --json --cache-dir $cache\"" \
+      "bash -c \"python3 $here/edit_files.py $work/files 0 && $rg\""
+    echo "cold, writing the cache / --no-cache:"
+    compare --cwd "$root" "bash -c \"rm -rf $work/cold && $q check --json --cache-dir $work/cold\"" \
+      "bash -c \"rm -rf $work/cold && $q check --json --no-cache\""
+    echo "cache size / tree size (bytes):"
+    du -sb "$cache" "$root"
+    echo "4 shards one after another and their merge / one run:"
+    compare --cwd "$root" \
+      "bash -c \"for i in 1 2 3 4; do $q check --json --no-cache --shard \\\$i/4 >$work/s\\\$i.json; done; $q merge --json $work/s?.json\"" \
+      "$q check --json --no-cache"
+    rm -rf "$work"
     ;;
   *) echo "unknown figure: $figure" >&2; exit 2 ;;
 esac
