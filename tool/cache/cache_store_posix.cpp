@@ -36,7 +36,9 @@ std::variant<std::string, std::optional<std::string>> read_cache_file(
     const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+    // Nothing there, or a path through a file: no cache yet.
+    return errno == ENOENT || errno == ENOTDIR ? std::nullopt
+                                               : std::optional<std::string>(std::strerror(errno));
   }
   std::string bytes;
 

@@ -1,5 +1,6 @@
 // The cache as users meet it: whatever happened to the tree or to the cache, a cached run
 // reports exactly what a run without the cache reports.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,10 +241,10 @@ TEST_F(CacheRun, UnwritableCacheIsSilent) {
 
 TEST_F(CacheRun, TwoRunsWritingAtOnceLeaveAGoodCache) {
   write_manifest(false, false);
-  for (int i = 0; i < 50; ++i) {
+  for (std::size_t i = 0; i < 50; ++i) {
     project_.write(fmt::format("src/f{}.rs", i), kLines[i % std::size(kLines)]);
   }
-  for (int round = 0; round < 8; ++round) {
+  for (std::size_t round = 0; round < 8; ++round) {
     project_.write(fmt::format("src/f{}.rs", round), kLines[(round + 1) % std::size(kLines)]);
     const auto plain = run({"check", "--json", "--no-cache"});
     tool_test::ChildOutput first;
@@ -258,7 +259,7 @@ TEST_F(CacheRun, TwoRunsWritingAtOnceLeaveAGoodCache) {
 
 TEST_F(CacheRun, RunKilledWhileWritingLeavesNoTornCache) {
   write_manifest(false, false);
-  for (int i = 0; i < 3000; ++i) {
+  for (std::size_t i = 0; i < 3000; ++i) {
     project_.write(fmt::format("src/d{}/f{}.rs", i % 30, i), kLines[i % std::size(kLines)]);
   }
   std::mt19937 random(7);
