@@ -9,6 +9,9 @@
 #             hover, memory (absolute figures; an editor's budget is the yardstick)
 #   results   check --json --results on 100,000 test cases, by file and line and by name
 #             alone / check --json without results
+#   cache1g   on the 1 GiB tree: a warm re-check / rg -j2; the same after editing 1% of the
+#             files; a cold run that writes the cache / --no-cache; the cache's size; 4 shards
+#             one after another and their merge / one run
 #
 #   tests/bench/run.sh FIGURE BUILD [BEFORE_BUILD] [TREES]
 #
@@ -21,7 +24,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-figure=${1:?figure: startup, suite, scan100, scan1g, html1g, lsp1g or results}
+figure=${1:?figure: startup, suite, scan100, scan1g, html1g, lsp1g, results or cache1g}
 build=$(cd "${2:?build directory}" && pwd)
 before=${3:+$(cd "$3" && pwd)}
 trees=${4:-${TMPDIR:-/tmp}}
@@ -47,8 +50,8 @@ scan() {
   # Does the scan read exactly the tags placed in comments? A difference is printed, not fatal.
   python3 "$here/check_tree.py" "$build/quillmark" "$root" || true
   local pattern='\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\]'
-  compare --yardsticks 2 --cwd "$root" "$build/quillmark check --json" \
-    ${before:+"$before/quillmark check --json"} \
+  compare --yardsticks 2 --cwd "$root" "$build/quillmark check --json --no-cache" \
+    ${before:+"$before/quillmark check --json --no-cache"} \
     "rg -j2 -n -c '$pattern' ." "$build/tests/bench/read_floor"
 }
 
@@ -92,9 +95,10 @@ case $figure in
     # The HTML report of the 1 GiB tree: what writing it costs beside the JSON report, its
     # size, and how long it takes to open in headless Chromium.
     root=$(tree 1024)
-    compare --cwd "$root" "$build/quillmark check --format html" "$build/quillmark check --json"
+    compare --cwd "$root" "$build/quillmark check --no-cache --format html" \
+      "$build/quillmark check --no-cache --json"
     page=$(mktemp -d)/report.html
-    (cd "$root" && "$build/quillmark" check --format html --output "$page" || true)
+    (cd "$root" && "$build/quillmark" check --no-cache --format html --output "$page" || true)
     ls -l "$page"
     node "$here/page_load.mjs" "$page"
     rm -rf "$(dirname "$page")"
@@ -112,6 +116,32 @@ case $figure in
     compare --cwd "$root" "$build/quillmark check --json --results gtest.xml" \
       "$build/quillmark check --json --results names.xml" \
       ${before:+"$before/quillmark check --json"} "$build/quillmark check --json"
+    ;;
+  cache1g)
+    root=$(tree 1024)
+    q=$build/quillmark
+    rg="rg -j2 -n -c '\\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\\]' ."
+    work=$(mktemp -d)
+    cache=$work/cache
+    (cd "$root" && find . -type f -not -name quillmark.toml -size +0 >"$work/files")
+    (cd "$root" && "$q" check --json --cache-dir "$cache" >/dev/null || true)
+    echo "warm re-check of the unchanged tree / rg -j2:"
+    compare --cwd "$root" "$q check --json --cache-dir $cache" "bash -c \"$rg\""
+    echo "after editing 1% of the files (a new 1% each round; the yardstick runs the editor"
+    echo "with nothing to edit, so both sides pay its start):"
+    compare --cwd "$root" \
+      "bash -c \"python3 $here/edit_files.py $work/files 0.01 && $q check --json --cache-dir $cache\"" \
+      "bash -c \"python3 $here/edit_files.py $work/files 0 && $rg\""
+    echo "cold, writing the cache / --no-cache:"
+    compare --cwd "$root" "bash -c \"rm -rf $work/cold && $q check --json --cache-dir $work/cold\"" \
+      "bash -c \"rm -rf $work/cold && $q check --json --no-cache\""
+    echo "cache size / tree size (bytes):"
+    du -sb "$cache" "$root"
+    echo "4 shards one after another and their merge / one run:"
+    compare --cwd "$root" \
+      "bash -c \"for i in 1 2 3 4; do $q check --json --no-cache --shard \\\$i/4 >$work/s\\\$i.json; done; $q merge --json $work/s?.json\"" \
+      "$q check --json --no-cache"
+    rm -rf "$work"
     ;;
   *) echo "unknown figure: $figure" >&2; exit 2 ;;
 esac

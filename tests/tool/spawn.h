@@ -44,6 +44,11 @@ ChildOutput run_child_to(const std::string& program, const std::vector<std::stri
                          const std::filesystem::path& directory, int out,
                          const std::vector<std::string>& environment = {});
 
+// Starts `program` with `arguments` in `directory`, its outputs to /dev/null, and returns at
+// once with its process id, for a test that stops it midway; wait_for ends it.
+int start_quiet_child(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& directory);
+
 // Waits for the child `pid`: its exit code, or nothing when a signal ended it.
 std::optional<int> wait_for(int pid);
 

@@ -218,6 +218,25 @@ ChildOutput run_child_to(const std::string& program, const std::vector<std::stri
   return collect(pid, unused, err);
 }
 
+int start_quiet_child(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& directory) {
+  auto words = argument_words(program, arguments);
+  const auto argv = argv_of(words);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    fail("spawn " + program, spawned);
+  }
+  return pid;
+}
+
 std::optional<int> wait_for(pid_t pid) {
   int wait_status = 0;
   while (::waitpid(pid, &wait_status, 0) < 0) {

@@ -8,15 +8,16 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "tool/manifest/errors.h"
 #include "tool/lex/family.h"
+#include "tool/manifest/errors.h"
 #include "tool/report/version.h"
 
 namespace tool {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kCommandWords = {"check", "trace", "list", "init", "lsp"};
+constexpr std::array<std::string_view, 6> kCommandWords = {"check", "trace", "list",
+                                                           "init",  "lsp",   "merge"};
 
 constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
 
@@ -62,6 +63,12 @@ struct Values {
   std::string link_base;
   std::vector<std::string> results;
   bool json = false;
+  std::string cache_directory;
+  bool no_cache = false;
+  std::string baseline;
+  std::string changed_since;
+  std::string shard;
+  std::vector<std::string> merge_inputs;
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
@@ -89,12 +96,28 @@ void add_scope_options(CLI::App& command, Values& values) {
       ->type_name("TYPE");
 }
 
+void add_gate_options(CLI::App& check, Values& values) {
+  check
+      .add_option("--baseline", values.baseline,
+                  "fail only on findings not in FILE, an earlier JSON report; list those fixed")
+      ->type_name("FILE");
+  check
+      .add_option("--changed-since", values.changed_since,
+                  "report findings about files only for files changed since git revision REF")
+      ->type_name("REF");
+  check
+      .add_option("--shard", values.shard,
+                  "scan only shard I of N (1 <= I <= N), for merge; give --json")
+      ->type_name("I/N");
+}
+
 struct Commands {
   CLI::App* check;
   CLI::App* trace;
   CLI::App* list;
   CLI::App* init;
   CLI::App* lsp;
+  CLI::App* merge;
 };
 
 Commands add_commands(CLI::App& app, Values& values) {
@@ -102,6 +125,7 @@ Commands add_commands(CLI::App& app, Values& values) {
       "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
   add_scope_options(*check, values);
   add_results_option(*check, values);
+  add_gate_options(*check, values);
   add_json_flag(*check, values);
 
   CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
@@ -122,10 +146,14 @@ Commands add_commands(CLI::App& app, Values& values) {
   CLI::App* lsp = app.add_subcommand(
       "lsp", "serve editors the Language Server Protocol on standard input and output");
 
-  for (CLI::App* command : {check, trace, list, init, lsp}) {
+  CLI::App* merge = app.add_subcommand(
+      "merge", "combine the JSON reports of check --shard I/N into the report of one run");
+  merge->add_option("FILE", values.merge_inputs, "the shards' reports, one per shard")->required();
+
+  for (CLI::App* command : {check, trace, list, init, lsp, merge}) {
     command->group("Commands");
   }
-  return {check, trace, list, init, lsp};
+  return {check, trace, list, init, lsp, merge};
 }
 
 std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
@@ -169,7 +197,8 @@ void check_command_word(int argc, const char* const* argv) {
   while (at < argc && std::string_view(argv[at]).starts_with('-')) {
     const std::string_view option = argv[at];
     const bool takes_value = option == "-C" || option == "--color" || option == "--format" ||
-                             option == "--output" || option == "--link-base";
+                             option == "--output" || option == "--link-base" ||
+                             option == "--cache-dir";
     at += takes_value ? 2 : 1;
   }
   if (at >= argc) {
@@ -187,6 +216,26 @@ void check_command_word(int argc, const char* const* argv) {
 bool given(const CLI::App& command, const std::string& option) {
   const CLI::Option* found = command.get_option_no_throw(option);
   return found != nullptr && found->count() > 0;
+}
+
+void add_gate_values(const Values& values, const CLI::App& used, Options& options) {
+  options.cache_directory = values.cache_directory;
+  options.no_cache = values.no_cache;
+  options.baseline = values.baseline;
+  if (given(used, "--changed-since")) {
+    options.changed_since = values.changed_since;
+  }
+  if (given(used, "--shard")) {
+    options.shard = parse_shard(values.shard);
+    if (!options.shard) {
+      throw InvalidArgument(fmt::format(
+          "--shard \"{}\" is not I/N with 1 <= I <= N, as in --shard 2/4", values.shard));
+    }
+    if (options.format != ReportFormat::kJson) {
+      throw InvalidArgument("--shard gives a part of a report, for merge: give --json too");
+    }
+  }
+  options.merge_inputs.assign(values.merge_inputs.begin(), values.merge_inputs.end());
 }
 
 Options to_options(const Values& values, const CLI::App& used, Command command) {
@@ -233,6 +282,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   if (command == Command::kTrace) {
     options.scope.ids = {values.trace_id};
   }
+  add_gate_values(values, used, options);
   return options;
 }
 
@@ -282,6 +332,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                  "colour the text report: auto (on a terminal), always, never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
+  app.add_option("--cache-dir", values.cache_directory,
+                 "keep the cache of files read in DIR (default: .quillmark/cache in the project)")
+      ->type_name("DIR");
+  app.add_flag("--no-cache", values.no_cache, "read every file; use and write no cache");
   app.footer(std::string(kFooter));
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   // -C and --color after the command too: "quillmark check --color never".
@@ -311,6 +365,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   }
   if (commands.lsp->parsed()) {
     return to_options(values, *commands.lsp, Command::kLsp);
+  }
+  if (commands.merge->parsed()) {
+    return to_options(values, *commands.merge, Command::kMerge);
   }
   return to_options(values, *commands.list, Command::kList);
 }

@@ -88,6 +88,9 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
                : tool::Exit::lsp_unclean_exit;
   }
   options.color = wants_color(options);
+  if (options.command == tool::Command::kMerge) {
+    return tool::merge(options, out);
+  }
   return tool::run(options, tool::find_project_root(start), out);
 }
 

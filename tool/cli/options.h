@@ -7,11 +7,12 @@
 
 #include "tool/base/stage.h"
 #include "tool/report/format.h"
+#include "tool/scan/shard.h"
 #include "tool/trace/scope.h"
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit, kLsp };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };
@@ -41,6 +42,20 @@ struct Options {
   ColorChoice color_choice = ColorChoice::kAuto;
   // Whether the text report is coloured, as main settled it.
   bool color = false;
+  // --cache-dir: where the results of earlier runs are kept; empty for .quillmark/cache in
+  // the project.
+  std::filesystem::path cache_directory;
+  // --no-cache: read every file, keep nothing.
+  bool no_cache = false;
+  // --baseline: an earlier JSON report; `check` then fails only on findings not in it.
+  std::filesystem::path baseline;
+  // --changed-since: findings about files only for the files git sees changed since this
+  // revision.
+  std::optional<std::string> changed_since;
+  // --shard: scan only this part of the files.
+  std::optional<Shard> shard;
+  // The shards' JSON reports `merge` combines.
+  std::vector<std::filesystem::path> merge_inputs;
 };
 
 }  // namespace tool

@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "tool/gate/baseline.h"
+#include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
 #include "tool/manifest/manifest.h"
+#include "tool/merge/merge_shards.h"
 #include "tool/report/report.h"
+#include "tool/report/version.h"
 #include "tool/results/test_run.h"
 #include "tool/scan/glob_files.h"
 #include "tool/scan/roots.h"
@@ -26,6 +30,7 @@ ReportKind report_kind(Command command) {
     case Command::kCheck:
     case Command::kInit:
     case Command::kLsp:
+    case Command::kMerge:
       break;
   }
   return ReportKind::kCheck;
@@ -59,7 +64,40 @@ std::optional<std::vector<ResultsSource>> results_sources(const Options& options
   return sources;
 }
 
+// The cache lives in the project unless the command line puts it elsewhere or turns it off.
+ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
+  ScanOptions scan;
+  if (!options.no_cache) {
+    scan.cache_directory = options.cache_directory.empty() ? project_root / ".quillmark" / "cache"
+                                                           : options.cache_directory;
+  }
+  scan.tool_version = tool_version();
+  scan.shard = options.shard;
+  return scan;
+}
+
+GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
+  GateRequest gate;
+  if (!options.baseline.empty()) {
+    gate.baseline = read_baseline(options.baseline);
+  }
+  if (options.changed_since) {
+    gate.changed = files_changed_since(project_root, *options.changed_since);
+  }
+  return gate;
+}
+
 }  // namespace
+
+Exit merge(const Options& options, std::ostream& out) {
+  const MergedRun run = merge_shards(options.merge_inputs, tool_version());
+  ReportRequest request;
+  request.color = options.color;
+  request.link_base = options.link_base;
+  const Report report{request, *run.manifest, run.scope, run.trace, "merged", nullptr};
+  write_report(out, report, options.format);
+  return run.trace.findings.empty() ? Exit::ok : Exit::findings;
+}
 
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
   // The manifest is checked whole, roots included, before the command line is checked
@@ -70,9 +108,16 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run;
   if (const auto sources = results_sources(options, manifest, project_root)) {
+    // merge rebuilds a run from the shards' evidence alone: the states would be lost.
+    if (options.shard) {
+      throw InvalidArgument(
+          "--shard cannot judge test results (--results or [results]): merge would lose their "
+          "states; run the check with test results unsharded");
+    }
     test_run = read_test_run(*sources);
   }
-  const ScanResult scan = scan_project(project_root, manifest, roots);
+  const ScanResult scan =
+      scan_project(project_root, manifest, roots, scan_options(options, project_root));
   Trace trace = build_trace(manifest, scope, scan);
   if (test_run) {
     verify_trace(trace, std::move(*test_run), scan, project_root);
@@ -81,9 +126,16 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     keep_lacking(trace, *options.missing);
   }
 
-  const ReportRequest request{report_kind(options.command), options.missing, options.color,
-                              options.link_base};
-  const Report report{request, manifest, scope, trace, project_root.filename().string()};
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root));
+
+  const ReportRequest request{report_kind(options.command),
+                              options.missing,
+                              options.color,
+                              options.link_base,
+                              options.shard,
+                              options.baseline,
+                              options.changed_since};
+  const Report report{request, manifest, scope, trace, project_root.filename().string(), &gate};
   write_report(out, report, options.format);
   const bool judged = options.command != Command::kList;
   return judged && !trace.findings.empty() ? Exit::findings : Exit::ok;

@@ -13,4 +13,9 @@ namespace tool {
 // report is ready. Throws ManifestError or InvalidArgument, for main to report.
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out);
 
+// Writes the report of one run that the shards' reports of `merge` add up to, with the
+// status that run would have had. Throws InvalidArgument for a missing, doubled or foreign
+// shard.
+Exit merge(const Options& options, std::ostream& out);
+
 }  // namespace tool

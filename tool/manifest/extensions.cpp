@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
+
+#include <fmt/format.h>
 
 namespace tool {
 
@@ -50,6 +53,21 @@ std::optional<Language> ExtensionMap::language_for(std::string_view file_name) c
     return std::nullopt;
   }
   return found->second;
+}
+
+std::string ExtensionMap::fingerprint() const {
+  std::map<std::string_view, Language> sorted;
+  for (const auto& [extension, language] : languages_) {
+    sorted.emplace(extension, language);
+  }
+  for (const auto& [name, language] : file_names_) {
+    sorted.emplace(name, language);
+  }
+  std::string text;
+  for (const auto& [extension, language] : sorted) {
+    text += fmt::format("{}={};", extension, language_name(language));
+  }
+  return text;
 }
 
 }  // namespace tool

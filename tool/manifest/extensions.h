@@ -29,6 +29,10 @@ class ExtensionMap {
   // "Makefile" (a built-in whole name), or nothing when neither is mapped.
   std::optional<Language> language_for(std::string_view file_name) const;
 
+  // The whole table as text, the same for the same table however it was built: what a cache
+  // of files read by it is keyed by.
+  std::string fingerprint() const;
+
  private:
   // By extension, dot included.
   std::unordered_map<std::string, Language> languages_;

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/gate/baseline.h"
 #include "tool/manifest/errors.h"
 #include "tool/manifest/manifest.h"
 #include "tool/report/format.h"
+#include "tool/scan/shard.h"
 #include "tool/trace/scope.h"
 #include "tool/trace/trace.h"
 
@@ -28,6 +30,12 @@ struct ReportRequest {
   // Where evidence links of the HTML report lead: a repository browser's address that a
   // path and "#Lline" are appended to; empty for paths relative to the report.
   std::string link_base;
+  // --shard: the report covers this part of the files only, for merge.
+  std::optional<Shard> shard;
+  // --baseline as given, for the report to name; empty without one.
+  std::string baseline;
+  // --changed-since as given.
+  std::optional<std::string> changed_since;
 };
 
 // The figures every form shows, counted once, so that no two forms can disagree.
@@ -52,6 +60,8 @@ struct Report {
   ReportTotals totals() const;
   // The project's directory name, for titles.
   std::string project_name;
+  // What --baseline and --changed-since did to the findings; null without them.
+  const GateOutcome* gate = nullptr;
 };
 
 // Writes `report` in `format`.

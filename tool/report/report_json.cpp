@@ -174,6 +174,31 @@ void write_array_member(std::ostream& out, std::string_view key, const Items& it
   out << "  ],\n";
 }
 
+// Members only the options that ask for them add, so that a report without them stays as it
+// was.
+void write_gate_members(std::ostream& out, const Report& report) {
+  const ReportRequest& request = report.request;
+  if (report.gate != nullptr && !request.baseline.empty()) {
+    Json fixed = Json::array();
+    for (const Finding& finding : report.gate->fixed) {
+      fixed.push_back(finding_json(finding));
+    }
+    out << ",\n  \"baseline\": ";
+    write_nested(out, {{"path", request.baseline}, {"known", report.gate->known}, {"fixed", fixed}},
+                 1);
+  }
+  if (report.gate != nullptr && request.changed_since) {
+    out << ",\n  \"changedSince\": ";
+    write_nested(
+        out, {{"revision", *request.changed_since}, {"outsideChange", report.gate->outside_change}},
+        1);
+  }
+  if (request.shard) {
+    out << ",\n  \"shard\": ";
+    write_nested(out, {{"index", request.shard->index}, {"count", request.shard->count}}, 1);
+  }
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const Report& report) {
@@ -206,6 +231,7 @@ void write_json_report(std::ostream& out, const Report& report) {
   write_nested(out, summary_json(report.totals(), trace), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
+  write_gate_members(out, report);
   out << ",\n  \"version\": " << Json(tool_version()).dump() << "\n}\n";
 }
 

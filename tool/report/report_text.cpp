@@ -182,6 +182,27 @@ std::string summary_line(const Report& report) {
                      totals.covered, tail);
 }
 
+// What --baseline and --changed-since left out, so that a passing gate still shows what it
+// let through and what was fixed.
+void write_gate_lines(std::ostream& out, const Report& report, const TextStyle& style) {
+  if (report.gate == nullptr) {
+    return;
+  }
+  for (const Finding& finding : report.gate->fixed) {
+    out << fmt::format("{}: {} {}\n", style.place(finding_place(finding, true)),
+                       style.good("fixed:"), finding.message);
+  }
+  if (!report.request.baseline.empty()) {
+    out << fmt::format("baseline {}: {} still there, {} fixed\n", report.request.baseline,
+                       counted(report.gate->known, "finding"), report.gate->fixed.size());
+  }
+  if (report.request.changed_since) {
+    out << fmt::format("changed since {}: {} about unchanged files left out\n",
+                       *report.request.changed_since,
+                       counted(report.gate->outside_change, "finding"));
+  }
+}
+
 }  // namespace
 
 void write_text_report(std::ostream& out, const Report& report) {
@@ -201,6 +222,10 @@ void write_text_report(std::ostream& out, const Report& report) {
   }
   if (report.trace.results) {
     write_results_warnings(out, *report.trace.results, style);
+  }
+  write_gate_lines(out, report, style);
+  for (const auto& note : report.trace.notes) {
+    out << fmt::format("{} {}\n", style.note("note:"), note);
   }
   out << summary_line(report) << results_line(report) << '\n';
 }

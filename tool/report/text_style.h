@@ -21,6 +21,8 @@ class TextStyle {
 
   std::string place(std::string_view text) const { return paint("1", text); }
 
+  std::string note(std::string_view text) const { return paint("1;36", text); }
+
  private:
   std::string paint(std::string_view code, std::string_view text) const;
 

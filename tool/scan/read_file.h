@@ -25,6 +25,9 @@ class InputFile {
   // why, for a caller that holds the path to exist.
   bool vanished() const { return vanished_; }
 
+  // The open file, for a stat; -1 when it could not be opened.
+  int descriptor() const { return file_.get(); }
+
   // The size when the file was opened; it may change while it is read.
   std::size_t size_hint() const { return size_hint_; }
 

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "tool/cache/cache_store.h"
+#include "tool/cache/file_stamp.h"
 #include "tool/lex/comment_spans.h"
 #include "tool/scan/open_path.h"
 #include "tool/scan/read_file.h"
@@ -48,18 +50,18 @@ struct Candidate {
 
 // The outcome for one file, filled by whichever worker takes it.
 struct Outcome {
-  bool scanned = false;
-  std::uint64_t bytes = 0;
-  TagScan tags;
-  // The offset of the NUL byte that made the file binary, which is then not scanned.
-  std::optional<std::size_t> binary_at;
+  FileResult result;
   std::optional<std::string> error;
+  // The file as it was opened, for the cache; nothing without a cache.
+  std::optional<FileStamp> stamp;
+  // Taken from the cache, not read.
+  bool cached = false;
 };
 
 enum class Search { kBinary, kNoCandidate, kCandidate };
 
-Outcome binary_outcome(std::size_t nul_offset) {
-  Outcome outcome;
+FileResult binary_outcome(std::size_t nul_offset) {
+  FileResult outcome;
   outcome.binary_at = nul_offset;
   return outcome;
 }
@@ -98,8 +100,8 @@ void release_if_large(std::string& buffer) {
   }
 }
 
-Outcome scan_input(InputFile& input, Language language, std::string& contents) {
-  Outcome outcome;
+FileResult scan_input(InputFile& input, Language language, std::string& contents) {
+  FileResult outcome;
   if (input.size_hint() > kBlockSize) {
     std::optional<std::size_t> binary_at;
     const Search search = search_blocks(input, contents, outcome.bytes, binary_at);
@@ -135,16 +137,39 @@ class ProjectDirectory {
                                 : InputFile(root_ + "/" + relative);
   }
 
+  std::optional<FileStamp> stamp(const std::string& relative) const {
+    return directory_.is_open() ? stamp_at(directory_.get(), relative) : std::nullopt;
+  }
+
  private:
   std::string root_;
   FileDescriptor directory_;
 };
 
-Outcome scan_file(const ProjectDirectory& project, const Candidate& file) {
+// The cache a scan reads from and whether it keeps the stamps to write one.
+struct CacheUse {
+  const FileCache* previous = nullptr;
+  bool stamping = false;
+};
+
+Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
+  if (cache.previous != nullptr) {
+    if (const auto stamp = project.stamp(file.path)) {
+      if (const FileResult* hit = cache.previous->find(file.path, *stamp, file.language)) {
+        return Outcome{*hit, std::nullopt, stamp, true};
+      }
+    }
+  }
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
   InputFile input = project.open(file.path);
-  Outcome outcome = scan_input(input, file.language, contents);
+  Outcome outcome;
+  // Stamped before reading: an edit while the file is read gives it a time no earlier than
+  // this run's start, and the next run reads it again.
+  if (cache.stamping && !input.error()) {
+    outcome.stamp = stamp_of(input.descriptor());
+  }
+  outcome.result = scan_input(input, file.language, contents);
   release_if_large(contents);
   if (input.vanished()) {
     return Outcome{};
@@ -211,7 +236,8 @@ class ScanQueue {
 // Threads that scan the files of a queue until the walk has ended and the queue is empty.
 class Workers {
  public:
-  Workers(ScanQueue& queue, const ProjectDirectory& project) : queue_(queue), project_(project) {}
+  Workers(ScanQueue& queue, const ProjectDirectory& project, const CacheUse& cache)
+      : queue_(queue), project_(project), cache_(cache) {}
 
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
@@ -233,7 +259,7 @@ class Workers {
   void work() {
     while (const auto next = queue_.take()) {
       try {
-        *next->second = scan_file(project_, *next->first);
+        *next->second = scan_file(project_, *next->first, cache_);
       } catch (...) {
         const std::lock_guard lock(failure_mutex_);
         if (!failure_) {
@@ -253,10 +279,82 @@ class Workers {
  private:
   ScanQueue& queue_;
   const ProjectDirectory& project_;
+  const CacheUse& cache_;
   std::vector<std::jthread> threads_;
   std::mutex failure_mutex_;
   std::exception_ptr failure_;
 };
+
+// The files in path order, each once: the walk's order is not quite the sorted one ("a/b"
+// comes before "a.c"), and a file that two roots reach was found twice.
+std::vector<std::size_t> path_order(const std::deque<Candidate>& files) {
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return files[a].path < files[b].path; });
+  order.erase(
+      std::unique(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return files[a].path == files[b].path; }),
+      order.end());
+  return order;
+}
+
+// Writes the cache anew unless every file came from it and none of it went: an unchanged tree
+// costs no write.
+void save_if_changed(const std::filesystem::path& directory, std::uint64_t identity,
+                     std::int64_t begun_ns, ScanQueue& queue, const std::vector<std::size_t>& order,
+                     std::size_t previous_entries) {
+  const auto& files = queue.files();
+  const auto& outcomes = queue.outcomes();
+  std::vector<CacheRecord> records;
+  records.reserve(order.size());
+  bool changed = false;
+  for (const std::size_t i : order) {
+    const Outcome& outcome = outcomes[i];
+    if (!outcome.error && outcome.stamp) {
+      records.push_back({&files[i].path, *outcome.stamp, files[i].language, &outcome.result});
+      changed = changed || !outcome.cached;
+    }
+  }
+  if (changed || records.size() != previous_entries) {
+    save_cache(directory, encode_cache(identity, begun_ns, records));
+  }
+}
+
+ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, FileList list) {
+  auto& files = queue.files();
+  auto& outcomes = queue.outcomes();
+  ScanResult result;
+  result.unreadable = std::move(list.unreadable);
+  result.skipped = std::move(list.skipped);
+  for (const std::size_t i : order) {
+    auto& outcome = outcomes[i];
+    if (outcome.error) {
+      result.unreadable.push_back({files[i].path, std::move(*outcome.error)});
+      continue;
+    }
+    FileResult& read = outcome.result;
+    if (read.binary_at) {
+      result.skipped.push_back({files[i].path, SkippedPath::Kind::kBinary,
+                                fmt::format("binary (a NUL byte at offset {})", *read.binary_at)});
+      continue;
+    }
+    result.files_scanned += read.scanned ? 1 : 0;
+    result.bytes_scanned += read.bytes;
+    if (!read.tags.tags.empty() || !read.tags.malformed.empty()) {
+      result.files.push_back({std::move(files[i].path), std::move(read.tags.tags),
+                              std::move(read.tags.malformed), read.tags.malformed_unlisted});
+    }
+  }
+  std::stable_sort(
+      result.unreadable.begin(), result.unreadable.end(),
+      [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+  std::stable_sort(result.skipped.begin(), result.skipped.end(),
+                   [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
+  return result;
+}
 
 }  // namespace
 
@@ -269,13 +367,25 @@ TagScan scan_text(Language language, std::string_view text) {
 }
 
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
-                        const std::vector<std::string>& roots) {
+                        const std::vector<std::string>& roots, const ScanOptions& options) {
+  LoadedCache loaded;
+  std::uint64_t identity = 0;
+  // Taken before any file is read: see FileCache::find.
+  const std::int64_t begun_ns = file_clock_now_ns();
+  if (options.cache_directory) {
+    identity = cache_identity(
+        {options.tool_version, manifest.extensions.fingerprint(), project_root.string()});
+    loaded = load_cache(*options.cache_directory, identity);
+  }
+  const CacheUse cache{loaded.cache ? &*loaded.cache : nullptr,
+                       options.cache_directory.has_value()};
+
   const ProjectDirectory project(project_root);
   ScanQueue queue;
-  Workers workers(queue, project);
+  Workers workers(queue, project, cache);
   const auto found = [&](std::string&& path) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
-    if (path == kManifestName) {
+    if (path == kManifestName || (options.shard && !in_shard(path, *options.shard))) {
       return;
     }
     const auto slash = path.rfind('/');
@@ -297,48 +407,15 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   workers.work();
   workers.finish();
 
-  // The walk's order is not quite the sorted one ("a/b" comes before "a.c"), and a file that
-  // two roots reach was found twice.
-  auto& files = queue.files();
-  auto& outcomes = queue.outcomes();
-  std::vector<std::size_t> order(files.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
+  const auto order = path_order(queue.files());
+  if (options.cache_directory) {
+    const std::size_t previous = loaded.cache ? loaded.cache->entries.size() : 0;
+    save_if_changed(*options.cache_directory, identity, begun_ns, queue, order, previous);
   }
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return files[a].path < files[b].path; });
-  order.erase(
-      std::unique(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return files[a].path == files[b].path; }),
-      order.end());
-
-  ScanResult result;
-  result.unreadable = std::move(list.unreadable);
-  result.skipped = std::move(list.skipped);
-  for (const std::size_t i : order) {
-    auto& outcome = outcomes[i];
-    if (outcome.error) {
-      result.unreadable.push_back({files[i].path, std::move(*outcome.error)});
-      continue;
-    }
-    if (outcome.binary_at) {
-      result.skipped.push_back(
-          {files[i].path, SkippedPath::Kind::kBinary,
-           fmt::format("binary (a NUL byte at offset {})", *outcome.binary_at)});
-      continue;
-    }
-    result.files_scanned += outcome.scanned ? 1 : 0;
-    result.bytes_scanned += outcome.bytes;
-    if (!outcome.tags.tags.empty() || !outcome.tags.malformed.empty()) {
-      result.files.push_back({std::move(files[i].path), std::move(outcome.tags.tags),
-                              std::move(outcome.tags.malformed), outcome.tags.malformed_unlisted});
-    }
+  ScanResult result = collect(queue, order, std::move(list));
+  if (loaded.note) {
+    result.notes.push_back(std::move(*loaded.note));
   }
-  std::stable_sort(
-      result.unreadable.begin(), result.unreadable.end(),
-      [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
-  std::stable_sort(result.skipped.begin(), result.skipped.end(),
-                   [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
   return result;
 }
 

@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tool/cache/file_cache.h"
 #include "tool/lex/tags.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/shard.h"
 #include "tool/scan/walk.h"
 
 namespace tool {
@@ -32,6 +35,20 @@ struct ScanResult {
   // Text files of a known family that were read (binary files are skipped).
   std::size_t files_scanned = 0;
   std::uint64_t bytes_scanned = 0;
+  // Said to the user in the text report only, since they never change a result: a cache that
+  // was ignored.
+  std::vector<std::string> notes;
+};
+
+// How a scan goes about its work; none of it changes the result.
+struct ScanOptions {
+  // Where the results of earlier runs are kept, to read only the files that changed since;
+  // nothing for no cache.
+  std::optional<std::filesystem::path> cache_directory;
+  // The tool's version, part of the cache's identity: another version may read files otherwise.
+  std::string tool_version;
+  // Scan only the files of this shard.
+  std::optional<Shard> shard;
 };
 
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
@@ -43,8 +60,12 @@ struct ScanResult {
 // cores once the walk has found enough of them to repay the threads, and the results merged in path
 // order, so the outcome does not depend on timing. Never throws for a file: what cannot be read
 // lands in `unreadable`.
+//
+// With a cache, a file whose stamp (size, times, inode) and language are those of its cache
+// entry, and that was not modified in or after the moment its entry's run began, is not read:
+// its entry stands in for it. The cache is written again when anything in it changed.
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
-                        const std::vector<std::string>& roots);
+                        const std::vector<std::string>& roots, const ScanOptions& options = {});
 
 // Scans one file's text with its language's comment rules.
 TagScan scan_text(Language language, std::string_view text);

@@ -178,6 +178,7 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
   Trace trace;
   trace.files_scanned = scan.files_scanned;
   trace.skipped = scan.skipped;
+  trace.notes = scan.notes;
   trace.requirements.reserve(scope.effective_ids.size());
   TraceIndex index;
   for (const auto& id : scope.effective_ids) {

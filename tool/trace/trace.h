@@ -147,6 +147,8 @@ struct Trace {
   std::size_t files_scanned = 0;
   // Only when test results were given.
   std::optional<TraceResults> results;
+  // For people only, in the text report: what the scan noted (ScanResult::notes).
+  std::vector<std::string> notes;
 };
 
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan);

@@ -1,0 +1,280 @@
+// The cache as users meet it: whatever happened to the tree or to the cache, a cached run
+// reports exactly what a run without the cache reports.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "tests/tool/scratch.h"
+#include "tests/tool/spawn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines of one length, so that an edit can keep a file's size: tags, a malformed tag, an
+// undeclared requirement and plain text.
+constexpr std::string_view kLines[] = {
+    "// [impl->REQ-A-001]\n", "// [impl->REQ-B-001]\n", "// [unit->REQ-C-001]\n",
+    "// [impl -> REQ-A01]\n", "// [impl->REQ-Z-009]\n", "// nothing here ok  \n",
+};
+
+std::string read_all(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class CacheRun : public testing::Test {
+ protected:
+  tool_test::ChildOutput run(std::vector<std::string> arguments) const {
+    return tool_test::run_child(QUILLMARK_PATH, arguments, project_.path());
+  }
+
+  // The cached report must be the uncached one, byte for byte, and so must its status.
+  void expect_cache_changes_nothing(const std::string& step) const {
+    SCOPED_TRACE(step);
+    const auto plain = run({"check", "--json", "--no-cache"});
+    for (int i = 0; i < 2; ++i) {
+      const auto cached = run({"check", "--json"});
+      ASSERT_EQ(plain.out, cached.out) << "run " << i << " stderr=" << cached.err;
+      ASSERT_EQ(plain.exit_code, cached.exit_code);
+    }
+  }
+
+  std::string random_text(std::mt19937& random) const {
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+      text += kLines[random() % std::size(kLines)];
+    }
+    return text;
+  }
+
+  void write_manifest(bool map_txt, bool require_unit) const {
+    std::string text = "[scan]\nroots = [\"src\"]\n";
+    if (map_txt) {
+      text += "[scan.extensions]\n\".txt\" = \"c_like\"\n";
+    }
+    for (const char* id : {"REQ-A-001", "REQ-B-001", "REQ-C-001"}) {
+      text += fmt::format("[[requirements]]\nid = \"{}\"\nrequired_stages = [\"impl\"{}]\n", id,
+                          require_unit ? ", \"unit\"" : "");
+    }
+    project_.write("quillmark.toml", text);
+  }
+
+  fs::path cache_file() const { return project_.path() / ".quillmark" / "cache" / "files"; }
+
+  tool_test::ScratchDir project_;
+};
+
+// Sets a file's modification time back to `when`, as a file system with one-second stamps
+// would leave an edit made in the same second.
+void set_mtime(const fs::path& path, const struct timespec& when) {
+  const struct timespec times[2] = {when, when};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+struct timespec mtime_of(const fs::path& path) {
+  struct stat info {};
+
+  ::stat(path.c_str(), &info);
+  return info.st_mtim;
+}
+
+TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
+  std::mt19937 random(20261216);
+  bool map_txt = false;
+  bool require_unit = false;
+  write_manifest(map_txt, require_unit);
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i) {
+    files.push_back(fmt::format("src/f{}.rs", i));
+    project_.write(files.back(), random_text(random));
+  }
+  project_.write("src/notes.txt", "// [impl->REQ-C-001]\n");
+  expect_cache_changes_nothing("start");
+
+  enum Edit { kSameSize, kTouch, kRename, kDelete, kAdd, kManifest, kExtensions, kLink, kCount };
+
+  int next_name = 6;
+  for (int step = 0; step < 60; ++step) {
+    const auto edit = static_cast<Edit>(random() % kCount);
+    if (files.size() < 2 && edit != kAdd) {
+      continue;
+    }
+    const std::string file = files[random() % files.size()];
+    const fs::path path = project_.path() / file;
+    std::string what;
+    switch (edit) {
+      case kSameSize: {
+        const auto before = mtime_of(path);
+        project_.write(file, random_text(random));
+        set_mtime(path, before);
+        what = "same size, same time: " + file;
+        break;
+      }
+      case kTouch:
+        ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+        what = "touch " + file;
+        break;
+      case kRename: {
+        const std::string to = fmt::format("src/f{}.rs", next_name++);
+        fs::rename(path, project_.path() / to);
+        what = "rename " + file + " to " + to;
+        std::erase(files, file);
+        files.push_back(to);
+        break;
+      }
+      case kDelete:
+        what = "delete " + file;
+        fs::remove(path);
+        std::erase(files, file);
+        break;
+      case kAdd:
+        files.push_back(fmt::format("src/f{}.rs", next_name++));
+        project_.write(files.back(), random_text(random));
+        what = "add " + files.back();
+        break;
+      case kManifest:
+        require_unit = !require_unit;
+        write_manifest(map_txt, require_unit);
+        what = "manifest";
+        break;
+      case kExtensions:
+        map_txt = !map_txt;
+        write_manifest(map_txt, require_unit);
+        what = "extension table";
+        break;
+      case kLink: {
+        const std::string target = files[random() % files.size()];
+        if (target == file) {
+          continue;
+        }
+        fs::remove(path);
+        fs::create_symlink(fs::path(target).filename(), path);
+        what = "link " + file + " to " + target;
+        std::erase(files, file);
+        break;
+      }
+      case kCount:
+        break;
+    }
+    expect_cache_changes_nothing(fmt::format("step {}: {}", step, what));
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+TEST_F(CacheRun, CacheTruncatedAtEveryOffsetGivesTheRightReport) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n// [impl -> x]\n");
+  project_.write("src/b.rs", "// [impl->REQ-B-001]\n");
+  const auto expected = run({"check", "--json", "--no-cache"});
+  run({"check"});
+  const std::string whole = read_all(cache_file());
+  ASSERT_GT(whole.size(), 64U);
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    project_.write(".quillmark/cache/files", whole.substr(0, size));
+    const auto cached = run({"check", "--json"});
+    ASSERT_EQ(expected.out, cached.out);
+    ASSERT_EQ(expected.exit_code, cached.exit_code);
+  }
+}
+
+TEST_F(CacheRun, UnusableCacheIsNotedOnceInTheTextReport) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  const auto plain = run({"check", "--no-cache"});
+  run({"check"});
+  project_.write(".quillmark/cache/files", "QMCACHE\n damaged");
+  const auto noted = run({"check"});
+  EXPECT_NE(std::string::npos, noted.out.find("note: the cache was ignored and is rebuilt: "))
+      << noted.out;
+  EXPECT_EQ(plain.out, run({"check"}).out);
+  EXPECT_EQ("", noted.err);
+}
+
+TEST_F(CacheRun, CacheFolderKeepsItselfOutOfGit) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  run({"check"});
+  const std::string ignore = read_all(project_.path() / ".quillmark" / "cache" / ".gitignore");
+  EXPECT_NE(std::string::npos, ignore.find("\n*\n")) << ignore;
+}
+
+TEST_F(CacheRun, CacheDirAndNoCacheDecideWhereItLives) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  run({"check", "--no-cache"});
+  EXPECT_FALSE(fs::exists(project_.path() / ".quillmark"));
+  run({"check", "--cache-dir", "elsewhere"});
+  EXPECT_FALSE(fs::exists(project_.path() / ".quillmark"));
+  EXPECT_TRUE(fs::exists(project_.path() / "elsewhere" / "files"));
+}
+
+// A cache that cannot be written (a read-only project, a path through a file) only costs
+// the next run its speed: no error, no word, the same report.
+TEST_F(CacheRun, UnwritableCacheIsSilent) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  const auto plain = run({"check", "--no-cache"});
+  const auto cached = run({"check", "--cache-dir", "quillmark.toml/cache"});
+  EXPECT_EQ(plain.out, cached.out);
+  EXPECT_EQ(plain.exit_code, cached.exit_code);
+  EXPECT_EQ("", cached.err);
+}
+
+TEST_F(CacheRun, TwoRunsWritingAtOnceLeaveAGoodCache) {
+  write_manifest(false, false);
+  for (std::size_t i = 0; i < 50; ++i) {
+    project_.write(fmt::format("src/f{}.rs", i), kLines[i % std::size(kLines)]);
+  }
+  for (std::size_t round = 0; round < 8; ++round) {
+    project_.write(fmt::format("src/f{}.rs", round), kLines[(round + 1) % std::size(kLines)]);
+    const auto plain = run({"check", "--json", "--no-cache"});
+    tool_test::ChildOutput first;
+    std::thread other([&] { first = run({"check", "--json"}); });
+    const auto second = run({"check", "--json"});
+    other.join();
+    ASSERT_EQ(plain.out, first.out);
+    ASSERT_EQ(plain.out, second.out);
+    expect_cache_changes_nothing(fmt::format("round {}", round));
+  }
+}
+
+TEST_F(CacheRun, RunKilledWhileWritingLeavesNoTornCache) {
+  write_manifest(false, false);
+  for (std::size_t i = 0; i < 3000; ++i) {
+    project_.write(fmt::format("src/d{}/f{}.rs", i % 30, i), kLines[i % std::size(kLines)]);
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    // Changed files make the run write its cache anew.
+    project_.write(fmt::format("src/d0/f{}.rs", round * 30), kLines[random() % std::size(kLines)]);
+    const int pid = tool_test::start_quiet_child(QUILLMARK_PATH, {"check"}, project_.path());
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 60'000));
+    ::kill(pid, SIGKILL);
+    tool_test::wait_for(pid);
+    expect_cache_changes_nothing(fmt::format("round {}", round));
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+}  // namespace

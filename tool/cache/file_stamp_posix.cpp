@@ -1,0 +1,51 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include "tool/cache/file_stamp.h"
+
+namespace tool {
+
+namespace {
+
+std::int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileStamp stamp_from(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+          nanoseconds(info.st_ctim), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_dev)};
+}
+
+}  // namespace
+
+std::optional<FileStamp> stamp_at(int directory, const std::string& path) {
+  struct stat info {};
+
+  if (::fstatat(directory, path.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  return stamp_from(info);
+}
+
+std::optional<FileStamp> stamp_of(int fd) {
+  struct stat info {};
+
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  return stamp_from(info);
+}
+
+std::int64_t file_clock_now_ns() {
+  // The kernel stamps files from the coarse clock (or, with fine-grained stamps, from a
+  // reading no earlier than it); the precise clock may run a tick ahead of it, and a file
+  // written in that tick would then look older than the cache.
+  struct timespec now {};
+
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return nanoseconds(now);
+}
+
+}  // namespace tool

@@ -1,0 +1,80 @@
+#include "tool/gate/baseline.h"
+
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "tool/gate/read_report.h"
+#include "tool/manifest/errors.h"
+
+namespace tool {
+
+namespace {
+
+// What a finding is known by across runs: never its line, which edits above it move.
+using FindingKey = std::tuple<FindingCode, std::string, int, std::string>;
+
+FindingKey key_of(const Finding& finding) {
+  return {finding.code, finding.requirement_id.value_or(""),
+          finding.stage ? static_cast<int>(stage_index(*finding.stage)) : -1, finding.message};
+}
+
+bool outside(const Finding& finding, const std::set<std::string, std::less<>>& changed) {
+  return finding.code != FindingCode::kMissingStage && finding.path &&
+         !changed.contains(*finding.path);
+}
+
+}  // namespace
+
+std::vector<Finding> read_baseline(const std::filesystem::path& path) {
+  const auto report = read_json_report(path, "--baseline");
+  try {
+    std::vector<Finding> findings;
+    for (const auto& finding : report.at("findings")) {
+      findings.push_back(finding_from_json(finding));
+    }
+    return findings;
+  } catch (const std::exception& error) {
+    throw InvalidArgument(
+        fmt::format("--baseline \"{}\" is no report of quillmark check --json: {}", path.string(),
+                    error.what()));
+  }
+}
+
+GateOutcome apply_gate(Trace& trace, const GateRequest& request) {
+  GateOutcome outcome;
+  auto& findings = trace.findings;
+  if (request.changed) {
+    outcome.outside_change = static_cast<std::size_t>(std::erase_if(
+        findings, [&](const Finding& finding) { return outside(finding, *request.changed); }));
+  }
+  if (!request.baseline) {
+    return outcome;
+  }
+  std::map<FindingKey, std::size_t> unmatched;
+  for (const Finding& finding : *request.baseline) {
+    if (!request.changed || !outside(finding, *request.changed)) {
+      ++unmatched[key_of(finding)];
+    }
+  }
+  std::erase_if(findings, [&](const Finding& finding) {
+    const auto found = unmatched.find(key_of(finding));
+    if (found == unmatched.end() || found->second == 0) {
+      return false;
+    }
+    --found->second;
+    ++outcome.known;
+    return true;
+  });
+  for (const Finding& finding : *request.baseline) {
+    const auto found = unmatched.find(key_of(finding));
+    if (found != unmatched.end() && found->second > 0) {
+      --found->second;
+      outcome.fixed.push_back(finding);
+    }
+  }
+  return outcome;
+}
+
+}  // namespace tool

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tool/trace/trace.h"
+
+namespace tool {
+
+// How a check is gated: against an earlier report, and to the files a change touched.
+struct GateRequest {
+  // The findings of an earlier JSON report (--baseline); nothing without one.
+  std::optional<std::vector<Finding>> baseline;
+  // The files changed since a revision (--changed-since); nothing for all files.
+  std::optional<std::set<std::string, std::less<>>> changed;
+};
+
+// What gating did to a check's findings.
+struct GateOutcome {
+  // Findings of the baseline still there, so not counted against the run.
+  std::size_t known = 0;
+  // Findings of the baseline that are gone, in its order.
+  std::vector<Finding> fixed;
+  // Findings about files left out as no changed file holds them.
+  std::size_t outside_change = 0;
+};
+
+// The findings of the JSON report in `path`. Throws InvalidArgument naming the file when it
+// cannot be read or is no report.
+std::vector<Finding> read_baseline(const std::filesystem::path& path);
+
+// Narrows `trace.findings` as `request` asks. With changed files, a finding about a file
+// (any but missing_stage, which is about coverage of the whole tree) stays only when its file
+// changed. With a baseline, a finding stays only when the baseline does not hold it: matched
+// by code, requirement, stage and message (which quotes a tag's text), never by line or
+// path, so findings that move stay known. Each baseline finding matches at most one.
+GateOutcome apply_gate(Trace& trace, const GateRequest& request);
+
+}  // namespace tool

@@ -1,0 +1,120 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "tool/gate/child_process.h"
+#include "tool/scan/open_path.h"
+
+extern char** environ;
+
+namespace tool {
+
+namespace {
+
+struct Pipe {
+  FileDescriptor read_end;
+  FileDescriptor write_end;
+};
+
+Pipe make_pipe() {
+  int ends[2] = {-1, -1};
+  // Close-on-exec from the start, so that no other child inherits a write end and keeps
+  // the reader waiting.
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    throw std::runtime_error(fmt::format("cannot make a pipe: {}", std::strerror(errno)));
+  }
+  return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+// Spawn attributes and file actions, destroyed however the spawn goes.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions{};
+
+  SpawnSetup() { ::posix_spawn_file_actions_init(&actions); }
+
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  ~SpawnSetup() { ::posix_spawn_file_actions_destroy(&actions); }
+};
+
+// Reads both pipes while the child runs: a child that fills one while we wait on the other
+// would never end.
+void read_both(int out, int err, ChildResult& result) {
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  char block[1 << 16];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw std::runtime_error(
+          fmt::format("cannot read a child's output: {}", std::strerror(errno)));
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) {
+        continue;
+      }
+      const ssize_t got = ::read(fds[i].fd, block, sizeof block);
+      if (got > 0) {
+        sinks[i]->append(block, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& directory) {
+  Pipe out = make_pipe();
+  Pipe err = make_pipe();
+  SpawnSetup setup;
+  ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, out.write_end.get(), STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(&setup.actions, err.write_end.get(), STDERR_FILENO);
+  // The child's own directory, set in the child: never chdir in a threaded process.
+  ::posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str());
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int failed =
+      ::posix_spawnp(&pid, program.c_str(), &setup.actions, nullptr, argv.data(), environ);
+  if (failed != 0) {
+    throw std::runtime_error(fmt::format("cannot run {}: {}", program, std::strerror(failed)));
+  }
+  out.write_end = FileDescriptor();
+  err.write_end = FileDescriptor();
+  ChildResult result;
+  try {
+    read_both(out.read_end.get(), err.read_end.get(), result);
+  } catch (...) {
+    ::waitpid(pid, nullptr, 0);
+    throw;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+}  // namespace tool
