@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/base/write_all.h"
 #include "tool/cache/cache_store.h"
 
 namespace tool {
@@ -16,20 +17,6 @@ namespace tool {
 namespace {
 
 constexpr std::string_view kCacheFile = "files";
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) {
-      continue;
-    }
-    if (wrote <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
-}
 
 // The whole file, or the reason it cannot be read; ENOENT as nothing at all.
 std::variant<std::string, std::optional<std::string>> read_cache_file(

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "tool/base/write_all.h"
 #include "tool/lsp/events.h"
 
 namespace tool::lsp {
@@ -12,8 +13,7 @@ namespace tool::lsp {
 // wait in read() when the server exits, and the queue it holds outlives the server.
 void start_reading(int fd, std::shared_ptr<EventQueue> queue);
 
-// Writes all of `bytes` to `fd`. Returns false when the reader is gone (EPIPE) or the write
-// fails otherwise.
-bool write_all(int fd, std::string_view bytes);
+// The server writes its messages with write_all, false when the reader is gone (EPIPE).
+using tool::write_all;
 
 }  // namespace tool::lsp
