@@ -64,7 +64,7 @@ QUILLMARK_TOOL_PATH=$root/usr/bin/quillmark "$root/usr/bin/issues" --quiet >"$sc
 man_text() { LC_ALL=C MANWIDTH=200 man -l "$root/usr/share/man/man1/$1.1.gz" 2>&1; }
 quillmark_page=$(man_text quillmark)
 [[ $quillmark_page == *"quillmark - trace requirements"* ]] || fail "man -l quillmark.1.gz: $quillmark_page"
-for command in "" check trace list init lsp; do
+for command in "" check trace list init lsp merge; do
   for option in $("$root/usr/bin/quillmark" $command --help | grep -oE '^  +-[-a-zA-Z,]+' | tr ',' ' '); do
     [[ $quillmark_page == *"$option"* ]] || fail "the manual page of quillmark lacks $command $option"
   done
@@ -98,7 +98,7 @@ TOML
 printf '[[groups]]\nname = "elsewhere"\nrequirements = []\n' >"$scratch/other/quillmark.toml"
 
 # Rows: the command line before the cursor | what a completion offers there.
-cases="quillmark |check trace list init lsp
+cases="quillmark |check trace list init lsp merge
 quillmark list --missing |doc impl unit int
 quillmark check --group |core
 quillmark list --ids REQ-A-001,|REQ-A-001,REQ-A-001 REQ-A-001,REQ-B-002
