@@ -42,7 +42,7 @@ def main():
             failure = ('<failure message="expected equality" type=""/>' if n % 100 == 99 else "")
             end = f">{failure}</testcase>" if failure else "/>"
             cases_with_file.append(
-                f'    <testcase name="Case{n}" file="/ci/build/checkout/tests/t{f:05d}_test.cpp" '
+                f'    <testcase name="Case{n}" file="runner/checkout/tests/t{f:05d}_test.cpp" '
                 f'line="{line}" status="run" result="completed" time="0" '
                 f'classname="Suite{f}"{end}\n')
             cases_by_name.append(f'    <testcase name="Case{n}" classname="Suite{f}" '

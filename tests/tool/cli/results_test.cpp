@@ -157,7 +157,7 @@ TEST_F(Results, MatchesReportedPathsByTheirTail) {
   const std::string inside = (project_.path() / "tests/b/x_test.cpp").string();
   project_.write(
       "results.xml",
-      testsuite("<testcase classname=\"S\" name=\"A\" file=\"/ci/work/a/x_test.cpp\" "
+      testsuite("<testcase classname=\"S\" name=\"A\" file=\"runner/checkout/a/x_test.cpp\" "
                 "line=\"1\"/>"
                 "<testcase classname=\"S\" name=\"B\" file=\"" +
                 inside +
