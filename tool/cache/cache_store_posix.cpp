@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,12 @@ namespace {
 
 constexpr std::string_view kCacheFile = "files";
 
-// The whole file, or the reason it cannot be read; ENOENT as nothing at all.
-std::variant<std::string, std::optional<std::string>> read_cache_file(
+// The whole file, mapped, or the reason it cannot be read; ENOENT as nothing at all.
+//
+// Mapped, not read: copying 15 MB into fresh memory costs a page fault a page, many times
+// the cost of mapping the pages the kernel already holds. The cache is only ever replaced by a
+// rename, never rewritten in place, so the mapped file does not change under the run.
+std::variant<HeldBytes, std::optional<std::string>> map_cache_file(
     const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -27,31 +32,29 @@ std::variant<std::string, std::optional<std::string>> read_cache_file(
     return errno == ENOENT || errno == ENOTDIR ? std::nullopt
                                                : std::optional<std::string>(std::strerror(errno));
   }
-  std::string bytes;
 
   struct stat info {};
 
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    return std::optional<std::string>(reason);
   }
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      return std::optional<std::string>(reason);
-    }
-    if (got == 0) {
-      break;
-    }
-    bytes.append(block, static_cast<std::size_t>(got));
+  if (info.st_size <= 0) {
+    ::close(fd);
+    return HeldBytes{};
   }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  const int mapped_errno = errno;
   ::close(fd);
-  return bytes;
+  if (mapped == MAP_FAILED) {
+    return std::optional<std::string>(std::strerror(mapped_errno));
+  }
+  return HeldBytes{std::string_view(static_cast<const char*>(mapped), size),
+                   std::shared_ptr<const void>(mapped, [size](const void* start) {
+                     ::munmap(const_cast<void*>(start), size);
+                   })};
 }
 
 void write_gitignore(const std::filesystem::path& directory) {
@@ -66,7 +69,7 @@ void write_gitignore(const std::filesystem::path& directory) {
 }  // namespace
 
 LoadedCache load_cache(const std::filesystem::path& directory, std::uint64_t identity) {
-  const auto read = read_cache_file(directory / kCacheFile);
+  auto read = map_cache_file(directory / kCacheFile);
   const auto ignored = [&](std::string_view reason) {
     return LoadedCache{std::nullopt,
                        fmt::format("the cache was ignored and is rebuilt: {}", reason)};
@@ -74,14 +77,15 @@ LoadedCache load_cache(const std::filesystem::path& directory, std::uint64_t ide
   if (const auto* failed = std::get_if<std::optional<std::string>>(&read)) {
     return *failed ? ignored(**failed) : LoadedCache{};
   }
-  auto decoded = decode_cache(std::get<std::string>(read), identity);
+  auto decoded = decode_cache(std::get<HeldBytes>(std::move(read)), identity);
   if (auto* reason = std::get_if<std::string>(&decoded)) {
     return ignored(*reason);
   }
   return LoadedCache{std::move(std::get<FileCache>(decoded)), std::nullopt};
 }
 
-void save_cache(const std::filesystem::path& directory, std::string_view bytes) {
+void save_cache(const std::filesystem::path& directory,
+                const std::function<void(const ByteSink&)>& write) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
@@ -93,7 +97,8 @@ void save_cache(const std::filesystem::path& directory, std::string_view bytes) 
   if (fd < 0) {
     return;
   }
-  const bool written = write_all(fd, bytes);
+  bool written = true;
+  write([&](std::string_view block) { written = written && write_all(fd, block); });
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), (directory / kCacheFile).c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -1,5 +1,6 @@
 #include "tool/cache/file_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -12,36 +13,65 @@ namespace {
 
 constexpr std::string_view kMagic = "QMCACHE\n";
 // Raised whenever the layout below changes.
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 
 // Fixed-width numbers in the machine's byte order: a cache is read on the machine, or the
 // kind of machine, that wrote it; another order fails the magic number's neighbour, the
 // version, and is rebuilt.
 class Writer {
  public:
+  Writer() = default;
+
+  // Hands the bytes to `sink` a block at a time, keeping their checksum, instead of holding
+  // them all: a cache of a large tree is never whole in memory.
+  explicit Writer(const ByteSink* sink) : sink_(sink) { XXH3_64bits_reset(&checksum_); }
+
   template <class Number>
   void number(Number value) {
     static_assert(std::is_arithmetic_v<Number>);
-    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    raw(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
   }
 
   void text(std::string_view value) {
     number(static_cast<std::uint32_t>(value.size()));
-    bytes_.append(value);
+    raw(value);
   }
 
-  void raw(std::string_view value) { bytes_.append(value); }
+  void raw(std::string_view value) {
+    bytes_.append(value);
+    if (sink_ != nullptr && bytes_.size() >= kBlock) {
+      flush();
+    }
+  }
 
+  // What is held, without a sink: everything written.
   std::string& bytes() { return bytes_; }
 
+  // Hands over what is held, then the checksum of everything written.
+  void finish() {
+    flush();
+    const std::uint64_t sum = XXH3_64bits_digest(&checksum_);
+    (*sink_)(std::string_view(reinterpret_cast<const char*>(&sum), sizeof sum));
+  }
+
  private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+  void flush() {
+    XXH3_64bits_update(&checksum_, bytes_.data(), bytes_.size());
+    (*sink_)(bytes_);
+    bytes_.clear();
+  }
+
+  const ByteSink* sink_ = nullptr;
+  XXH3_state_t checksum_{};
   std::string bytes_;
 };
 
 // Reads what Writer wrote; past the end it reads zeros and remembers that it ran short.
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  explicit Reader(std::string_view bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
 
   template <class Number>
   Number number() {
@@ -52,15 +82,17 @@ class Reader {
     return value;
   }
 
-  std::string text() {
+  std::string_view text() {
     const auto size = number<std::uint32_t>();
     if (!take(size)) {
       return {};
     }
-    return std::string(bytes_.substr(at_ - size, size));
+    return bytes_.substr(at_ - size, size);
   }
 
   bool short_read() const { return short_; }
+
+  std::size_t at() const { return at_; }
 
   bool at_end() const { return at_ == bytes_.size(); }
 
@@ -102,9 +134,11 @@ void write_result(Writer& out, const FileResult& result) {
   out.number<std::uint64_t>(result.tags.malformed_unlisted.first_line);
 }
 
-// Counts read from the bytes are not trusted to size anything before they are read.
-FileResult read_result(Reader& in, bool& valid) {
-  FileResult result;
+// Reads a result into `out`, or only steps over it and checks it when `out` is null. Counts
+// read from the bytes are not trusted to size anything before they are read.
+void read_result(Reader& in, bool& valid, FileResult* out) {
+  FileResult unused;
+  FileResult& result = out != nullptr ? *out : unused;
   result.scanned = in.number<std::uint8_t>() != 0;
   result.bytes = in.number<std::uint64_t>();
   const bool binary = in.number<std::uint8_t>() != 0;
@@ -116,23 +150,26 @@ FileResult read_result(Reader& in, bool& valid) {
   for (std::uint32_t i = 0; i < tags && !in.short_read(); ++i) {
     const auto stage = in.number<std::uint8_t>();
     valid = valid && stage < kStageCount;
-    Tag tag{kStages[stage < kStageCount ? stage : 0], in.text(), 0, 0};
-    tag.line = static_cast<std::size_t>(in.number<std::uint64_t>());
-    tag.column = static_cast<std::size_t>(in.number<std::uint64_t>());
-    result.tags.tags.push_back(std::move(tag));
+    const std::string_view id = in.text();
+    const auto line = static_cast<std::size_t>(in.number<std::uint64_t>());
+    const auto column = static_cast<std::size_t>(in.number<std::uint64_t>());
+    if (out != nullptr) {
+      result.tags.tags.push_back(
+          {kStages[stage < kStageCount ? stage : 0], std::string(id), line, column});
+    }
   }
   const auto malformed = in.number<std::uint32_t>();
   for (std::uint32_t i = 0; i < malformed && !in.short_read(); ++i) {
-    MalformedTag tag;
-    tag.line = static_cast<std::size_t>(in.number<std::uint64_t>());
-    tag.column = static_cast<std::size_t>(in.number<std::uint64_t>());
-    tag.text = in.text();
-    tag.reason = in.text();
-    result.tags.malformed.push_back(std::move(tag));
+    const auto line = static_cast<std::size_t>(in.number<std::uint64_t>());
+    const auto column = static_cast<std::size_t>(in.number<std::uint64_t>());
+    const std::string_view text = in.text();
+    const std::string_view reason = in.text();
+    if (out != nullptr) {
+      result.tags.malformed.push_back({line, column, std::string(text), std::string(reason)});
+    }
   }
   result.tags.malformed_unlisted.count = static_cast<std::size_t>(in.number<std::uint64_t>());
   result.tags.malformed_unlisted.first_line = static_cast<std::size_t>(in.number<std::uint64_t>());
-  return result;
 }
 
 void write_stamp(Writer& out, const FileStamp& stamp) {
@@ -153,26 +190,108 @@ FileStamp read_stamp(Reader& in) {
   return stamp;
 }
 
+
+// Steps over a listing's names and checks them.
+void check_names(Reader& in, bool& valid) {
+  const auto names = in.number<std::uint32_t>();
+  for (std::uint32_t i = 0; i < names && !in.short_read(); ++i) {
+    in.text();
+    valid = valid && in.number<std::uint8_t>() <= static_cast<std::uint8_t>(EntryKind::kOther);
+  }
+}
+
+// How many entries to make room for: `count`, unless the bytes cannot hold that many, as a
+// damaged count would claim. A file's entry or a listing takes more than a stamp.
+std::size_t most_entries(std::uint64_t count, std::string_view bytes) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / sizeof(FileStamp)));
+}
+
 std::uint64_t checksum(std::string_view bytes) {
   return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-const FileResult* FileCache::find(const std::string& path, const FileStamp& stamp,
-                                  Language language) const {
-  const auto found = entries.find(path);
-  if (found == entries.end()) {
-    return nullptr;
+const FileCache::Place* FileCache::find_place(const std::vector<Place>& places,
+                                               std::string_view path) {
+  const auto found = std::lower_bound(places.begin(), places.end(), path,
+                                      [](const Place& a, std::string_view b) { return a.path < b; });
+  return found != places.end() && found->path == path ? &*found : nullptr;
+}
+
+std::optional<FileResult> FileCache::find(std::string_view path, const FileStamp& stamp,
+                                          Language language) const {
+  const Place* place = find_place(files_, path);
+  if (place == nullptr) {
+    return std::nullopt;
   }
-  const CacheEntry& entry = found->second;
-  const bool unchanged = entry.stamp == stamp && entry.language == language;
-  return unchanged && stamp.modified_ns < begun_ns ? &entry.result : nullptr;
+  Reader in(bytes_.bytes, place->at);
+  const bool unchanged =
+      read_stamp(in) == stamp && in.number<std::uint16_t>() == static_cast<std::uint16_t>(language);
+  if (!unchanged || stamp.modified_ns >= begun_ns_) {
+    return std::nullopt;
+  }
+  FileResult result;
+  bool valid = true;
+  read_result(in, valid, &result);
+  return result;
+}
+
+std::optional<std::size_t> FileCache::listing_index(std::string_view path) const {
+  const Place* place = find_place(listings_, path);
+  return place != nullptr ? std::optional(static_cast<std::size_t>(place - listings_.data()))
+                          : std::nullopt;
+}
+
+std::optional<StoredListing> FileCache::find_listing(std::string_view path,
+                                                     const FileStamp& stamp) const {
+  const auto index = listing_index(path);
+  return index ? find_listing(*index, stamp) : std::nullopt;
+}
+
+std::optional<StoredListing> FileCache::find_listing(std::size_t index,
+                                                     const FileStamp& stamp) const {
+  const Place& place = listings_[index];
+  Reader in(bytes_.bytes, place.at);
+  if (read_stamp(in) != stamp || stamp.modified_ns >= begun_ns_) {
+    return std::nullopt;
+  }
+  return StoredListing(place.path, bytes_.bytes.substr(in.at(), place.end - in.at()));
+}
+
+std::string stored_names(const std::vector<ListedName>& names) {
+  Writer out;
+  out.number<std::uint32_t>(static_cast<std::uint32_t>(names.size()));
+  for (const ListedName& name : names) {
+    out.text(name.name);
+    out.number(static_cast<std::uint8_t>(name.kind));
+  }
+  return std::move(out.bytes());
+}
+
+void StoredListing::for_each_name(
+    const std::function<void(std::string_view, EntryKind)>& each) const {
+  Reader in(names_);
+  const auto names = in.number<std::uint32_t>();
+  for (std::uint32_t i = 0; i < names && !in.short_read(); ++i) {
+    const std::string_view name = in.text();
+    each(name, static_cast<EntryKind>(in.number<std::uint8_t>()));
+  }
 }
 
 std::string encode_cache(std::uint64_t identity, std::int64_t begun_ns,
-                         const std::vector<CacheRecord>& records) {
-  Writer out;
+                         const std::vector<CacheRecord>& records,
+                         const std::vector<ListingRecord>& listings) {
+  std::string bytes;
+  const ByteSink append = [&](std::string_view block) { bytes.append(block); };
+  encode_cache(identity, begun_ns, records, listings, append);
+  return bytes;
+}
+
+void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
+                  const std::vector<CacheRecord>& records,
+                  const std::vector<ListingRecord>& listings, const ByteSink& sink) {
+  Writer out(&sink);
   out.raw(kMagic);
   out.number(kFormatVersion);
   out.number(identity);
@@ -184,16 +303,28 @@ std::string encode_cache(std::uint64_t identity, std::int64_t begun_ns,
     out.number<std::uint16_t>(static_cast<std::uint16_t>(record.language));
     write_result(out, *record.result);
   }
-  out.number(checksum(out.bytes()));
-  return std::move(out.bytes());
+  out.number<std::uint64_t>(listings.size());
+  for (const ListingRecord& record : listings) {
+    out.text(record.path);
+    write_stamp(out, record.stamp);
+    out.raw(record.stored_names);
+  }
+  out.finish();
 }
 
-std::variant<FileCache, std::string> decode_cache(std::string_view bytes, std::uint64_t identity) {
+std::variant<FileCache, std::string> decode_cache(std::string bytes, std::uint64_t identity) {
+  auto held = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *held;
+  return decode_cache(HeldBytes{view, std::move(held)}, identity);
+}
+
+std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t identity) {
+  const std::string_view bytes = held.bytes;
   constexpr std::size_t kHeader = kMagic.size() + sizeof kFormatVersion;
   if (bytes.size() < kHeader || !bytes.starts_with(kMagic)) {
     return std::string(bytes.size() < kMagic.size() ? "truncated" : "not a quillmark cache");
   }
-  Reader in(bytes.substr(kMagic.size()));
+  Reader in(std::string_view(bytes).substr(kMagic.size()));
   if (in.number<std::uint32_t>() != kFormatVersion) {
     return std::string("written by another version of quillmark");
   }
@@ -206,26 +337,45 @@ std::variant<FileCache, std::string> decode_cache(std::string_view bytes, std::u
   if (stored != checksum(body)) {
     return std::string("truncated or damaged (its checksum does not match)");
   }
-  Reader entries(body.substr(kHeader));
+  Reader entries(body, kHeader);
   if (entries.number<std::uint64_t>() != identity) {
     return std::string("written by another version of quillmark or for another extension table");
   }
   FileCache cache;
-  cache.begun_ns = entries.number<std::int64_t>();
-  const auto count = entries.number<std::uint64_t>();
+  cache.bytes_ = std::move(held);
+  cache.begun_ns_ = entries.number<std::int64_t>();
   bool valid = true;
+  const auto count = entries.number<std::uint64_t>();
+  cache.files_.reserve(most_entries(count, body));
   for (std::uint64_t i = 0; i < count && !entries.short_read(); ++i) {
-    std::string path = entries.text();
-    CacheEntry entry;
-    entry.stamp = read_stamp(entries);
-    const auto language = entries.number<std::uint16_t>();
-    valid = valid && language < kLanguageCount;
-    entry.language = static_cast<Language>(language);
-    entry.result = read_result(entries, valid);
-    cache.entries.insert_or_assign(std::move(path), std::move(entry));
+    const std::string_view path = entries.text();
+    const std::size_t at = entries.at();
+    read_stamp(entries);
+    valid = valid && entries.number<std::uint16_t>() < kLanguageCount;
+    read_result(entries, valid, nullptr);
+    cache.files_.push_back({path, at, entries.at()});
+  }
+  const auto listing_count = entries.number<std::uint64_t>();
+  cache.listings_.reserve(most_entries(listing_count, body));
+  for (std::uint64_t i = 0; i < listing_count && !entries.short_read(); ++i) {
+    const std::string_view path = entries.text();
+    const std::size_t at = entries.at();
+    read_stamp(entries);
+    check_names(entries, valid);
+    cache.listings_.push_back({path, at, entries.at()});
   }
   if (!valid || entries.short_read() || !entries.at_end()) {
     return std::string("damaged (its entries do not add up)");
+  }
+  for (auto* places : {&cache.files_, &cache.listings_}) {
+    const auto by_path = [](const FileCache::Place& a, const FileCache::Place& b) { return a.path < b.path; };
+    // Written sorted; another order is sorted here, the last entry of a path standing.
+    if (!std::is_sorted(places->begin(), places->end(), by_path)) {
+      std::stable_sort(places->begin(), places->end(), by_path);
+    }
+    const auto kept = std::unique(places->rbegin(), places->rend(),
+                                  [](const FileCache::Place& a, const FileCache::Place& b) { return a.path == b.path; });
+    places->erase(places->begin(), kept.base());
   }
   return cache;
 }

@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "tool/base/entry_kind.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/tags.h"
 #include "tool/lex/language.h"
@@ -25,24 +27,89 @@ struct FileResult {
   TagScan tags;
 };
 
-// One file's result with what identifies the file as it was read.
-struct CacheEntry {
-  FileStamp stamp;
-  Language language = Language::kFish;
-  FileResult result;
+// Bytes that stay where they are for as long as anyone holds them: a mapped file's, or a
+// string's.
+struct HeldBytes {
+  std::string_view bytes;
+  std::shared_ptr<const void> holder;
 };
 
-// The results of the files a run read, by project-relative path.
-struct FileCache {
+// One name in a directory and what it is.
+struct ListedName {
+  std::string name;
+  EntryKind kind = EntryKind::kOther;
+
+  friend bool operator==(const ListedName&, const ListedName&) = default;
+};
+
+// A listing where the cache holds it, read in place: a walk of an unchanged tree then copies
+// none of its names.
+class StoredListing {
+ public:
+  StoredListing(std::string_view path, std::string_view names) : path_(path), names_(names) {}
+
+  // Where the cache holds it, for as long as the cache lives.
+  std::string_view path() const { return path_; }
+
+  // Calls `each` with each name and its kind, in sorted order.
+  void for_each_name(const std::function<void(std::string_view, EntryKind)>& each) const;
+
+  // The names as the cache holds them, to be written again as they are.
+  std::string_view stored_names() const { return names_; }
+
+ private:
+  std::string_view path_;
+  std::string_view names_;
+};
+
+// What a run read, by project-relative path: the results of its files and the listings of its
+// directories ("." for the project's own). Holds the cache's bytes as they were read and an
+// index of them; an entry is decoded only when it is asked for and still holds, so that a run
+// pays for the entries it uses, on the thread that uses them.
+class FileCache {
+ public:
   // The file clock when the run that wrote the cache began (file_clock_now_ns).
-  std::int64_t begun_ns = 0;
-  std::unordered_map<std::string, CacheEntry> entries;
+  std::int64_t begun_ns() const { return begun_ns_; }
+
+  std::size_t file_count() const { return files_.size(); }
+
+  std::size_t listing_count() const { return listings_.size(); }
 
   // The result for `path` when the file is still what it was: the same stamp, read as the
   // same language, and modified before the run that read it began. A file modified in or
   // after that moment may have changed again within the same clock tick, unseen by its
   // stamp, so it is read again.
-  const FileResult* find(const std::string& path, const FileStamp& stamp, Language language) const;
+  std::optional<FileResult> find(std::string_view path, const FileStamp& stamp,
+                                 Language language) const;
+
+  // The listing of the directory at `path` when the directory's stamp is the one it had, by
+  // the same rule.
+  std::optional<StoredListing> find_listing(std::string_view path, const FileStamp& stamp) const;
+
+  // The same by the listing's place in the cache, [0, listing_count()), so that the
+  // directories can be looked at before the walk reaches them.
+  std::optional<std::size_t> listing_index(std::string_view path) const;
+  std::string_view listing_path(std::size_t index) const { return listings_[index].path; }
+  std::optional<StoredListing> find_listing(std::size_t index, const FileStamp& stamp) const;
+
+ private:
+  friend std::variant<FileCache, std::string> decode_cache(HeldBytes bytes,
+                                                           std::uint64_t identity);
+
+  // Where an entry's fields begin, after its path, and where the entry ends.
+  struct Place {
+    std::string_view path;
+    std::size_t at = 0;
+    std::size_t end = 0;
+  };
+
+  static const Place* find_place(const std::vector<Place>& places, std::string_view path);
+
+  HeldBytes bytes_;
+  std::int64_t begun_ns_ = 0;
+  // Sorted by path, each path once.
+  std::vector<Place> files_;
+  std::vector<Place> listings_;
 };
 
 // A file's entry as a run writes it, without copying the result.
@@ -53,15 +120,39 @@ struct CacheRecord {
   const FileResult* result;
 };
 
+// A directory's listing as a run writes it, its names as stored_names gives them: read anew, or
+// as the cache held them.
+struct ListingRecord {
+  std::string_view path;
+  FileStamp stamp;
+  std::string_view stored_names;
+};
+
+// The names of a directory, sorted, as a cache holds them.
+std::string stored_names(const std::vector<ListedName>& names);
+
+// Where encode_cache puts its bytes, a block at a time.
+using ByteSink = std::function<void(std::string_view)>;
+
 // The cache as bytes: a magic number, the format's version, `identity` (a hash of all that
 // decides how files are read: the tool's version, the extension table, the project), the
-// run's start, the entries, and an XXH3 checksum of everything before it.
+// run's start, the files' entries, the listings, and an XXH3 checksum of everything before it.
+void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
+                  const std::vector<CacheRecord>& records,
+                  const std::vector<ListingRecord>& listings, const ByteSink& sink);
+
+// The same, whole in a string.
 std::string encode_cache(std::uint64_t identity, std::int64_t begun_ns,
-                         const std::vector<CacheRecord>& records);
+                         const std::vector<CacheRecord>& records,
+                         const std::vector<ListingRecord>& listings = {});
 
 // The cache in `bytes`, or why it cannot be used ("truncated", "written by another version
-// of quillmark", "checksum mismatch"): then it is to be ignored and rebuilt.
-std::variant<FileCache, std::string> decode_cache(std::string_view bytes, std::uint64_t identity);
+// of quillmark", "checksum mismatch"): then it is to be ignored and rebuilt. Every entry is
+// checked here, so that a later find never meets damage.
+std::variant<FileCache, std::string> decode_cache(HeldBytes bytes, std::uint64_t identity);
+
+// The same for bytes in a string, which the cache then holds.
+std::variant<FileCache, std::string> decode_cache(std::string bytes, std::uint64_t identity);
 
 // The hash of `parts` that decode_cache compares: each part with its length, so that no two
 // lists of parts hash alike by their concatenation.

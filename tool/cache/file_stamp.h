@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+struct stat;
+
 namespace tool {
 
 // What the file system says about a file without reading it: enough to tell that it has not
@@ -20,12 +22,17 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The stamp of the file at `path` relative to the open directory `directory`, links
-// followed; nothing when it cannot be had (a vanished file, a path too long for one call).
+// The stamp of the regular file at `path` relative to the open directory `directory`, links
+// followed; nothing when it cannot be had (a vanished file, a path too long for one call) or
+// something else stands there.
 std::optional<FileStamp> stamp_at(int directory, const std::string& path);
 
-// The stamp of the open file `fd`.
-std::optional<FileStamp> stamp_of(int fd);
+// The same for a directory. Its times change whenever a name in it is added, removed or
+// renamed, so an unchanged stamp vouches for an earlier listing of it.
+std::optional<FileStamp> directory_stamp_at(int directory, const std::string& path);
+
+// The stamp in what a stat of a file gave.
+FileStamp stamp_from(const struct stat& info);
 
 // The moment from which a file's modification is certain to carry a time no earlier: the
 // clock the file system stamps files with, read now, in nanoseconds since 1970.

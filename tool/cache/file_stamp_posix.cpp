@@ -12,30 +12,29 @@ std::int64_t nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
+std::optional<FileStamp> stamp_if(int directory, const std::string& path, mode_t type) {
+  struct stat info {};
+
+  if (::fstatat(directory, path.c_str(), &info, 0) != 0 || (info.st_mode & S_IFMT) != type) {
+    return std::nullopt;
+  }
+  return stamp_from(info);
+}
+
+}  // namespace
+
 FileStamp stamp_from(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
           nanoseconds(info.st_ctim), static_cast<std::uint64_t>(info.st_ino),
           static_cast<std::uint64_t>(info.st_dev)};
 }
 
-}  // namespace
-
 std::optional<FileStamp> stamp_at(int directory, const std::string& path) {
-  struct stat info {};
-
-  if (::fstatat(directory, path.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
-  return stamp_from(info);
+  return stamp_if(directory, path, S_IFREG);
 }
 
-std::optional<FileStamp> stamp_of(int fd) {
-  struct stat info {};
-
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
-  return stamp_from(info);
+std::optional<FileStamp> directory_stamp_at(int directory, const std::string& path) {
+  return stamp_if(directory, path, S_IFDIR);
 }
 
 std::int64_t file_clock_now_ns() {

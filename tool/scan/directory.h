@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace tool {
+#include "tool/base/entry_kind.h"
+#include "tool/cache/file_stamp.h"
 
-enum class EntryKind { kFile, kDirectory, kLink, kOther };
+namespace tool {
 
 // One name in a directory, with its kind as the listing tells it (a link is a link, not
 // what it points to).
@@ -31,6 +32,9 @@ struct DirectoryId {
 struct DirectoryListing {
   // Known when the directory could be opened.
   std::optional<DirectoryId> id;
+  // The directory as it was when its listing began, to tell later that the listing still
+  // holds; known with `id`.
+  std::optional<FileStamp> stamp;
   // In the order the system gives them, without "." and "..".
   std::vector<DirectoryEntry> entries;
   // Why the directory could not be opened or read to its end, in the system's words

@@ -82,6 +82,9 @@ DirectoryListing list_directory_at(int directory, const std::string& path) {
   }
   listing.id =
       DirectoryId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  // Taken before the names are read: a name added while they are read gives the directory a
+  // time no earlier than this, and a cache then does not trust the listing.
+  listing.stamp = stamp_from(info);
   // The entries a block at a time straight from the system: a directory stream would stat
   // the directory and set its flags once more, three calls for each directory of a large tree.
   alignas(dirent64) char block[32 * 1024];

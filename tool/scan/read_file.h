@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tool/cache/file_stamp.h"
 #include "tool/scan/open_path.h"
 
 namespace tool {
@@ -25,11 +26,11 @@ class InputFile {
   // why, for a caller that holds the path to exist.
   bool vanished() const { return vanished_; }
 
-  // The open file, for a stat; -1 when it could not be opened.
-  int descriptor() const { return file_.get(); }
+  // The file as it was opened, before any of it was read; nothing when it could not be opened.
+  const std::optional<FileStamp>& stamp() const { return stamp_; }
 
   // The size when the file was opened; it may change while it is read.
-  std::size_t size_hint() const { return size_hint_; }
+  std::size_t size_hint() const { return stamp_ ? static_cast<std::size_t>(stamp_->size) : 0; }
 
   // Appends the next `count` bytes to `buffer`, fewer at the end of the file. Returns the
   // number appended: 0 at the end or on an error.
@@ -41,7 +42,7 @@ class InputFile {
 
  private:
   FileDescriptor file_;
-  std::size_t size_hint_ = 0;
+  std::optional<FileStamp> stamp_;
   // Whether anything has been read, so that read_all must go back to the start.
   bool consumed_ = false;
   bool vanished_ = false;

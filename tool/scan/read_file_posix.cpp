@@ -40,7 +40,7 @@ InputFile::InputFile(int directory, const std::string& path)
     error_ = "not a regular file";
     return;
   }
-  size_hint_ = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  stamp_ = stamp_from(info);
 }
 
 std::size_t InputFile::append_block(std::string& buffer, std::size_t count) {
@@ -84,7 +84,7 @@ bool InputFile::read_all(std::string& contents) {
   // short block is the end; asking for one byte more than the size finds it without a
   // second, growing allocation.
   constexpr std::size_t kSmallestBlock = 4096;
-  std::size_t block = std::max(kSmallestBlock, size_hint_ + 1);
+  std::size_t block = std::max(kSmallestBlock, size_hint() + 1);
   while (append_block(contents, block) == block) {
     block = contents.size();
   }

@@ -33,6 +33,8 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // start only once the walk has found this many files: a small project is scanned on the
 // calling thread alone.
 constexpr std::size_t kFilesWorthAThread = 64;
+// The walk hands the files it finds to the workers this many at a time.
+constexpr std::size_t kFilesHandedOverAtOnce = 32;
 
 // Where a NUL byte near the start of `text` marks it as binary, if one does.
 std::optional<std::size_t> binary_mark(std::string_view text) {
@@ -155,8 +157,8 @@ struct CacheUse {
 Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
   if (cache.previous != nullptr) {
     if (const auto stamp = project.stamp(file.path)) {
-      if (const FileResult* hit = cache.previous->find(file.path, *stamp, file.language)) {
-        return Outcome{*hit, std::nullopt, stamp, true};
+      if (auto hit = cache.previous->find(file.path, *stamp, file.language)) {
+        return Outcome{std::move(*hit), std::nullopt, stamp, true};
       }
     }
   }
@@ -166,8 +168,8 @@ Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const 
   Outcome outcome;
   // Stamped before reading: an edit while the file is read gives it a time no earlier than
   // this run's start, and the next run reads it again.
-  if (cache.stamping && !input.error()) {
-    outcome.stamp = stamp_of(input.descriptor());
+  if (cache.stamping) {
+    outcome.stamp = input.stamp();
   }
   outcome.result = scan_input(input, file.language, contents);
   release_if_large(contents);
@@ -182,32 +184,43 @@ Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const 
 }
 
 // The files the walk has found so far and what became of them. The walk adds files while
-// the workers take them, so a file is read as soon as it is found. Deques: a file and its
-// outcome keep their place while more are added.
+// the workers take them, so a file is read soon after it is found. Both go a batch at a time:
+// with a warm cache a file costs one stat, and a lock and a wake-up for each would cost as much
+// again. Deques: a file and its outcome keep their place while more are added.
 class ScanQueue {
  public:
-  // Hands out each file once, in the order found; nothing once the walk has ended and every
-  // file is handed out. Waits while the walk goes on and no file is waiting.
-  std::optional<std::pair<const Candidate*, Outcome*>> take() {
+  // The files handed out by one take(): indices [begin, end).
+  struct Batch {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
+  // Hands out each file once, in the order found, a few at a time; nothing once the walk has
+  // ended and every file is handed out. Waits while the walk goes on and no file is waiting.
+  std::optional<Batch> take() {
     std::unique_lock lock(mutex_);
     added_.wait(lock, [&] { return next_ < files_.size() || walk_ended_; });
     if (next_ == files_.size()) {
       return std::nullopt;
     }
-    const std::size_t index = next_++;
-    return std::pair{&files_[index], &outcomes_[index]};
+    const Batch batch{next_, std::min(files_.size(), next_ + kTakenAtOnce)};
+    next_ = batch.end;
+    return batch;
   }
 
   // Returns how many files there are now.
-  std::size_t add(Candidate file) {
+  std::size_t add(std::vector<Candidate>& found) {
     std::size_t count = 0;
     {
       const std::lock_guard lock(mutex_);
-      files_.push_back(std::move(file));
-      outcomes_.emplace_back();
+      for (auto& file : found) {
+        files_.push_back(std::move(file));
+        outcomes_.emplace_back();
+      }
       count = files_.size();
     }
-    added_.notify_one();
+    found.clear();
+    added_.notify_all();
     return count;
   }
 
@@ -219,12 +232,22 @@ class ScanQueue {
     added_.notify_all();
   }
 
+  // Only while the file's batch is held, or once every worker has finished.
+  Candidate& file(std::size_t index) { return files_[index]; }
+
+  Outcome& outcome(std::size_t index) { return outcomes_[index]; }
+
   // Only once every worker has finished.
   std::deque<Candidate>& files() { return files_; }
+  const std::deque<Candidate>& files() const { return files_; }
 
   std::deque<Outcome>& outcomes() { return outcomes_; }
+  const std::deque<Outcome>& outcomes() const { return outcomes_; }
 
  private:
+  // Few enough that the last files still spread over the threads.
+  static constexpr std::size_t kTakenAtOnce = 8;
+
   std::mutex mutex_;
   std::condition_variable added_;
   std::deque<Candidate> files_;
@@ -257,13 +280,15 @@ class Workers {
   // Scans files until there are none left, then waits for the other threads. Rethrows the
   // first exception a scan threw.
   void work() {
-    while (const auto next = queue_.take()) {
-      try {
-        *next->second = scan_file(project_, *next->first, cache_);
-      } catch (...) {
-        const std::lock_guard lock(failure_mutex_);
-        if (!failure_) {
-          failure_ = std::current_exception();
+    while (const auto batch = queue_.take()) {
+      for (std::size_t i = batch->begin; i < batch->end; ++i) {
+        try {
+          queue_.outcome(i) = scan_file(project_, queue_.file(i), cache_);
+        } catch (...) {
+          const std::lock_guard lock(failure_mutex_);
+          if (!failure_) {
+            failure_ = std::current_exception();
+          }
         }
       }
     }
@@ -285,6 +310,19 @@ class Workers {
   std::exception_ptr failure_;
 };
 
+// Sorts `items` by `key` and keeps the first of each key. The walk gives them nearly sorted, and
+// mostly sorted, so the sort is spared when it can be.
+template <class Item, class Key>
+void sort_unique(std::vector<Item>& items, Key key) {
+  const auto before = [&](const Item& a, const Item& b) { return key(a) < key(b); };
+  if (!std::is_sorted(items.begin(), items.end(), before)) {
+    std::stable_sort(items.begin(), items.end(), before);
+  }
+  items.erase(std::unique(items.begin(), items.end(),
+                          [&](const Item& a, const Item& b) { return key(a) == key(b); }),
+              items.end());
+}
+
 // The files in path order, each once: the walk's order is not quite the sorted one ("a/b"
 // comes before "a.c"), and a file that two roots reach was found twice.
 std::vector<std::size_t> path_order(const std::deque<Candidate>& files) {
@@ -292,35 +330,53 @@ std::vector<std::size_t> path_order(const std::deque<Candidate>& files) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
   }
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return files[a].path < files[b].path; });
-  order.erase(
-      std::unique(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return files[a].path == files[b].path; }),
-      order.end());
+  sort_unique(order, [&](std::size_t i) -> const std::string& { return files[i].path; });
   return order;
 }
 
-// Writes the cache anew unless every file came from it and none of it went: an unchanged tree
-// costs no write.
+// Whether a record of each file and listing would say what the cache says already: then an
+// unchanged tree costs no write.
+bool cache_holds(const ScanQueue& queue, const std::vector<std::size_t>& order,
+                 const FileCache* previous, const ListingCache& listings,
+                 std::size_t& file_records) {
+  const auto& outcomes = queue.outcomes();
+  bool all_cached = true;
+  file_records = 0;
+  for (const std::size_t i : order) {
+    const Outcome& outcome = outcomes[i];
+    if (!outcome.error && outcome.stamp) {
+      ++file_records;
+      all_cached = all_cached && outcome.cached;
+    }
+  }
+  return previous != nullptr && all_cached && listings.read.empty() &&
+         file_records == previous->file_count() &&
+         listings.used.size() == previous->listing_count();
+}
+
 void save_if_changed(const std::filesystem::path& directory, std::uint64_t identity,
-                     std::int64_t begun_ns, ScanQueue& queue, const std::vector<std::size_t>& order,
-                     std::size_t previous_entries) {
+                     std::int64_t begun_ns, const ScanQueue& queue,
+                     const std::vector<std::size_t>& order, const FileCache* previous,
+                     ListingCache& listings) {
+  // A directory that two roots reach was listed twice.
+  sort_unique(listings.used, [](const ListingRecord& record) { return record.path; });
+  std::size_t file_records = 0;
+  if (cache_holds(queue, order, previous, listings, file_records)) {
+    return;
+  }
   const auto& files = queue.files();
   const auto& outcomes = queue.outcomes();
   std::vector<CacheRecord> records;
-  records.reserve(order.size());
-  bool changed = false;
+  records.reserve(file_records);
   for (const std::size_t i : order) {
     const Outcome& outcome = outcomes[i];
     if (!outcome.error && outcome.stamp) {
       records.push_back({&files[i].path, *outcome.stamp, files[i].language, &outcome.result});
-      changed = changed || !outcome.cached;
     }
   }
-  if (changed || records.size() != previous_entries) {
-    save_cache(directory, encode_cache(identity, begun_ns, records));
-  }
+  save_cache(directory, [&](const ByteSink& sink) {
+    encode_cache(identity, begun_ns, records, listings.used, sink);
+  });
 }
 
 ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, FileList list) {
@@ -383,6 +439,12 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   const ProjectDirectory project(project_root);
   ScanQueue queue;
   Workers workers(queue, project, cache);
+  std::vector<Candidate> found_files;
+  const auto hand_over = [&] {
+    if (queue.add(found_files) >= kFilesWorthAThread && !workers.started()) {
+      workers.start();
+    }
+  };
   const auto found = [&](std::string&& path) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
     if (path == kManifestName || (options.shard && !in_shard(path, *options.shard))) {
@@ -391,26 +453,30 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
     const auto slash = path.rfind('/');
     const auto name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (const auto language = manifest.extensions.language_for(name)) {
-      if (queue.add({std::move(path), *language}) == kFilesWorthAThread) {
-        workers.start();
+      found_files.push_back({std::move(path), *language});
+      if (found_files.size() == kFilesHandedOverAtOnce) {
+        hand_over();
       }
     }
   };
+  ListingCache listings{cache.previous, {}, {}};
   FileList list;
   try {
-    list = list_files(project_root, roots, ExcludeList(manifest.exclude), found);
+    list = list_files(project_root, roots, ExcludeList(manifest.exclude), found,
+                      options.cache_directory ? &listings : nullptr);
   } catch (...) {
     queue.end_walk();
     throw;
   }
+  hand_over();
   queue.end_walk();
   workers.work();
   workers.finish();
 
   const auto order = path_order(queue.files());
   if (options.cache_directory) {
-    const std::size_t previous = loaded.cache ? loaded.cache->entries.size() : 0;
-    save_if_changed(*options.cache_directory, identity, begun_ns, queue, order, previous);
+    save_if_changed(*options.cache_directory, identity, begun_ns, queue, order, cache.previous,
+                    listings);
   }
   ScanResult result = collect(queue, order, std::move(list));
   if (loaded.note) {

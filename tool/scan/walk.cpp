@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -56,6 +58,36 @@ struct DirectoryIdHash {
   }
 };
 
+// The stamps of the directories whose listings the cache holds, in the cache's order, taken on
+// every core before the walk: the walk of an unchanged tree then makes no call of its own.
+// Taken early is as good as taken when the walk comes by: a directory changed in between is
+// one changed just after the walk listed it.
+std::vector<std::optional<FileStamp>> stamp_cached_directories(int project,
+                                                               const FileCache& cache) {
+  std::vector<std::optional<FileStamp>> stamps(cache.listing_count());
+  std::atomic<std::size_t> next{0};
+  const auto stamp_some = [&] {
+    constexpr std::size_t kAtOnce = 64;
+    for (std::size_t begin = 0; (begin = next.fetch_add(kAtOnce)) < stamps.size();) {
+      for (std::size_t i = begin; i < std::min(stamps.size(), begin + kAtOnce); ++i) {
+        stamps[i] = directory_stamp_at(project, std::string(cache.listing_path(i)));
+      }
+    }
+  };
+  // A thread costs about what a few hundred stats do.
+  constexpr std::size_t kWorthAThread = 1024;
+  {
+    std::vector<std::jthread> helpers;
+    if (stamps.size() >= kWorthAThread) {
+      for (unsigned i = 1; i < std::thread::hardware_concurrency(); ++i) {
+        helpers.emplace_back(stamp_some);
+      }
+    }
+    stamp_some();
+  }
+  return stamps;
+}
+
 // A path the walk has still to look at.
 struct Pending {
   std::string relative;
@@ -64,12 +96,19 @@ struct Pending {
 
 class Walker {
  public:
-  Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found)
+  Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found,
+         ListingCache* listings)
       : project_root_(project_root.string()),
         project_(open_path(project_root_, O_RDONLY | O_DIRECTORY)),
         real_root_(fs::canonical(project_root)),
         exclude_(exclude),
-        found_(found) {}
+        found_(found),
+        listings_(listings) {
+    if (listings_ != nullptr && listings_->previous != nullptr && project_.is_open()) {
+      stamps_ = stamp_cached_directories(project_.get(), *listings_->previous);
+      listings_->used.reserve(listings_->previous->listing_count());
+    }
+  }
 
   void walk_root(const std::string& relative) {
     std::error_code error;
@@ -79,7 +118,6 @@ class Walker {
       return;
     }
     // Depth-first with a stack of its own: a deep tree must not exhaust the call stack.
-    // Children are pushed in reverse name order, so they are taken in name order.
     pending_.push_back({relative, kind_of(status.type())});
     while (!pending_.empty()) {
       Pending next = std::move(pending_.back());
@@ -159,30 +197,72 @@ class Walker {
     if (is_version_control(relative)) {
       return;
     }
+    const std::string shown = shown_path(relative);
+    if (walk_cached(relative, shown)) {
+      return;
+    }
     // From the project's directory, when it could be opened: a directory deep in a tree
     // is then looked up from there, not from the file system's root.
-    DirectoryListing listing =
-        project_.is_open()
-            ? list_directory_at(project_.get(), relative.empty() ? std::string(".") : relative)
-            : list_directory(absolute(relative));
+    DirectoryListing listing = project_.is_open() ? list_directory_at(project_.get(), shown)
+                                                  : list_directory(absolute(relative));
     if (listing.error) {
       unreadable(relative, *listing.error);
     }
-    // A link loop or a second way into a directory reaches one already entered.
-    if (!listing.id || !entered_.insert(*listing.id).second) {
+    if (!listing.id) {
       return;
     }
-    auto& entries = listing.entries;
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name > b.name; });
-    for (auto& entry : entries) {
-      std::string child = child_path(relative, entry.name);
+    std::vector<ListedName> names;
+    names.reserve(listing.entries.size());
+    bool whole = !listing.error;
+    for (auto& entry : listing.entries) {
       if (entry.error) {
-        unreadable(child, *entry.error);
+        unreadable(child_path(relative, entry.name), *entry.error);
+        whole = false;
       } else if (!entry.vanished) {
-        pending_.push_back({std::move(child), entry.kind});
+        names.push_back({std::move(entry.name), entry.kind});
       }
     }
+    std::sort(names.begin(), names.end(),
+              [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+    // A link loop or a second way into a directory reaches one already entered.
+    if (entered_.insert(*listing.id).second) {
+      // Pushed in reverse name order, so they are taken in name order.
+      for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        pending_.push_back({child_path(relative, name->name), name->kind});
+      }
+    }
+    if (whole && listings_ != nullptr) {
+      const auto& [path, stored] = listings_->read.emplace_back(shown, stored_names(names));
+      listings_->used.push_back({path, *listing.stamp, stored});
+    }
+  }
+
+  // Walks the directory from its cached listing when the directory is still as it was listed,
+  // and keeps the listing for the next run. Returns whether it did.
+  bool walk_cached(const std::string& relative, const std::string& shown) {
+    if (listings_ == nullptr || listings_->previous == nullptr || !project_.is_open()) {
+      return false;
+    }
+    const FileCache& previous = *listings_->previous;
+    const auto index = previous.listing_index(shown);
+    if (!index || !stamps_[*index]) {
+      return false;
+    }
+    const FileStamp& stamp = *stamps_[*index];
+    const auto cached = previous.find_listing(*index, stamp);
+    if (!cached) {
+      return false;
+    }
+    listings_->used.push_back({cached->path(), stamp, cached->stored_names()});
+    if (entered_.insert(DirectoryId{stamp.device, stamp.inode}).second) {
+      const std::size_t first = pending_.size();
+      cached->for_each_name([&](std::string_view name, EntryKind kind) {
+        pending_.push_back({child_path(relative, name), kind});
+      });
+      // Taken from the back: reversed, they are taken in name order.
+      std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+    }
+    return true;
   }
 
   // A broken link is a finding; a link removed since it was listed is simply gone. (A link
@@ -208,6 +288,10 @@ class Walker {
   fs::path real_root_;
   const ExcludeList& exclude_;
   const FileFound& found_;
+  ListingCache* listings_;
+  // For each of the cache's listings, its directory's stamp now; nothing when there is no
+  // cache to walk from.
+  std::vector<std::optional<FileStamp>> stamps_;
   // The directories entered, so that a link loop or a second way into the same directory
   // is walked once.
   std::unordered_set<DirectoryId, DirectoryIdHash> entered_;
@@ -223,8 +307,8 @@ FileList list_files(const fs::path& project_root, const std::vector<std::string>
 }
 
 FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
-                    const ExcludeList& exclude, const FileFound& found) {
-  Walker walker(project_root, exclude, found);
+                    const ExcludeList& exclude, const FileFound& found, ListingCache* listings) {
+  Walker walker(project_root, exclude, found, listings);
   for (const auto& root : roots) {
     walker.walk_root(root);
   }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tool/cache/file_cache.h"
 #include "tool/scan/glob.h"
 
 namespace tool {
@@ -60,10 +62,24 @@ FileList list_files(const std::filesystem::path& project_root,
 // which is not quite the sorted order, and once more for a file that a second root reaches.
 using FileFound = std::function<void(std::string&& path)>;
 
+// Directory listings carried from one run to the next. Looking at a directory's stamp costs one
+// call where listing it costs four or five, so a walk of an unchanged tree takes its listings
+// from here.
+struct ListingCache {
+  // The last run's listings; nothing for none.
+  const FileCache* previous = nullptr;
+  // Filled by the walk: every directory it listed whole, from `previous` or read anew, for the
+  // next run's cache. One that could not be read whole is listed anew each time.
+  std::vector<ListingRecord> used;
+  // The paths and stored names of the listings read anew, which `used` points into.
+  std::deque<std::pair<std::string, std::string>> read;
+};
+
 // The same walk, handing each file to `found` at once instead of keeping it in the list, so
-// that the files can be read while the walk goes on. The list's `files` stays empty.
+// that the files can be read while the walk goes on. The list's `files` stays empty. With
+// `listings`, a directory whose stamp is that of its cached listing is not read again.
 FileList list_files(const std::filesystem::path& project_root,
                     const std::vector<std::string>& roots, const ExcludeList& exclude,
-                    const FileFound& found);
+                    const FileFound& found, ListingCache* listings = nullptr);
 
 }  // namespace tool

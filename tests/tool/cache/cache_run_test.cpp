@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -94,29 +95,69 @@ struct timespec mtime_of(const fs::path& path) {
   return info.st_mtim;
 }
 
+// The files under `directory` (project-relative, with a trailing '/').
+std::vector<std::string> files_under(const std::vector<std::string>& files,
+                                     const std::string& directory) {
+  std::vector<std::string> under;
+  for (const auto& file : files) {
+    if (file.starts_with(directory)) {
+      under.push_back(file);
+    }
+  }
+  return under;
+}
+
 TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
   std::mt19937 random(20261216);
   bool map_txt = false;
   bool require_unit = false;
   write_manifest(map_txt, require_unit);
+  // Files straight in src/ and in its subdirectories, whose listings the cache keeps too.
+  std::vector<std::string> directories = {"src/", "src/d0/", "src/d1/"};
   std::vector<std::string> files;
-  for (int i = 0; i < 6; ++i) {
-    files.push_back(fmt::format("src/f{}.rs", i));
+  int next_name = 0;
+  const auto new_file_in = [&](const std::string& directory) {
+    files.push_back(fmt::format("{}f{}.rs", directory, next_name++));
     project_.write(files.back(), random_text(random));
+    return files.back();
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    new_file_in(directories[i % directories.size()]);
   }
   project_.write("src/notes.txt", "// [impl->REQ-C-001]\n");
   expect_cache_changes_nothing("start");
 
-  enum Edit { kSameSize, kTouch, kRename, kDelete, kAdd, kManifest, kExtensions, kLink, kCount };
+  enum Edit {
+    kSameSize,
+    kTouch,
+    kRename,
+    kDelete,
+    kAdd,
+    kManifest,
+    kExtensions,
+    kLink,
+    kNewDirectory,
+    kRemoveDirectory,
+    kRenameDirectory,
+    kDirectoryBecomesLink,
+    kAddWithDirectoryTimeKept,
+    kCount
+  };
 
-  int next_name = 6;
-  for (int step = 0; step < 60; ++step) {
+  for (int step = 0; step < 80; ++step) {
     const auto edit = static_cast<Edit>(random() % kCount);
-    if (files.size() < 2 && edit != kAdd) {
+    if (files.size() < 2 && edit != kAdd && edit != kNewDirectory) {
       continue;
     }
     const std::string file = files[random() % files.size()];
     const fs::path path = project_.path() / file;
+    // A subdirectory, never src/ itself.
+    const std::string directory =
+        directories.size() > 1 ? directories[1 + random() % (directories.size() - 1)] : "";
+    if (directory.empty() && (edit == kRemoveDirectory || edit == kRenameDirectory ||
+                              edit == kDirectoryBecomesLink)) {
+      continue;
+    }
     std::string what;
     switch (edit) {
       case kSameSize: {
@@ -144,9 +185,7 @@ TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
         std::erase(files, file);
         break;
       case kAdd:
-        files.push_back(fmt::format("src/f{}.rs", next_name++));
-        project_.write(files.back(), random_text(random));
-        what = "add " + files.back();
+        what = "add " + new_file_in(directories[random() % directories.size()]);
         break;
       case kManifest:
         require_unit = !require_unit;
@@ -164,9 +203,60 @@ TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
           continue;
         }
         fs::remove(path);
-        fs::create_symlink(fs::path(target).filename(), path);
+        fs::create_symlink(fs::relative(project_.path() / target, path.parent_path()), path);
         what = "link " + file + " to " + target;
         std::erase(files, file);
+        break;
+      }
+      case kNewDirectory: {
+        directories.push_back(fmt::format("src/d{}/", next_name++));
+        what = "new directory with " + new_file_in(directories.back());
+        break;
+      }
+      case kRemoveDirectory:
+        fs::remove_all(project_.path() / directory);
+        for (const auto& gone : files_under(files, directory)) {
+          std::erase(files, gone);
+        }
+        std::erase(directories, directory);
+        what = "remove " + directory;
+        break;
+      case kRenameDirectory: {
+        const std::string to = fmt::format("src/d{}/", next_name++);
+        fs::rename(project_.path() / directory, project_.path() / to);
+        for (auto& moved : files) {
+          if (moved.starts_with(directory)) {
+            moved = to + moved.substr(directory.size());
+          }
+        }
+        std::replace(directories.begin(), directories.end(), directory, to);
+        what = "rename " + directory + " to " + to;
+        break;
+      }
+      case kDirectoryBecomesLink: {
+        // The link reaches a directory the walk enters by its own name too.
+        const std::string target = directories[random() % directories.size()];
+        if (target == directory || target == "src/") {
+          continue;
+        }
+        fs::remove_all(project_.path() / directory);
+        for (const auto& gone : files_under(files, directory)) {
+          std::erase(files, gone);
+        }
+        std::erase(directories, directory);
+        const std::string link = directory.substr(0, directory.size() - 1);
+        fs::create_directory_symlink(fs::path(target).parent_path().filename(),
+                                     project_.path() / link);
+        what = link + " becomes a link to " + target;
+        break;
+      }
+      case kAddWithDirectoryTimeKept: {
+        // A name added within the same clock tick as the listing leaves its times as they
+        // were; the change time still moves.
+        const fs::path where = project_.path() / directory;
+        const auto before = mtime_of(where);
+        what = "add with the directory's time kept: " + new_file_in(directory);
+        set_mtime(where, before);
         break;
       }
       case kCount:

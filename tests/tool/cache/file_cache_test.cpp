@@ -27,24 +27,47 @@ FileResult tagged_result() {
   return result;
 }
 
-std::string small_cache(std::uint64_t identity) {
+const std::vector<tool::ListedName> kSrcNames = {{"a.rs", tool::EntryKind::kFile},
+                                                 {"link", tool::EntryKind::kLink},
+                                                 {"sub", tool::EntryKind::kDirectory}};
+const FileStamp kSrcStamp{4096, kBegun - 3, kBegun - 3, 70, 1};
+
+// Two files, given out of path order, and one directory's listing.
+std::string small_cache(std::uint64_t identity, std::int64_t begun = kBegun) {
   static const std::string kPaths[] = {"src/a.rs", "docs/b.md"};
   static const FileResult kResults[] = {tagged_result(), FileResult{false, 0, 17, {}}};
+  static const std::string kStoredNames = tool::stored_names(kSrcNames);
   const std::vector<CacheRecord> records = {
       {&kPaths[0], FileStamp{42, kBegun - 5, kBegun - 5, 7, 1}, Language::kRust, &kResults[0]},
       {&kPaths[1], FileStamp{9, kBegun - 9, kBegun - 9, 8, 1}, Language::kMarkdown, &kResults[1]},
   };
-  return tool::encode_cache(identity, kBegun, records);
+  return tool::encode_cache(identity, begun, records, {{"src", kSrcStamp, kStoredNames}});
+}
+
+// The cache in `bytes`; a refusal throws, failing the test.
+FileCache decoded(const std::string& bytes) {
+  auto cache = tool::decode_cache(bytes, 11);
+  if (const auto* reason = std::get_if<std::string>(&cache)) {
+    ADD_FAILURE() << *reason;
+  }
+  return std::move(std::get<FileCache>(cache));
+}
+
+std::vector<tool::ListedName> names_of(const tool::StoredListing& listing) {
+  std::vector<tool::ListedName> names;
+  listing.for_each_name([&](std::string_view name, tool::EntryKind kind) {
+    names.push_back({std::string(name), kind});
+  });
+  return names;
 }
 
 TEST(FileCacheFormat, RoundTripKeepsEveryField) {
-  const auto decoded = tool::decode_cache(small_cache(11), 11);
-  ASSERT_TRUE(std::holds_alternative<FileCache>(decoded)) << std::get<std::string>(decoded);
-  const FileCache& cache = std::get<FileCache>(decoded);
-  EXPECT_EQ(kBegun, cache.begun_ns);
-  const FileResult* rust =
+  const FileCache cache = decoded(small_cache(11));
+  EXPECT_EQ(kBegun, cache.begun_ns());
+  EXPECT_EQ(2U, cache.file_count());
+  const auto rust =
       cache.find("src/a.rs", FileStamp{42, kBegun - 5, kBegun - 5, 7, 1}, Language::kRust);
-  ASSERT_NE(nullptr, rust);
+  ASSERT_TRUE(rust);
   const FileResult expected = tagged_result();
   EXPECT_EQ(expected.tags.tags, rust->tags.tags);
   ASSERT_EQ(1U, rust->tags.malformed.size());
@@ -53,10 +76,27 @@ TEST(FileCacheFormat, RoundTripKeepsEveryField) {
   EXPECT_EQ(1U, rust->tags.malformed_unlisted.count);
   EXPECT_EQ(9U, rust->tags.malformed_unlisted.first_line);
   EXPECT_EQ(42U, rust->bytes);
-  const FileResult* binary =
+  const auto binary =
       cache.find("docs/b.md", FileStamp{9, kBegun - 9, kBegun - 9, 8, 1}, Language::kMarkdown);
-  ASSERT_NE(nullptr, binary);
+  ASSERT_TRUE(binary);
   EXPECT_EQ(std::optional<std::size_t>(17), binary->binary_at);
+  const auto listing = cache.find_listing("src", kSrcStamp);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(kSrcNames, names_of(*listing));
+  EXPECT_EQ("src", listing->path());
+}
+
+// A listing the cache held is written again from its stored bytes, unchanged.
+TEST(FileCacheFormat, StoredListingIsWrittenAgainAsItWas) {
+  const FileCache first = decoded(small_cache(11));
+  const auto listing = first.find_listing("src", kSrcStamp);
+  ASSERT_TRUE(listing);
+  const std::string again =
+      tool::encode_cache(11, kBegun, {}, {{listing->path(), kSrcStamp, listing->stored_names()}});
+  const FileCache second = decoded(again);
+  const auto reread = second.find_listing("src", kSrcStamp);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(kSrcNames, names_of(*reread));
 }
 
 // A run killed while writing, a full disk or a copy cut short leave a prefix; not one of
@@ -80,10 +120,10 @@ TEST(FileCacheFormat, EveryFlippedByteIsRejected) {
 }
 
 TEST(FileCacheFormat, AnotherIdentityIsRejectedWithItsReason) {
-  const auto decoded = tool::decode_cache(small_cache(11), 12);
-  ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+  const auto refused = tool::decode_cache(small_cache(11), 12);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
   EXPECT_EQ("written by another version of quillmark or for another extension table",
-            std::get<std::string>(decoded));
+            std::get<std::string>(refused));
 }
 
 TEST(FileCacheFormat, IdentityTellsPartsApart) {
@@ -94,9 +134,6 @@ TEST(FileCacheFormat, IdentityTellsPartsApart) {
 // git's racy rule: an entry is trusted only for a file modified before its run began.
 TEST(FileCacheFind, TrustsOnlyUnchangedFilesOlderThanTheRun) {
   const FileStamp stamp{42, kBegun - 5, kBegun - 5, 7, 1};
-  FileCache cache;
-  cache.begun_ns = kBegun;
-  cache.entries.emplace("src/a.rs", tool::CacheEntry{stamp, Language::kRust, tagged_result()});
 
   struct Row {
     const char* what;
@@ -140,8 +177,34 @@ TEST(FileCacheFind, TrustsOnlyUnchangedFilesOlderThanTheRun) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    cache.begun_ns = row.begun;
-    EXPECT_EQ(row.trusted, cache.find(row.path, row.stamp, row.language) != nullptr);
+    const FileCache cache = decoded(small_cache(11, row.begun));
+    EXPECT_EQ(row.trusted, cache.find(row.path, row.stamp, row.language).has_value());
+  }
+}
+
+// The same rule for a directory's listing: a name added or removed changes the directory's
+// times, and one changed in the run's tick may hide behind an unchanged stamp.
+TEST(FileCacheFind, TrustsOnlyUnchangedListingsOlderThanTheRun) {
+  struct Row {
+    const char* what;
+    std::string path;
+    FileStamp stamp;
+    std::int64_t begun;
+    bool trusted;
+  };
+
+  const Row rows[] = {
+      {"unchanged", "src", kSrcStamp, kBegun, true},
+      {"listed in the run's tick", "src", kSrcStamp, kBegun - 3, false},
+      {"other mtime", "src", {4096, kBegun - 2, kBegun - 3, 70, 1}, kBegun, false},
+      {"other ctime", "src", {4096, kBegun - 3, kBegun - 2, 70, 1}, kBegun, false},
+      {"other inode", "src", {4096, kBegun - 3, kBegun - 3, 71, 1}, kBegun, false},
+      {"other path", "docs", kSrcStamp, kBegun, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const FileCache cache = decoded(small_cache(11, row.begun));
+    EXPECT_EQ(row.trusted, cache.find_listing(row.path, row.stamp).has_value());
   }
 }
 
