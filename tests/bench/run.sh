@@ -9,16 +9,16 @@
 #             hover, memory (absolute figures; an editor's budget is the yardstick)
 #   results   check --json --results on 100,000 test cases, by file and line and by name
 #             alone / check --json without results
-#   cache1g   on the 1 GiB tree: a warm re-check / rg -j2; the same after editing 1% of the
-#             files; a cold run that writes the cache / --no-cache; the cache's size; 4 shards
-#             one after another and their merge / one run
+#   cache1g   on the 1 GiB tree: a warm re-check / rg -j2 / stat_floor; the same after editing
+#             1% of the files; a cold run that writes the cache / --no-cache; the cache's size;
+#             4 shards one after another and their merge / one run
 #
 #   tests/bench/run.sh FIGURE BUILD [BEFORE_BUILD] [TREES]
 #
 # BUILD is a release build holding quillmark, issues and the targets of tests/bench
 # (cmake --preset release && cmake --build --preset release --target quillmark issues
-# static_stand_in suite_floor read_floor). BEFORE_BUILD, another build's quillmark and issues,
-# runs in the same rounds, for a before-and-after. TREES (default: the system's temporary
+# static_stand_in suite_floor read_floor stat_floor edit_files). BEFORE_BUILD, another build's
+# quillmark and issues, runs in the same rounds, for a before-and-after. TREES (default: the system's temporary
 # directory) keeps the generated trees between calls. RUNS=N sets the number of rounds.
 # For a profile of one start: perf stat -r 200 BUILD/quillmark check --json (in the project).
 set -euo pipefail
@@ -120,26 +120,32 @@ case $figure in
   cache1g)
     root=$(tree 1024)
     q=$build/quillmark
+    edit=$build/tests/bench/edit_files
     rg="rg -j2 -n -c '\\[(doc|impl|unit|int)->[A-Za-z0-9_.-]+\\]' ."
     work=$(mktemp -d)
     cache=$work/cache
     (cd "$root" && find . -type f -not -name quillmark.toml -size +0 >"$work/files")
+    (cd "$root" && find . -mindepth 1 >"$work/paths")
     (cd "$root" && "$q" check --json --cache-dir "$cache" >/dev/null || true)
-    echo "warm re-check of the unchanged tree / rg -j2:"
-    compare --cwd "$root" "$q check --json --cache-dir $cache" "bash -c \"$rg\""
+    echo "warm re-check of the unchanged tree / rg -j2 / a stat of every path (stat_floor):"
+    compare --yardsticks 2 --cwd "$root" "$q check --json --cache-dir $cache" "bash -c \"$rg\"" \
+      "$build/tests/bench/stat_floor $work/paths"
     echo "after editing 1% of the files (a new 1% each round; the yardstick runs the editor"
     echo "with nothing to edit, so both sides pay its start):"
     compare --cwd "$root" \
-      "bash -c \"python3 $here/edit_files.py $work/files 0.01 && $q check --json --cache-dir $cache\"" \
-      "bash -c \"python3 $here/edit_files.py $work/files 0 && $rg\""
+      "bash -c \"$edit $work/files 0.01 && $q check --json --cache-dir $cache\"" \
+      "bash -c \"$edit $work/files 0 && $rg\""
     echo "cold, writing the cache / --no-cache:"
     compare --cwd "$root" "bash -c \"rm -rf $work/cold && $q check --json --cache-dir $work/cold\"" \
       "bash -c \"rm -rf $work/cold && $q check --json --no-cache\""
     echo "cache size / tree size (bytes):"
     du -sb "$cache" "$root"
     echo "4 shards one after another and their merge / one run:"
-    compare --cwd "$root" \
-      "bash -c \"for i in 1 2 3 4; do $q check --json --no-cache --shard \\\$i/4 >$work/s\\\$i.json; done; $q merge --json $work/s?.json\"" \
+    shards=""
+    for i in 1 2 3 4; do
+      shards+="$q check --json --no-cache --shard $i/4 >$work/s$i.json; "
+    done
+    compare --cwd "$root" "bash -c \"$shards $q merge --json $work/s?.json\"" \
       "$q check --json --no-cache"
     rm -rf "$work"
     ;;

@@ -3,10 +3,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -50,14 +51,30 @@ struct Candidate {
   Language language;
 };
 
-// The outcome for one file, filled by whichever worker takes it.
+// The outcome for one file, filled by whichever worker takes it. Kept small: a large tree has
+// a great many files, most of them without a tag, and each page of memory costs a fault.
 struct Outcome {
-  FileResult result;
-  std::optional<std::string> error;
+  Outcome() = default;
+
+  Outcome(FileResult result, std::optional<FileStamp> read_as, bool from_cache)
+      : stamp(read_as), bytes(result.bytes), scanned(result.scanned), cached(from_cache) {
+    const TagScan& tags = result.tags;
+    if (result.binary_at || !tags.tags.empty() || !tags.malformed.empty() ||
+        tags.malformed_unlisted.count > 0) {
+      found = std::make_unique<FileResult>(std::move(result));
+    }
+  }
+
   // The file as it was opened, for the cache; nothing without a cache.
   std::optional<FileStamp> stamp;
+  std::uint64_t bytes = 0;
+  // Read as text (a binary file is not).
+  bool scanned = false;
   // Taken from the cache, not read.
   bool cached = false;
+  // What else reading gave, for a file with tags, malformed tags or a NUL byte.
+  std::unique_ptr<FileResult> found;
+  std::unique_ptr<std::string> error;
 };
 
 enum class Search { kBinary, kNoCandidate, kCandidate };
@@ -158,41 +175,66 @@ Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const 
   if (cache.previous != nullptr) {
     if (const auto stamp = project.stamp(file.path)) {
       if (auto hit = cache.previous->find(file.path, *stamp, file.language)) {
-        return Outcome{std::move(*hit), std::nullopt, stamp, true};
+        return Outcome(std::move(*hit), stamp, true);
       }
     }
   }
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
   InputFile input = project.open(file.path);
-  Outcome outcome;
-  // Stamped before reading: an edit while the file is read gives it a time no earlier than
-  // this run's start, and the next run reads it again.
-  if (cache.stamping) {
-    outcome.stamp = input.stamp();
-  }
-  outcome.result = scan_input(input, file.language, contents);
+  FileResult result = scan_input(input, file.language, contents);
   release_if_large(contents);
   if (input.vanished()) {
-    return Outcome{};
+    return Outcome();
   }
   if (input.error()) {
-    outcome = Outcome{};
-    outcome.error = input.error();
+    Outcome failed;
+    failed.error = std::make_unique<std::string>(*input.error());
+    return failed;
   }
-  return outcome;
+  // Stamped as the file was opened, before it was read: an edit while it is read gives it a
+  // time no earlier than this run's start, and the next run reads it again.
+  return Outcome(std::move(result), cache.stamping ? input.stamp() : std::nullopt, false);
 }
+
+// A list whose elements keep their place while it grows, a thousand to an allocation: a deque
+// of these would allocate a block every few elements, for each of a large tree's files.
+template <class T>
+class StableList {
+ public:
+  T& operator[](std::size_t index) { return chunks_[index / kChunk][index % kChunk]; }
+  const T& operator[](std::size_t index) const { return chunks_[index / kChunk][index % kChunk]; }
+
+  std::size_t size() const { return size_; }
+
+  void push_back(T value) {
+    if (size_ % kChunk == 0) {
+      chunks_.push_back(std::make_unique<T[]>(kChunk));
+    }
+    (*this)[size_++] = std::move(value);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1024;
+
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
 
 // The files the walk has found so far and what became of them. The walk adds files while
 // the workers take them, so a file is read soon after it is found. Both go a batch at a time:
 // with a warm cache a file costs one stat, and a lock and a wake-up for each would cost as much
-// again. Deques: a file and its outcome keep their place while more are added.
+// again. A file and its outcome keep their place while more are added.
 class ScanQueue {
  public:
-  // The files handed out by one take(): indices [begin, end).
+  // Few enough that the last files still spread over the threads.
+  static constexpr std::size_t kTakenAtOnce = 8;
+
+  // The files handed out by one take(), with where their outcomes go. Found while the lock is
+  // held: the list's index may move while the walk adds files, its elements never do.
   struct Batch {
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    std::array<std::pair<const Candidate*, Outcome*>, kTakenAtOnce> files{};
+    std::size_t size = 0;
   };
 
   // Hands out each file once, in the order found, a few at a time; nothing once the walk has
@@ -203,8 +245,10 @@ class ScanQueue {
     if (next_ == files_.size()) {
       return std::nullopt;
     }
-    const Batch batch{next_, std::min(files_.size(), next_ + kTakenAtOnce)};
-    next_ = batch.end;
+    Batch batch;
+    for (; batch.size < kTakenAtOnce && next_ < files_.size(); ++batch.size, ++next_) {
+      batch.files[batch.size] = {&files_[next_], &outcomes_[next_]};
+    }
     return batch;
   }
 
@@ -215,7 +259,7 @@ class ScanQueue {
       const std::lock_guard lock(mutex_);
       for (auto& file : found) {
         files_.push_back(std::move(file));
-        outcomes_.emplace_back();
+        outcomes_.push_back(Outcome{});
       }
       count = files_.size();
     }
@@ -232,26 +276,18 @@ class ScanQueue {
     added_.notify_all();
   }
 
-  // Only while the file's batch is held, or once every worker has finished.
-  Candidate& file(std::size_t index) { return files_[index]; }
-
-  Outcome& outcome(std::size_t index) { return outcomes_[index]; }
-
   // Only once every worker has finished.
-  std::deque<Candidate>& files() { return files_; }
-  const std::deque<Candidate>& files() const { return files_; }
+  StableList<Candidate>& files() { return files_; }
+  const StableList<Candidate>& files() const { return files_; }
 
-  std::deque<Outcome>& outcomes() { return outcomes_; }
-  const std::deque<Outcome>& outcomes() const { return outcomes_; }
+  StableList<Outcome>& outcomes() { return outcomes_; }
+  const StableList<Outcome>& outcomes() const { return outcomes_; }
 
  private:
-  // Few enough that the last files still spread over the threads.
-  static constexpr std::size_t kTakenAtOnce = 8;
-
   std::mutex mutex_;
   std::condition_variable added_;
-  std::deque<Candidate> files_;
-  std::deque<Outcome> outcomes_;
+  StableList<Candidate> files_;
+  StableList<Outcome> outcomes_;
   std::size_t next_ = 0;
   bool walk_ended_ = false;
 };
@@ -281,9 +317,10 @@ class Workers {
   // first exception a scan threw.
   void work() {
     while (const auto batch = queue_.take()) {
-      for (std::size_t i = batch->begin; i < batch->end; ++i) {
+      for (std::size_t i = 0; i < batch->size; ++i) {
+        const auto [file, outcome] = batch->files[i];
         try {
-          queue_.outcome(i) = scan_file(project_, queue_.file(i), cache_);
+          *outcome = scan_file(project_, *file, cache_);
         } catch (...) {
           const std::lock_guard lock(failure_mutex_);
           if (!failure_) {
@@ -325,7 +362,7 @@ void sort_unique(std::vector<Item>& items, Key key) {
 
 // The files in path order, each once: the walk's order is not quite the sorted one ("a/b"
 // comes before "a.c"), and a file that two roots reach was found twice.
-std::vector<std::size_t> path_order(const std::deque<Candidate>& files) {
+std::vector<std::size_t> path_order(const StableList<Candidate>& files) {
   std::vector<std::size_t> order(files.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     order[i] = i;
@@ -368,11 +405,19 @@ void save_if_changed(const std::filesystem::path& directory, std::uint64_t ident
   const auto& outcomes = queue.outcomes();
   std::vector<CacheRecord> records;
   records.reserve(file_records);
+  // The results of the files that found nothing, which their outcomes hold no room for.
+  std::vector<FileResult> plain;
+  plain.reserve(file_records);
   for (const std::size_t i : order) {
     const Outcome& outcome = outcomes[i];
-    if (!outcome.error && outcome.stamp) {
-      records.push_back({&files[i].path, *outcome.stamp, files[i].language, &outcome.result});
+    if (outcome.error || !outcome.stamp) {
+      continue;
     }
+    const FileResult* result = outcome.found.get();
+    if (result == nullptr) {
+      result = &plain.emplace_back(FileResult{outcome.scanned, outcome.bytes, std::nullopt, {}});
+    }
+    records.push_back({&files[i].path, *outcome.stamp, files[i].language, result});
   }
   save_cache(directory, [&](const ByteSink& sink) {
     encode_cache(identity, begun_ns, records, listings.used, sink);
@@ -391,14 +436,17 @@ ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, File
       result.unreadable.push_back({files[i].path, std::move(*outcome.error)});
       continue;
     }
-    FileResult& read = outcome.result;
+    result.files_scanned += outcome.scanned ? 1 : 0;
+    result.bytes_scanned += outcome.bytes;
+    if (outcome.found == nullptr) {
+      continue;
+    }
+    FileResult& read = *outcome.found;
     if (read.binary_at) {
       result.skipped.push_back({files[i].path, SkippedPath::Kind::kBinary,
                                 fmt::format("binary (a NUL byte at offset {})", *read.binary_at)});
       continue;
     }
-    result.files_scanned += read.scanned ? 1 : 0;
-    result.bytes_scanned += read.bytes;
     if (!read.tags.tags.empty() || !read.tags.malformed.empty()) {
       result.files.push_back({std::move(files[i].path), std::move(read.tags.tags),
                               std::move(read.tags.malformed), read.tags.malformed_unlisted});
