@@ -219,22 +219,10 @@ const FileCache::Place* FileCache::find_place(const std::vector<Place>& places,
   return found != places.end() && found->path == path ? &*found : nullptr;
 }
 
-std::optional<FileResult> FileCache::find(std::string_view path, const FileStamp& stamp,
-                                          Language language) const {
+std::optional<std::size_t> FileCache::file_index(std::string_view path) const {
   const Place* place = find_place(files_, path);
-  if (place == nullptr) {
-    return std::nullopt;
-  }
-  Reader in(bytes_.bytes, place->at);
-  const bool unchanged =
-      read_stamp(in) == stamp && in.number<std::uint16_t>() == static_cast<std::uint16_t>(language);
-  if (!unchanged || stamp.modified_ns >= begun_ns_) {
-    return std::nullopt;
-  }
-  FileResult result;
-  bool valid = true;
-  read_result(in, valid, &result);
-  return result;
+  return place != nullptr ? std::optional(static_cast<std::size_t>(place - files_.data()))
+                          : std::nullopt;
 }
 
 std::optional<std::size_t> FileCache::listing_index(std::string_view path) const {
@@ -243,20 +231,53 @@ std::optional<std::size_t> FileCache::listing_index(std::string_view path) const
                           : std::nullopt;
 }
 
+FileStamp FileCache::file_stamp(std::size_t index) const {
+  Reader in(bytes_.bytes, files_[index].at);
+  return read_stamp(in);
+}
+
+FileStamp FileCache::listing_stamp(std::size_t index) const {
+  Reader in(bytes_.bytes, listings_[index].at);
+  return read_stamp(in);
+}
+
+bool FileCache::file_holds(std::size_t index, const FileStamp& now) const {
+  return file_stamp(index) == now && now.modified_ns < begun_ns_;
+}
+
+bool FileCache::listing_holds(std::size_t index, const FileStamp& now) const {
+  return listing_stamp(index) == now && now.modified_ns < begun_ns_;
+}
+
+std::optional<FileResult> FileCache::file_result(std::size_t index, Language language) const {
+  Reader in(bytes_.bytes, files_[index].at);
+  read_stamp(in);
+  if (in.number<std::uint16_t>() != static_cast<std::uint16_t>(language)) {
+    return std::nullopt;
+  }
+  FileResult result;
+  bool valid = true;
+  read_result(in, valid, &result);
+  return result;
+}
+
+StoredListing FileCache::listing(std::size_t index) const {
+  const Place& place = listings_[index];
+  Reader in(bytes_.bytes, place.at);
+  read_stamp(in);
+  return StoredListing(place.path, bytes_.bytes.substr(in.at(), place.end - in.at()));
+}
+
+std::optional<FileResult> FileCache::find(std::string_view path, const FileStamp& stamp,
+                                          Language language) const {
+  const auto index = file_index(path);
+  return index && file_holds(*index, stamp) ? file_result(*index, language) : std::nullopt;
+}
+
 std::optional<StoredListing> FileCache::find_listing(std::string_view path,
                                                      const FileStamp& stamp) const {
   const auto index = listing_index(path);
-  return index ? find_listing(*index, stamp) : std::nullopt;
-}
-
-std::optional<StoredListing> FileCache::find_listing(std::size_t index,
-                                                     const FileStamp& stamp) const {
-  const Place& place = listings_[index];
-  Reader in(bytes_.bytes, place.at);
-  if (read_stamp(in) != stamp || stamp.modified_ns >= begun_ns_) {
-    return std::nullopt;
-  }
-  return StoredListing(place.path, bytes_.bytes.substr(in.at(), place.end - in.at()));
+  return index && listing_holds(*index, stamp) ? std::optional(listing(*index)) : std::nullopt;
 }
 
 std::string stored_names(const std::vector<ListedName>& names) {

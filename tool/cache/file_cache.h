@@ -86,11 +86,24 @@ class FileCache {
   // the same rule.
   std::optional<StoredListing> find_listing(std::string_view path, const FileStamp& stamp) const;
 
-  // The same by the listing's place in the cache, [0, listing_count()), so that the
-  // directories can be looked at before the walk reaches them.
+  // The same by an entry's place in the cache, [0, file_count()) or [0, listing_count()), so
+  // that the files and directories can all be looked at before the walk reaches them.
+  std::optional<std::size_t> file_index(std::string_view path) const;
   std::optional<std::size_t> listing_index(std::string_view path) const;
+  std::string_view file_path(std::size_t index) const { return files_[index].path; }
   std::string_view listing_path(std::size_t index) const { return listings_[index].path; }
-  std::optional<StoredListing> find_listing(std::size_t index, const FileStamp& stamp) const;
+
+  // Whether the file or directory whose stamp is `now` is still what its entry says, by the
+  // rule above.
+  bool file_holds(std::size_t index, const FileStamp& now) const;
+  bool listing_holds(std::size_t index, const FileStamp& now) const;
+
+  // An entry's stamp, and what it holds: the result of a file read as `language` (nothing
+  // when it was read as another), the names of a directory.
+  FileStamp file_stamp(std::size_t index) const;
+  FileStamp listing_stamp(std::size_t index) const;
+  std::optional<FileResult> file_result(std::size_t index, Language language) const;
+  StoredListing listing(std::size_t index) const;
 
  private:
   friend std::variant<FileCache, std::string> decode_cache(HeldBytes bytes,

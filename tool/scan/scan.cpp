@@ -17,6 +17,7 @@
 #include "tool/cache/cache_store.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/comment_spans.h"
+#include "tool/scan/check_cache.h"
 #include "tool/scan/open_path.h"
 #include "tool/scan/read_file.h"
 
@@ -156,8 +157,10 @@ class ProjectDirectory {
                                 : InputFile(root_ + "/" + relative);
   }
 
-  std::optional<FileStamp> stamp(const std::string& relative) const {
-    return directory_.is_open() ? stamp_at(directory_.get(), relative) : std::nullopt;
+  // Which entries of `cache` still hold; nothing when the directory could not be opened.
+  std::optional<CacheCheck> check(const FileCache& cache) const {
+    return directory_.is_open() ? std::optional(check_cache(directory_.get(), cache))
+                                : std::nullopt;
   }
 
  private:
@@ -168,14 +171,17 @@ class ProjectDirectory {
 // The cache a scan reads from and whether it keeps the stamps to write one.
 struct CacheUse {
   const FileCache* previous = nullptr;
+  // For each file of `previous`, whether it is still as it was read (check_cache).
+  std::vector<std::uint8_t> holding;
   bool stamping = false;
 };
 
 Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
   if (cache.previous != nullptr) {
-    if (const auto stamp = project.stamp(file.path)) {
-      if (auto hit = cache.previous->find(file.path, *stamp, file.language)) {
-        return Outcome(std::move(*hit), stamp, true);
+    const auto index = cache.previous->file_index(file.path);
+    if (index && cache.holding[*index] != 0) {
+      if (auto hit = cache.previous->file_result(*index, file.language)) {
+        return Outcome(std::move(*hit), cache.previous->file_stamp(*index), true);
       }
     }
   }
@@ -481,10 +487,17 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
         {options.tool_version, manifest.extensions.fingerprint(), project_root.string()});
     loaded = load_cache(*options.cache_directory, identity);
   }
-  const CacheUse cache{loaded.cache ? &*loaded.cache : nullptr,
-                       options.cache_directory.has_value()};
-
   const ProjectDirectory project(project_root);
+  CacheUse cache{nullptr, {}, options.cache_directory.has_value()};
+  ListingCache listings;
+  if (loaded.cache) {
+    if (auto check = project.check(*loaded.cache)) {
+      cache.previous = listings.previous = &*loaded.cache;
+      cache.holding = std::move(check->files);
+      listings.holding = std::move(check->listings);
+    }
+  }
+
   ScanQueue queue;
   Workers workers(queue, project, cache);
   std::vector<Candidate> found_files;
@@ -507,7 +520,6 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
       }
     }
   };
-  ListingCache listings{cache.previous, {}, {}};
   FileList list;
   try {
     list = list_files(project_root, roots, ExcludeList(manifest.exclude), found,

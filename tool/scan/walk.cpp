@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -58,36 +56,6 @@ struct DirectoryIdHash {
   }
 };
 
-// The stamps of the directories whose listings the cache holds, in the cache's order, taken on
-// every core before the walk: the walk of an unchanged tree then makes no call of its own.
-// Taken early is as good as taken when the walk comes by: a directory changed in between is
-// one changed just after the walk listed it.
-std::vector<std::optional<FileStamp>> stamp_cached_directories(int project,
-                                                               const FileCache& cache) {
-  std::vector<std::optional<FileStamp>> stamps(cache.listing_count());
-  std::atomic<std::size_t> next{0};
-  const auto stamp_some = [&] {
-    constexpr std::size_t kAtOnce = 64;
-    for (std::size_t begin = 0; (begin = next.fetch_add(kAtOnce)) < stamps.size();) {
-      for (std::size_t i = begin; i < std::min(stamps.size(), begin + kAtOnce); ++i) {
-        stamps[i] = directory_stamp_at(project, std::string(cache.listing_path(i)));
-      }
-    }
-  };
-  // A thread costs about what a few hundred stats do.
-  constexpr std::size_t kWorthAThread = 1024;
-  {
-    std::vector<std::jthread> helpers;
-    if (stamps.size() >= kWorthAThread) {
-      for (unsigned i = 1; i < std::thread::hardware_concurrency(); ++i) {
-        helpers.emplace_back(stamp_some);
-      }
-    }
-    stamp_some();
-  }
-  return stamps;
-}
-
 // A path the walk has still to look at.
 struct Pending {
   std::string relative;
@@ -104,8 +72,7 @@ class Walker {
         exclude_(exclude),
         found_(found),
         listings_(listings) {
-    if (listings_ != nullptr && listings_->previous != nullptr && project_.is_open()) {
-      stamps_ = stamp_cached_directories(project_.get(), *listings_->previous);
+    if (listings_ != nullptr && listings_->previous != nullptr) {
       listings_->used.reserve(listings_->previous->listing_count());
     }
   }
@@ -240,23 +207,20 @@ class Walker {
   // Walks the directory from its cached listing when the directory is still as it was listed,
   // and keeps the listing for the next run. Returns whether it did.
   bool walk_cached(const std::string& relative, const std::string& shown) {
-    if (listings_ == nullptr || listings_->previous == nullptr || !project_.is_open()) {
+    if (listings_ == nullptr || listings_->previous == nullptr) {
       return false;
     }
     const FileCache& previous = *listings_->previous;
     const auto index = previous.listing_index(shown);
-    if (!index || !stamps_[*index]) {
+    if (!index || listings_->holding[*index] == 0) {
       return false;
     }
-    const FileStamp& stamp = *stamps_[*index];
-    const auto cached = previous.find_listing(*index, stamp);
-    if (!cached) {
-      return false;
-    }
-    listings_->used.push_back({cached->path(), stamp, cached->stored_names()});
+    const FileStamp stamp = previous.listing_stamp(*index);
+    const StoredListing cached = previous.listing(*index);
+    listings_->used.push_back({cached.path(), stamp, cached.stored_names()});
     if (entered_.insert(DirectoryId{stamp.device, stamp.inode}).second) {
       const std::size_t first = pending_.size();
-      cached->for_each_name([&](std::string_view name, EntryKind kind) {
+      cached.for_each_name([&](std::string_view name, EntryKind kind) {
         pending_.push_back({child_path(relative, name), kind});
       });
       // Taken from the back: reversed, they are taken in name order.
@@ -289,9 +253,6 @@ class Walker {
   const ExcludeList& exclude_;
   const FileFound& found_;
   ListingCache* listings_;
-  // For each of the cache's listings, its directory's stamp now; nothing when there is no
-  // cache to walk from.
-  std::vector<std::optional<FileStamp>> stamps_;
   // The directories entered, so that a link loop or a second way into the same directory
   // is walked once.
   std::unordered_set<DirectoryId, DirectoryIdHash> entered_;

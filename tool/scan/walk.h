@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,8 @@ using FileFound = std::function<void(std::string&& path)>;
 struct ListingCache {
   // The last run's listings; nothing for none.
   const FileCache* previous = nullptr;
+  // For each of them, whether its directory is still as it was listed (check_cache).
+  std::vector<std::uint8_t> holding;
   // Filled by the walk: every directory it listed whole, from `previous` or read anew, for the
   // next run's cache. One that could not be read whole is listed anew each time.
   std::vector<ListingRecord> used;
