@@ -322,7 +322,9 @@ void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
     out.text(*record.path);
     write_stamp(out, record.stamp);
     out.number<std::uint16_t>(static_cast<std::uint16_t>(record.language));
-    write_result(out, *record.result);
+    write_result(out, record.result != nullptr
+                          ? *record.result
+                          : FileResult{record.scanned, record.bytes, std::nullopt, {}});
   }
   out.number<std::uint64_t>(listings.size());
   for (const ListingRecord& record : listings) {

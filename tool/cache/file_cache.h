@@ -130,7 +130,10 @@ struct CacheRecord {
   const std::string* path;
   FileStamp stamp;
   Language language;
-  const FileResult* result;
+  // Nothing for a file read as text that found nothing, whose result is all in the two below.
+  const FileResult* result = nullptr;
+  bool scanned = false;
+  std::uint64_t bytes = 0;
 };
 
 // A directory's listing as a run writes it, its names as stored_names gives them: read anew, or

@@ -411,19 +411,12 @@ void save_if_changed(const std::filesystem::path& directory, std::uint64_t ident
   const auto& outcomes = queue.outcomes();
   std::vector<CacheRecord> records;
   records.reserve(file_records);
-  // The results of the files that found nothing, which their outcomes hold no room for.
-  std::vector<FileResult> plain;
-  plain.reserve(file_records);
   for (const std::size_t i : order) {
     const Outcome& outcome = outcomes[i];
-    if (outcome.error || !outcome.stamp) {
-      continue;
+    if (!outcome.error && outcome.stamp) {
+      records.push_back({&files[i].path, *outcome.stamp, files[i].language, outcome.found.get(),
+                         outcome.scanned, outcome.bytes});
     }
-    const FileResult* result = outcome.found.get();
-    if (result == nullptr) {
-      result = &plain.emplace_back(FileResult{outcome.scanned, outcome.bytes, std::nullopt, {}});
-    }
-    records.push_back({&files[i].path, *outcome.stamp, files[i].language, result});
   }
   save_cache(directory, [&](const ByteSink& sink) {
     encode_cache(identity, begun_ns, records, listings.used, sink);

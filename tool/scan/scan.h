@@ -63,7 +63,9 @@ struct ScanOptions {
 //
 // With a cache, a file whose stamp (size, times, inode) and language are those of its cache
 // entry, and that was not modified in or after the moment its entry's run began, is not read:
-// its entry stands in for it. The cache is written again when anything in it changed.
+// its entry stands in for it. So is a directory's listing, by the directory's stamp. Every
+// cached file and directory is stamped first, on all cores. The cache is written again when
+// anything in it changed.
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options = {});
 
