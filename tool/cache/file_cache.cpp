@@ -206,6 +206,21 @@ std::size_t most_entries(std::uint64_t count, std::string_view bytes) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / sizeof(FileStamp)));
 }
 
+// Indexes a list of entries: a count, then each entry's path, its stamp and what `check_rest`
+// steps over and checks.
+template <class Places, class CheckRest>
+void index_entries(Reader& in, std::string_view body, Places& places, CheckRest check_rest) {
+  const auto count = in.number<std::uint64_t>();
+  places.reserve(most_entries(count, body));
+  for (std::uint64_t i = 0; i < count && !in.short_read(); ++i) {
+    const std::string_view path = in.text();
+    const std::size_t at = in.at();
+    read_stamp(in);
+    check_rest();
+    places.push_back({path, at, in.at()});
+  }
+}
+
 std::uint64_t checksum(std::string_view bytes) {
   return XXH3_64bits(bytes.data(), bytes.size());
 }
@@ -368,25 +383,11 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
   cache.bytes_ = std::move(held);
   cache.begun_ns_ = entries.number<std::int64_t>();
   bool valid = true;
-  const auto count = entries.number<std::uint64_t>();
-  cache.files_.reserve(most_entries(count, body));
-  for (std::uint64_t i = 0; i < count && !entries.short_read(); ++i) {
-    const std::string_view path = entries.text();
-    const std::size_t at = entries.at();
-    read_stamp(entries);
+  index_entries(entries, body, cache.files_, [&] {
     valid = valid && entries.number<std::uint16_t>() < kLanguageCount;
     read_result(entries, valid, nullptr);
-    cache.files_.push_back({path, at, entries.at()});
-  }
-  const auto listing_count = entries.number<std::uint64_t>();
-  cache.listings_.reserve(most_entries(listing_count, body));
-  for (std::uint64_t i = 0; i < listing_count && !entries.short_read(); ++i) {
-    const std::string_view path = entries.text();
-    const std::size_t at = entries.at();
-    read_stamp(entries);
-    check_names(entries, valid);
-    cache.listings_.push_back({path, at, entries.at()});
-  }
+  });
+  index_entries(entries, body, cache.listings_, [&] { check_names(entries, valid); });
   if (!valid || entries.short_read() || !entries.at_end()) {
     return std::string("damaged (its entries do not add up)");
   }
