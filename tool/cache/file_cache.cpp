@@ -1,11 +1,8 @@
 #include "tool/cache/file_cache.h"
 
 #include <algorithm>
-#include <cstring>
-#include <type_traits>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "tool/cache/cache_bytes.h"
 
 namespace tool {
 
@@ -15,103 +12,7 @@ constexpr std::string_view kMagic = "QMCACHE\n";
 // Raised whenever the layout below changes.
 constexpr std::uint32_t kFormatVersion = 2;
 
-// Fixed-width numbers in the machine's byte order: a cache is read on the machine, or the
-// kind of machine, that wrote it; another order fails the magic number's neighbour, the
-// version, and is rebuilt.
-class Writer {
- public:
-  Writer() = default;
-
-  // Hands the bytes to `sink` a block at a time, keeping their checksum, instead of holding
-  // them all: a cache of a large tree is never whole in memory.
-  explicit Writer(const ByteSink* sink) : sink_(sink) { XXH3_64bits_reset(&checksum_); }
-
-  template <class Number>
-  void number(Number value) {
-    static_assert(std::is_arithmetic_v<Number>);
-    raw(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
-  }
-
-  void text(std::string_view value) {
-    number(static_cast<std::uint32_t>(value.size()));
-    raw(value);
-  }
-
-  void raw(std::string_view value) {
-    bytes_.append(value);
-    if (sink_ != nullptr && bytes_.size() >= kBlock) {
-      flush();
-    }
-  }
-
-  // What is held, without a sink: everything written.
-  std::string& bytes() { return bytes_; }
-
-  // Hands over what is held, then the checksum of everything written.
-  void finish() {
-    flush();
-    const std::uint64_t sum = XXH3_64bits_digest(&checksum_);
-    (*sink_)(std::string_view(reinterpret_cast<const char*>(&sum), sizeof sum));
-  }
-
- private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 20;
-
-  void flush() {
-    XXH3_64bits_update(&checksum_, bytes_.data(), bytes_.size());
-    (*sink_)(bytes_);
-    bytes_.clear();
-  }
-
-  const ByteSink* sink_ = nullptr;
-  XXH3_state_t checksum_{};
-  std::string bytes_;
-};
-
-// Reads what Writer wrote; past the end it reads zeros and remembers that it ran short.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
-
-  template <class Number>
-  Number number() {
-    Number value{};
-    if (take(sizeof value)) {
-      std::memcpy(&value, bytes_.data() + at_ - sizeof value, sizeof value);
-    }
-    return value;
-  }
-
-  std::string_view text() {
-    const auto size = number<std::uint32_t>();
-    if (!take(size)) {
-      return {};
-    }
-    return bytes_.substr(at_ - size, size);
-  }
-
-  bool short_read() const { return short_; }
-
-  std::size_t at() const { return at_; }
-
-  bool at_end() const { return at_ == bytes_.size(); }
-
- private:
-  bool take(std::size_t count) {
-    if (short_ || bytes_.size() - at_ < count) {
-      short_ = true;
-      return false;
-    }
-    at_ += count;
-    return true;
-  }
-
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-  bool short_ = false;
-};
-
-void write_result(Writer& out, const FileResult& result) {
+void write_result(ByteWriter& out, const FileResult& result) {
   out.number<std::uint8_t>(result.scanned ? 1 : 0);
   out.number<std::uint64_t>(result.bytes);
   out.number<std::uint8_t>(result.binary_at ? 1 : 0);
@@ -136,7 +37,7 @@ void write_result(Writer& out, const FileResult& result) {
 
 // Reads a result into `out`, or only steps over it and checks it when `out` is null. Counts
 // read from the bytes are not trusted to size anything before they are read.
-void read_result(Reader& in, bool& valid, FileResult* out) {
+void read_result(ByteReader& in, bool& valid, FileResult* out) {
   FileResult unused;
   FileResult& result = out != nullptr ? *out : unused;
   result.scanned = in.number<std::uint8_t>() != 0;
@@ -172,7 +73,7 @@ void read_result(Reader& in, bool& valid, FileResult* out) {
   result.tags.malformed_unlisted.first_line = static_cast<std::size_t>(in.number<std::uint64_t>());
 }
 
-void write_stamp(Writer& out, const FileStamp& stamp) {
+void write_stamp(ByteWriter& out, const FileStamp& stamp) {
   out.number(stamp.size);
   out.number(stamp.modified_ns);
   out.number(stamp.changed_ns);
@@ -180,7 +81,7 @@ void write_stamp(Writer& out, const FileStamp& stamp) {
   out.number(stamp.device);
 }
 
-FileStamp read_stamp(Reader& in) {
+FileStamp read_stamp(ByteReader& in) {
   FileStamp stamp;
   stamp.size = in.number<std::uint64_t>();
   stamp.modified_ns = in.number<std::int64_t>();
@@ -192,7 +93,7 @@ FileStamp read_stamp(Reader& in) {
 
 
 // Steps over a listing's names and checks them.
-void check_names(Reader& in, bool& valid) {
+void check_names(ByteReader& in, bool& valid) {
   const auto names = in.number<std::uint32_t>();
   for (std::uint32_t i = 0; i < names && !in.short_read(); ++i) {
     in.text();
@@ -209,7 +110,7 @@ std::size_t most_entries(std::uint64_t count, std::string_view bytes) {
 // Indexes a list of entries: a count, then each entry's path, its stamp and what `check_rest`
 // steps over and checks.
 template <class Places, class CheckRest>
-void index_entries(Reader& in, std::string_view body, Places& places, CheckRest check_rest) {
+void index_entries(ByteReader& in, std::string_view body, Places& places, CheckRest check_rest) {
   const auto count = in.number<std::uint64_t>();
   places.reserve(most_entries(count, body));
   for (std::uint64_t i = 0; i < count && !in.short_read(); ++i) {
@@ -219,10 +120,6 @@ void index_entries(Reader& in, std::string_view body, Places& places, CheckRest 
     check_rest();
     places.push_back({path, at, in.at()});
   }
-}
-
-std::uint64_t checksum(std::string_view bytes) {
-  return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -247,12 +144,12 @@ std::optional<std::size_t> FileCache::listing_index(std::string_view path) const
 }
 
 FileStamp FileCache::file_stamp(std::size_t index) const {
-  Reader in(bytes_.bytes, files_[index].at);
+  ByteReader in(bytes_.bytes, files_[index].at);
   return read_stamp(in);
 }
 
 FileStamp FileCache::listing_stamp(std::size_t index) const {
-  Reader in(bytes_.bytes, listings_[index].at);
+  ByteReader in(bytes_.bytes, listings_[index].at);
   return read_stamp(in);
 }
 
@@ -265,7 +162,7 @@ bool FileCache::listing_holds(std::size_t index, const FileStamp& now) const {
 }
 
 std::optional<FileResult> FileCache::file_result(std::size_t index, Language language) const {
-  Reader in(bytes_.bytes, files_[index].at);
+  ByteReader in(bytes_.bytes, files_[index].at);
   read_stamp(in);
   if (in.number<std::uint16_t>() != static_cast<std::uint16_t>(language)) {
     return std::nullopt;
@@ -278,7 +175,7 @@ std::optional<FileResult> FileCache::file_result(std::size_t index, Language lan
 
 StoredListing FileCache::listing(std::size_t index) const {
   const Place& place = listings_[index];
-  Reader in(bytes_.bytes, place.at);
+  ByteReader in(bytes_.bytes, place.at);
   read_stamp(in);
   return StoredListing(place.path, bytes_.bytes.substr(in.at(), place.end - in.at()));
 }
@@ -296,7 +193,7 @@ std::optional<StoredListing> FileCache::find_listing(std::string_view path,
 }
 
 std::string stored_names(const std::vector<ListedName>& names) {
-  Writer out;
+  ByteWriter out;
   out.number<std::uint32_t>(static_cast<std::uint32_t>(names.size()));
   for (const ListedName& name : names) {
     out.text(name.name);
@@ -307,7 +204,7 @@ std::string stored_names(const std::vector<ListedName>& names) {
 
 void StoredListing::for_each_name(
     const std::function<void(std::string_view, EntryKind)>& each) const {
-  Reader in(names_);
+  ByteReader in(names_);
   const auto names = in.number<std::uint32_t>();
   for (std::uint32_t i = 0; i < names && !in.short_read(); ++i) {
     const std::string_view name = in.text();
@@ -327,7 +224,7 @@ std::string encode_cache(std::uint64_t identity, std::int64_t begun_ns,
 void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
                   const std::vector<CacheRecord>& records,
                   const std::vector<ListingRecord>& listings, const ByteSink& sink) {
-  Writer out(&sink);
+  ByteWriter out(&sink);
   out.raw(kMagic);
   out.number(kFormatVersion);
   out.number(identity);
@@ -362,7 +259,7 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
   if (bytes.size() < kHeader || !bytes.starts_with(kMagic)) {
     return std::string(bytes.size() < kMagic.size() ? "truncated" : "not a quillmark cache");
   }
-  Reader in(std::string_view(bytes).substr(kMagic.size()));
+  ByteReader in(std::string_view(bytes).substr(kMagic.size()));
   if (in.number<std::uint32_t>() != kFormatVersion) {
     return std::string("written by another version of quillmark");
   }
@@ -375,7 +272,7 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
   if (stored != checksum(body)) {
     return std::string("truncated or damaged (its checksum does not match)");
   }
-  Reader entries(body, kHeader);
+  ByteReader entries(body, kHeader);
   if (entries.number<std::uint64_t>() != identity) {
     return std::string("written by another version of quillmark or for another extension table");
   }
@@ -405,7 +302,7 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
 }
 
 std::uint64_t cache_identity(const std::vector<std::string>& parts) {
-  Writer out;
+  ByteWriter out;
   for (const auto& part : parts) {
     out.text(part);
   }

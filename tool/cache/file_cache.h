@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool/base/entry_kind.h"
+#include "tool/cache/cache_bytes.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/tags.h"
 #include "tool/lex/language.h"
@@ -147,8 +148,6 @@ struct ListingRecord {
 // The names of a directory, sorted, as a cache holds them.
 std::string stored_names(const std::vector<ListedName>& names);
 
-// Where encode_cache puts its bytes, a block at a time.
-using ByteSink = std::function<void(std::string_view)>;
 
 // The cache as bytes: a magic number, the format's version, `identity` (a hash of all that
 // decides how files are read: the tool's version, the extension table, the project), the
