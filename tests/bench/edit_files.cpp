@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
       files.push_back(std::move(line));
     }
   }
-  const auto count = static_cast<std::size_t>(static_cast<double>(files.size()) * std::atof(argv[2]));
+  const auto count =
+      static_cast<std::size_t>(static_cast<double>(files.size()) * std::atof(argv[2]));
   std::vector<std::string> chosen;
   std::sample(files.begin(), files.end(), std::back_inserter(chosen), count,
               std::mt19937(std::random_device()()));

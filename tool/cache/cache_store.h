@@ -25,10 +25,10 @@ struct LoadedCache {
 LoadedCache load_cache(const std::filesystem::path& directory, std::uint64_t identity);
 
 // Writes the bytes that `write` hands its sink as the cache in `directory`, creating the folder
-// with a .gitignore of "*" so that it never shows in git status. Atomic: the bytes go to a temporary file that takes
-// the cache's name only once it is whole, so a run killed meanwhile, or two runs at once,
-// leave one whole cache or the old one. Never fails: a cache that cannot be written (a
-// read-only project) is only a slower next run.
+// with a .gitignore of "*" so that it never shows in git status. Atomic: the bytes go to a
+// temporary file that takes the cache's name only once it is whole, so a run killed meanwhile, or
+// two runs at once, leave one whole cache or the old one. Never fails: a cache that cannot be
+// written (a read-only project) is only a slower next run.
 void save_cache(const std::filesystem::path& directory,
                 const std::function<void(const ByteSink&)>& write);
 

@@ -91,7 +91,6 @@ FileStamp read_stamp(ByteReader& in) {
   return stamp;
 }
 
-
 // Steps over a listing's names and checks them.
 void check_names(ByteReader& in, bool& valid) {
   const auto names = in.number<std::uint32_t>();
@@ -124,41 +123,48 @@ void index_entries(ByteReader& in, std::string_view body, Places& places, CheckR
 
 }  // namespace
 
-const FileCache::Place* FileCache::find_place(const std::vector<Place>& places,
+std::optional<std::size_t> FileCache::index_in(const std::vector<Place>& places,
                                                std::string_view path) {
-  const auto found = std::lower_bound(places.begin(), places.end(), path,
-                                      [](const Place& a, std::string_view b) { return a.path < b; });
-  return found != places.end() && found->path == path ? &*found : nullptr;
+  const auto found =
+      std::lower_bound(places.begin(), places.end(), path,
+                       [](const Place& a, std::string_view b) { return a.path < b; });
+  if (found == places.end() || found->path != path) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(found - places.begin());
+}
+
+FileStamp FileCache::stamp_of(const Place& place) const {
+  ByteReader in(bytes_.bytes, place.at);
+  return read_stamp(in);
+}
+
+bool FileCache::holds(const Place& place, const FileStamp& now) const {
+  return stamp_of(place) == now && now.modified_ns < begun_ns_;
 }
 
 std::optional<std::size_t> FileCache::file_index(std::string_view path) const {
-  const Place* place = find_place(files_, path);
-  return place != nullptr ? std::optional(static_cast<std::size_t>(place - files_.data()))
-                          : std::nullopt;
+  return index_in(files_, path);
 }
 
 std::optional<std::size_t> FileCache::listing_index(std::string_view path) const {
-  const Place* place = find_place(listings_, path);
-  return place != nullptr ? std::optional(static_cast<std::size_t>(place - listings_.data()))
-                          : std::nullopt;
+  return index_in(listings_, path);
 }
 
 FileStamp FileCache::file_stamp(std::size_t index) const {
-  ByteReader in(bytes_.bytes, files_[index].at);
-  return read_stamp(in);
+  return stamp_of(files_[index]);
 }
 
 FileStamp FileCache::listing_stamp(std::size_t index) const {
-  ByteReader in(bytes_.bytes, listings_[index].at);
-  return read_stamp(in);
+  return stamp_of(listings_[index]);
 }
 
 bool FileCache::file_holds(std::size_t index, const FileStamp& now) const {
-  return file_stamp(index) == now && now.modified_ns < begun_ns_;
+  return holds(files_[index], now);
 }
 
 bool FileCache::listing_holds(std::size_t index, const FileStamp& now) const {
-  return listing_stamp(index) == now && now.modified_ns < begun_ns_;
+  return holds(listings_[index], now);
 }
 
 std::optional<FileResult> FileCache::file_result(std::size_t index, Language language) const {
@@ -289,13 +295,16 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
     return std::string("damaged (its entries do not add up)");
   }
   for (auto* places : {&cache.files_, &cache.listings_}) {
-    const auto by_path = [](const FileCache::Place& a, const FileCache::Place& b) { return a.path < b.path; };
+    const auto by_path = [](const FileCache::Place& a, const FileCache::Place& b) {
+      return a.path < b.path;
+    };
     // Written sorted; another order is sorted here, the last entry of a path standing.
     if (!std::is_sorted(places->begin(), places->end(), by_path)) {
       std::stable_sort(places->begin(), places->end(), by_path);
     }
-    const auto kept = std::unique(places->rbegin(), places->rend(),
-                                  [](const FileCache::Place& a, const FileCache::Place& b) { return a.path == b.path; });
+    const auto kept = std::unique(
+        places->rbegin(), places->rend(),
+        [](const FileCache::Place& a, const FileCache::Place& b) { return a.path == b.path; });
     places->erase(places->begin(), kept.base());
   }
   return cache;

@@ -13,8 +13,8 @@
 #include "tool/base/entry_kind.h"
 #include "tool/cache/cache_bytes.h"
 #include "tool/cache/file_stamp.h"
-#include "tool/lex/tags.h"
 #include "tool/lex/language.h"
+#include "tool/lex/tags.h"
 
 namespace tool {
 
@@ -91,7 +91,9 @@ class FileCache {
   // that the files and directories can all be looked at before the walk reaches them.
   std::optional<std::size_t> file_index(std::string_view path) const;
   std::optional<std::size_t> listing_index(std::string_view path) const;
+
   std::string_view file_path(std::size_t index) const { return files_[index].path; }
+
   std::string_view listing_path(std::size_t index) const { return listings_[index].path; }
 
   // Whether the file or directory whose stamp is `now` is still what its entry says, by the
@@ -107,8 +109,7 @@ class FileCache {
   StoredListing listing(std::size_t index) const;
 
  private:
-  friend std::variant<FileCache, std::string> decode_cache(HeldBytes bytes,
-                                                           std::uint64_t identity);
+  friend std::variant<FileCache, std::string> decode_cache(HeldBytes bytes, std::uint64_t identity);
 
   // Where an entry's fields begin, after its path, and where the entry ends.
   struct Place {
@@ -117,7 +118,10 @@ class FileCache {
     std::size_t end = 0;
   };
 
-  static const Place* find_place(const std::vector<Place>& places, std::string_view path);
+  static std::optional<std::size_t> index_in(const std::vector<Place>& places,
+                                             std::string_view path);
+  FileStamp stamp_of(const Place& place) const;
+  bool holds(const Place& place, const FileStamp& now) const;
 
   HeldBytes bytes_;
   std::int64_t begun_ns_ = 0;
@@ -147,7 +151,6 @@ struct ListingRecord {
 
 // The names of a directory, sorted, as a cache holds them.
 std::string stored_names(const std::vector<ListedName>& names);
-
 
 // The cache as bytes: a magic number, the format's version, `identity` (a hash of all that
 // decides how files are read: the tool's version, the extension table, the project), the

@@ -209,6 +209,7 @@ template <class T>
 class StableList {
  public:
   T& operator[](std::size_t index) { return chunks_[index / kChunk][index % kChunk]; }
+
   const T& operator[](std::size_t index) const { return chunks_[index / kChunk][index % kChunk]; }
 
   std::size_t size() const { return size_; }
@@ -284,9 +285,11 @@ class ScanQueue {
 
   // Only once every worker has finished.
   StableList<Candidate>& files() { return files_; }
+
   const StableList<Candidate>& files() const { return files_; }
 
   StableList<Outcome>& outcomes() { return outcomes_; }
+
   const StableList<Outcome>& outcomes() const { return outcomes_; }
 
  private:
@@ -353,8 +356,8 @@ class Workers {
   std::exception_ptr failure_;
 };
 
-// Sorts `items` by `key` and keeps the first of each key. The walk gives them nearly sorted, and
-// mostly sorted, so the sort is spared when it can be.
+// Sorts `items` by `key` and keeps the first of each key. The walk gives them in nearly
+// sorted order, most often sorted, so the sort is skipped when it can be.
 template <class Item, class Key>
 void sort_unique(std::vector<Item>& items, Key key) {
   const auto before = [&](const Item& a, const Item& b) { return key(a) < key(b); };

@@ -154,8 +154,8 @@ TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
     // A subdirectory, never src/ itself.
     const std::string directory =
         directories.size() > 1 ? directories[1 + random() % (directories.size() - 1)] : "";
-    if (directory.empty() && (edit == kRemoveDirectory || edit == kRenameDirectory ||
-                              edit == kDirectoryBecomesLink)) {
+    if (directory.empty() &&
+        (edit == kRemoveDirectory || edit == kRenameDirectory || edit == kDirectoryBecomesLink)) {
       continue;
     }
     std::string what;
