@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "tool/scan/directory.h"
+#include "tool/scan/held_name.h"
 #include "tool/scan/open_path.h"
 
 namespace tool {
@@ -131,30 +133,60 @@ class Walker {
     }
   }
 
-  void follow_link(const std::string& relative) {
+  // Where a link leads, or why it leads nowhere.
+  struct FollowedLink {
+    fs::file_status target;
+    fs::path real;
+    // Why the link does not resolve, unless it has gone.
+    std::optional<std::string> broken;
+    bool gone = false;
+  };
+
+  FollowedLink resolve_link(const std::string& relative) const {
     const fs::path path = absolute(relative);
+    // Held before the link is followed: asked by its path, a link whose directory was
+    // removed and made anew in the meantime would seem to have stayed.
+    const HeldName link =
+        project_.is_open() ? HeldName(project_.get(), relative) : HeldName(AT_FDCWD, path.string());
+    FollowedLink followed;
     std::error_code error;
-    const auto target = fs::status(path, error);
-    if (error || !fs::exists(target)) {
-      if (!link_vanished(path)) {
-        unreadable(relative, "broken link: " + (error ? error.message() : "no such target"));
-      }
-      return;
+    followed.target = fs::status(path, error);
+    if (error || !fs::exists(followed.target)) {
+      followed.gone = link.gone();
+      followed.broken = "broken link: " + (error ? error.message() : "no such target");
+      return followed;
     }
-    const fs::path real = fs::canonical(path, error);
+    followed.real = fs::canonical(path, error);
     if (error) {
-      if (!link_vanished(path)) {
-        unreadable(relative, error.message());
-      }
+      followed.gone = link.gone();
+      followed.broken = error.message();
+    }
+    return followed;
+  }
+
+  // A broken link is a finding; a link removed since it was listed is simply gone. (A link
+  // whose target is removed while the link stays is broken, and reported so.) A build beside
+  // the walk may make the link anew while it is followed, so a link that leads nowhere and is
+  // still there is followed once more, and broken only when it fails again.
+  void follow_link(const std::string& relative) {
+    FollowedLink followed = resolve_link(relative);
+    if (followed.broken && !followed.gone) {
+      followed = resolve_link(relative);
+    }
+    if (followed.gone) {
       return;
     }
-    if (!is_inside_project(real)) {
+    if (followed.broken) {
+      unreadable(relative, std::move(*followed.broken));
+      return;
+    }
+    if (!is_inside_project(followed.real)) {
       list_.skipped.push_back(
           {relative, SkippedPath::Kind::kLinkOutside,
-           fmt::format("the link leads out of the project, to {}", real.string())});
+           fmt::format("the link leads out of the project, to {}", followed.real.string())});
       return;
     }
-    const EntryKind kind = kind_of(target.type());
+    const EntryKind kind = kind_of(followed.target.type());
     if (kind == EntryKind::kFile || kind == EntryKind::kDirectory) {
       visit(relative, kind);
     }
@@ -227,14 +259,6 @@ class Walker {
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
     }
     return true;
-  }
-
-  // A broken link is a finding; a link removed since it was listed is simply gone. (A link
-  // whose target is removed while the link stays is broken, and reported so.)
-  static bool link_vanished(const fs::path& path) {
-    std::error_code error;
-    const auto status = fs::symlink_status(path, error);
-    return status.type() == fs::file_type::not_found;
   }
 
   bool is_inside_project(const fs::path& real) const {

@@ -1,6 +1,8 @@
 // A scan beside a build that deletes and re-creates files: a path listed and gone by the
 // time it is opened no longer exists, which is no unreadable file, while every file that
 // stays put is always read.
+#include <fcntl.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "tests/tool/scratch.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/held_name.h"
 #include "tool/scan/scan.h"
 
 namespace {
@@ -67,6 +70,30 @@ TEST(ScanProject, PathsThatVanishMidScanAreLeftOutAndTheRestIsAlwaysRead) {
     }
     ASSERT_EQ(stable, found) << "run " << run;
   }
+}
+
+// The build's churn caught in the order that fooled a look by path: the link's directory is
+// removed and made anew, link and all, between the walk finding the link and asking whether
+// it is still there.
+TEST(HeldName, IsGoneWhenItsDirectoryIsRemovedEvenIfMadeAnew) {
+  const tool_test::ScratchDir project;
+  project.write("stable/f.rs", "");
+  const auto make_link = [&] {
+    project.make_dir("churn/d0");
+    fs::create_symlink("../../stable/f.rs", project.path() / "churn/d0/link.rs");
+  };
+  make_link();
+  const tool::HeldName link(AT_FDCWD, (project.path() / "churn/d0/link.rs").string());
+  EXPECT_FALSE(link.gone());
+  fs::remove_all(project.path() / "churn/d0");
+  make_link();
+  EXPECT_TRUE(link.gone());
+
+  const tool::HeldName name_only(AT_FDCWD, (project.path() / "churn/d0/link.rs").string());
+  fs::remove(project.path() / "churn/d0/link.rs");
+  EXPECT_TRUE(name_only.gone());
+  const tool::HeldName never_there(AT_FDCWD, (project.path() / "churn/d9/link.rs").string());
+  EXPECT_TRUE(never_there.gone());
 }
 
 }  // namespace
