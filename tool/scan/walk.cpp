@@ -137,44 +137,43 @@ class Walker {
   struct FollowedLink {
     fs::file_status target;
     fs::path real;
-    // Why the link does not resolve, unless it has gone.
     std::optional<std::string> broken;
-    bool gone = false;
   };
 
-  FollowedLink resolve_link(const std::string& relative) const {
-    const fs::path path = absolute(relative);
-    // Held before the link is followed: asked by its path, a link whose directory was
-    // removed and made anew in the meantime would seem to have stayed.
-    const HeldName link =
-        project_.is_open() ? HeldName(project_.get(), relative) : HeldName(AT_FDCWD, path.string());
+  static FollowedLink resolve_link(const fs::path& path) {
     FollowedLink followed;
     std::error_code error;
     followed.target = fs::status(path, error);
     if (error || !fs::exists(followed.target)) {
-      followed.gone = link.gone();
       followed.broken = "broken link: " + (error ? error.message() : "no such target");
       return followed;
     }
     followed.real = fs::canonical(path, error);
     if (error) {
-      followed.gone = link.gone();
       followed.broken = error.message();
     }
     return followed;
   }
 
   // A broken link is a finding; a link removed since it was listed is simply gone. (A link
-  // whose target is removed while the link stays is broken, and reported so.) A build beside
-  // the walk may make the link anew while it is followed, so a link that leads nowhere and is
-  // still there is followed once more, and broken only when it fails again.
+  // whose target is removed while the link stays is broken, and reported so.)
   void follow_link(const std::string& relative) {
-    FollowedLink followed = resolve_link(relative);
-    if (followed.broken && !followed.gone) {
-      followed = resolve_link(relative);
-    }
-    if (followed.gone) {
-      return;
+    const fs::path path = absolute(relative);
+    FollowedLink followed = resolve_link(path);
+    if (followed.broken) {
+      // A build beside the walk may have removed the link, or its directory and then made
+      // that anew, link and all. Asked by its path, such a link may seem to have stayed; so
+      // it is held by its directory and followed once more, and broken only when it is there
+      // both before and after it fails again.
+      const HeldName link = project_.is_open() ? HeldName(project_.get(), relative)
+                                               : HeldName(AT_FDCWD, path.string());
+      if (link.gone()) {
+        return;
+      }
+      followed = resolve_link(path);
+      if (followed.broken && link.gone()) {
+        return;
+      }
     }
     if (followed.broken) {
       unreadable(relative, std::move(*followed.broken));
