@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "tool/base/usable_cores.h"
 #include "tool/cache/file_stamp.h"
 
 namespace tool {
@@ -42,7 +43,7 @@ CacheCheck check_cache(int project, const FileCache& cache) {
   {
     std::vector<std::jthread> helpers;
     if (total >= kWorthAThread) {
-      for (unsigned i = 1; i < std::thread::hardware_concurrency(); ++i) {
+      for (unsigned i = 1, cores = usable_cores(); i < cores; ++i) {
         helpers.emplace_back(look_at_some);
       }
     }

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/base/usable_cores.h"
 #include "tool/cache/cache_store.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/comment_spans.h"
@@ -314,7 +315,7 @@ class Workers {
 
   // Starts one thread per core but the caller's, which joins in with work() after the walk.
   void start() {
-    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned cores = usable_cores();
     for (unsigned i = 1; i < cores; ++i) {
       threads_.emplace_back([this] { work(); });
     }
