@@ -66,7 +66,10 @@ bool place(int fd, int target) {
   if (::getppid() != plan.parent) {
     ::_exit(127);
   }
-  ::setpgid(0, 0);
+  // A session of its own, which also makes it the leader of a group of its own: with
+  // no controlling terminal, a tool that reads /dev/tty fails at once, as in CI,
+  // instead of stopping for ever on SIGTTIN in the background of the suite's.
+  ::setsid();
 
   // Caught signals fall back to their defaults at exec; ignored ones would stay ignored.
   struct sigaction default_action {};

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 #include "support/file_descriptor.h"
@@ -28,15 +29,32 @@ enum class RunEnding {
   // The tool ran past its limit; its group got SIGTERM, and SIGKILL kKillGrace
   // later when the tool or its pipes were still there.
   kTimedOut,
+  // The tool stopped (by SIGSTOP, or SIGTTIN reading a terminal, say) and could
+  // never have finished; its group got SIGKILL.
+  kStopped,
+};
+
+// How much of one output stream was kept.
+struct Capture {
+  // Every byte the stream carried.
+  std::size_t total = 0;
+  // Past the limit only the stream's first `head` bytes and its last bytes are kept.
+  bool cut = false;
+  std::size_t head = 0;
 };
 
 struct Supervision {
   RunEnding ending = RunEnding::kFinished;
   // The errno that stopped the reading of the pipes, or 0.
   int read_error = 0;
+  // With kStopped, the signal that stopped the tool.
+  int stop_signal = 0;
+  // Standard output, then standard error.
+  Capture captured[2];
 };
 
-// Reads `out` and `err`, the reading ends of the tool's pipes, into `output` while
+// Reads `out` and `err`, the reading ends of the tool's pipes, into `output` (each
+// stream kept whole up to `output_limit` bytes, past it cut to its head and tail) while
 // `leader`, the leader of a process group of its own, runs, until it has exited and
 // both pipes have ended, or one of the endings above stops it; each end is closed
 // once done with. Reads both at once, so that a tool that fills one pipe while
@@ -45,6 +63,7 @@ struct Supervision {
 // SIGKILL, and so has, when a run was stopped with its pipes still open, every
 // process outside the group that holds them.
 Supervision supervise(pid_t leader, FileDescriptor& out, FileDescriptor& err,
-                      std::optional<Seconds> limit, ToolOutput& output);
+                      std::optional<Seconds> limit, std::size_t output_limit,
+                      ToolOutput& output);
 
 }  // namespace support
