@@ -23,12 +23,24 @@ void CapturedStream::append(const char* bytes, std::size_t count) {
     cut(bytes, count);
     return;
   }
-  // Grown by doubling but never past the limit: a string's own growth could take
-  // twice the limit.
   if (needed > sink_->capacity()) {
-    sink_->reserve(std::min(std::max(needed, 2 * sink_->capacity()), limit_));
+    grow(needed);
   }
   sink_->append(bytes, count);
+}
+
+// Doubles the sink's room, but never past the limit: a string's own growth could
+// take twice the limit, and reserve() itself doubles any smaller growth.
+void CapturedStream::grow(std::size_t needed) {
+  const std::size_t room = std::min(std::max(needed, 2 * sink_->capacity()), limit_);
+  if (room >= 2 * sink_->capacity()) {
+    sink_->reserve(room);
+    return;
+  }
+  std::string grown;
+  grown.reserve(room);
+  grown.append(*sink_);
+  sink_->swap(grown);
 }
 
 void CapturedStream::cut(const char* bytes, std::size_t count) {

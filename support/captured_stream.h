@@ -34,6 +34,7 @@ class CapturedStream {
   std::size_t head_size() const { return head_size_; }
 
  private:
+  void grow(std::size_t needed);
   void cut(const char* bytes, std::size_t count);
   void keep_tail(const char* bytes, std::size_t count);
 

@@ -33,6 +33,9 @@
 //       "holding": "stdout",        // fake for minutes, holding "stdout" or "stderr"
 //       "own_session": false        // (the other one closed) or "none"; with
 //     },                            // own_session a grandchild in a session of its own
+//     "read_tty": false,            // when true, then read a byte from /dev/tty, if it
+//                                   // opens (it stops a process in the background)
+//     "stop_self": false,           // when true, then stop by SIGSTOP
 //     "sleep_seconds": 0,           // then wait this long (a fraction allowed)
 //     "exit": 0,                    // the exit code
 //     "signal": 9                   // instead of exiting, end by this signal
@@ -264,6 +267,17 @@ void leave_process(const Json& how, const std::string& pid_file) {
   ::waitpid(child, &status, 0);
 }
 
+// A program that asks its user: without a terminal it goes on at once.
+void read_terminal() {
+  const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  char byte = 0;
+  [[maybe_unused]] const ssize_t got = ::read(fd, &byte, 1);
+  ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +310,12 @@ int main(int argc, char** argv) {
   write_stream(STDERR_FILENO, entry, "stderr");
   if (entry.contains("leave_process")) {
     leave_process(entry["leave_process"], pid_file);
+  }
+  if (entry.value("read_tty", false)) {
+    read_terminal();
+  }
+  if (entry.value("stop_self", false)) {
+    ::raise(SIGSTOP);
   }
   std::this_thread::sleep_for(std::chrono::duration<double>(entry.value("sleep_seconds", 0.0)));
   if (entry.contains("signal")) {

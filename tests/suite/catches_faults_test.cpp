@@ -439,8 +439,8 @@ struct RunawayRow {
   std::function<Json&(Json&)> answer;
   // Merged into that answer.
   Json conduct;
-  // ISSUES_TOOL_TIMEOUT for the run, or none.
-  std::optional<std::string> tool_timeout;
+  // The limits of the suite's runs, ISSUES_TOOL_TIMEOUT say; none when empty.
+  SuiteEnvironment limits;
   // About how long the suite takes to stop the tool.
   std::chrono::milliseconds stopped_after;
   std::vector<std::string_view> shown;
@@ -477,28 +477,28 @@ const std::vector<RunawayRow>& runaway_tools() {
        "python_docstring_tags_are_scanned",
        docstring_answer,
        {{"leave_process", {{"holding", "stdout"}}}},
-       std::nullopt,
+       {},
        milliseconds(1000),
        {kLeftOutputOpen, "stdout={\"findings\":[]"}},
       {"exits, leaving a child that holds stderr",
        "tla_tags_are_scanned",
        tla_answer,
        {{"leave_process", {{"holding", "stderr"}}}},
-       std::nullopt,
+       {},
        milliseconds(1000),
        {kLeftOutputOpen}},
       {"exits, leaving a grandchild in a session of its own that holds stdout",
        "shell_and_powershell_tags_are_scanned",
        shell_answer,
        {{"leave_process", {{"holding", "stdout"}, {"own_session", true}}}},
-       std::nullopt,
+       {},
        milliseconds(1000),
        {kLeftOutputOpen}},
       {"hangs, with a time limit",
        "excluded_paths_are_not_scanned",
        excluded_answer,
        {{"sleep_seconds", 3600}},
-       "1.5",
+       {{"ISSUES_TOOL_TIMEOUT", "1.5"}},
        milliseconds(1500),
        {"fake_quillmark did not finish within 1.5s and was stopped; stdout so far={\"findings\"",
         " stderr so far="}},
@@ -506,9 +506,26 @@ const std::vector<RunawayRow>& runaway_tools() {
        "mapped_extensions_are_scanned_via_their_family",
        mapped_answer,
        {{"sleep_seconds", 3600}, {"ignore_sigterm", true}},
-       "1.5",
+       {{"ISSUES_TOOL_TIMEOUT", "1.5"}},
        milliseconds(3500),
        {"fake_quillmark did not finish within 1.5s and was stopped"}},
+      {"stops itself, without a time limit",
+       "tla_tags_are_scanned",
+       tla_answer,
+       {{"stop_self", true}},
+       {},
+       milliseconds(0),
+       {"fake_quillmark was stopped by signal 19 (SIGSTOP) and could never have finished; "
+        "killed it. stdout so far={\"findings\""}},
+      {"prints without end, past the output limit",
+       "python_docstring_tags_are_scanned",
+       docstring_answer,
+       {{"stdout_repeat", 100000}},
+       {{"ISSUES_TOOL_OUTPUT_LIMIT", "64K"}},
+       milliseconds(0),
+       {"fake_quillmark wrote 12400000 bytes on stdout, more than the 65536 bytes a stream may "
+        "hold (ISSUES_TOOL_OUTPUT_LIMIT); kept the head and tail of each. stdout={\"findings\"",
+        "[... 12391808 bytes cut ...]", "}]}\n stderr=\n"}},
   };
   return rows;
 }
@@ -644,7 +661,7 @@ TEST(CatchesFaults, RunawayToolsAreStoppedAndLeaveNothing) {
     row.answer(script)["pid_file"] = pid_file.string();
     const auto started = std::chrono::steady_clock::now();
     const support::ToolOutput run =
-        run_suite_against(fake_script(std::move(script)), {}, row.tool_timeout);
+        run_suite_against(fake_script(std::move(script)), {}, row.limits);
     const auto took = std::chrono::steady_clock::now() - started;
 
     expect_only_case_failed(run, row.case_name, row.shown);
@@ -654,6 +671,40 @@ TEST(CatchesFaults, RunawayToolsAreStoppedAndLeaveNothing) {
     EXPECT_GE(pids.size(), row.conduct.contains("leave_process") ? 2u : 1u);
     EXPECT_EQ(still_running(pids), std::vector<pid_t>{});
   }
+}
+
+// A tool may start a daemon that leaves its session and closes its output: the suite
+// ends it, whether it runs one case at a time or many.
+TEST(CatchesFaults, WhatDaemonisingToolsLeaveDoesNotOutliveTheSuite) {
+  for (const std::string threads : {"1", "4"}) {
+    SCOPED_TRACE(threads + " threads");
+    const auto pid_file = support::make_workspace() / "pids";
+    Json script = faithful_script();
+    for (Json& (*answer)(Json&) : {docstring_answer, tla_answer, shell_answer}) {
+      answer(script)["leave_process"] = {{"holding", "none"}, {"own_session", true}};
+      answer(script)["pid_file"] = pid_file.string();
+    }
+    const support::ToolOutput run =
+        run_suite_against(fake_script(std::move(script)), {"--test-threads", threads});
+
+    EXPECT_EQ(run.exit_code, 0) << run.stdout << run.stderr;
+    const std::vector<pid_t> pids = pids_in(pid_file);
+    EXPECT_EQ(pids.size(), 6u);
+    EXPECT_EQ(still_running(pids), std::vector<pid_t>{});
+  }
+}
+
+// Started from a terminal, the suite runs its tools without one: a tool that would
+// ask its user goes on at once instead of stopping in the background for ever.
+TEST(CatchesFaults, AToolThatReadsTheTerminalGoesOnWithoutIt) {
+  Json script = faithful_script();
+  docstring_answer(script)["read_tty"] = true;
+  const support::ToolOutput run = run_suite_in_terminal(
+      fake_script(std::move(script)), {"--exact", "python_docstring_tags_are_scanned"});
+
+  EXPECT_EQ(run.exit_code, 0) << run.stdout << run.stderr;
+  EXPECT_NE(run.stdout.find("test python_docstring_tags_are_scanned ... ok"), std::string::npos)
+      << run.stdout;
 }
 
 TEST(CatchesFaults, AllowedVariationsStillPass) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "harness/failure_notes.h"
+#include "support/orphans.h"
 #include "support/workspace.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fake_tool.h"
@@ -223,6 +224,58 @@ TEST(RunProgram, NothingOfTheToolsGroupOutlivesTheRun) {
   const std::vector<pid_t> pids = test::pids_in(pid_file);
   EXPECT_EQ(pids.size(), 2u);
   EXPECT_EQ(test::still_running(pids), std::vector<pid_t>{});
+}
+
+// A process that left the tool's session and closed its output is out of reach of
+// the group's SIGKILL; the run, as the only one going, ends it before it returns.
+TEST(RunProgram, ADaemonTheToolLeavesIsEndedWithTheRun) {
+  adopt_orphaned_tools();
+  const fs::path workspace = make_workspace();
+  const fs::path pid_file = workspace / "pids";
+  const nlohmann::json script = {{{"args", "*"},
+                                  {"stdout", "done"},
+                                  {"leave_process", {{"holding", "none"}, {"own_session", true}}},
+                                  {"pid_file", pid_file.string()}}};
+  const ToolOutput output = run_fake(workspace, script.dump());
+  EXPECT_EQ(output.exit_code, 0);
+  const std::vector<pid_t> pids = test::pids_in(pid_file);
+  EXPECT_EQ(pids.size(), 2u);
+  EXPECT_EQ(test::still_running(pids), std::vector<pid_t>{});
+}
+
+TEST(RunProgram, AStoppedToolOrTooMuchOutputFailsTheRun) {
+  struct Row {
+    std::string_view name;
+    nlohmann::json conduct;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"stops itself",
+       {{"stop_self", true}},
+       "fake_quillmark was stopped by signal 19 (SIGSTOP) and could never have finished; killed "
+       "it. stdout so far=0123456789 stderr so far=err"},
+      {"more than the limit on stdout",
+       {{"stdout", "0123456789abcdefXYZ"}},
+       "fake_quillmark wrote 19 bytes on stdout, more than the 16 bytes a stream may hold "
+       "(ISSUES_TOOL_OUTPUT_LIMIT); kept the head and tail of each. "
+       "stdout=01234567[... 3 bytes cut ...]bcdefXYZ stderr=err"},
+      {"more than the limit on both",
+       {{"stdout", "0123456789abcdefXYZ"}, {"stderr", "\u001b[2Jerr and then some more"}},
+       "fake_quillmark wrote 19 bytes on stdout and 26 bytes on stderr, more than the 16 bytes a "
+       "stream may hold (ISSUES_TOOL_OUTPUT_LIMIT); kept the head and tail of each. "
+       "stdout=01234567[... 3 bytes cut ...]bcdefXYZ "
+       "stderr=\x1B[2Jerr [... 10 bytes cut ...]ome more"},
+  };
+  const test::ScopedEnvironment limit("ISSUES_TOOL_OUTPUT_LIMIT", "16");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    nlohmann::json entry = {{"args", "*"}, {"stdout", "0123456789"}, {"stderr", "err"}};
+    entry.update(row.conduct);
+    const auto failure =
+        failure_of([&] { run_fake(make_workspace(), nlohmann::json{entry}.dump()); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, row.message);
+  }
 }
 
 TEST(RunProgram, OutputHeldOpenAfterTheExitFailsTheRun) {
