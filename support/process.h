@@ -33,7 +33,8 @@ struct ToolOutput {
 
 // Runs `executable` with exactly `arguments` (no shell) in `working_directory`, with
 // the inherited environment and standard input from /dev/null, as the leader of a
-// process group of its own; collects both output streams while it runs and waits
+// session and process group of its own, without a controlling terminal; collects
+// both output streams while it runs (each up to ISSUES_TOOL_OUTPUT_LIMIT) and waits
 // for it, without a time limit unless ISSUES_TOOL_TIMEOUT sets one. A program that
 // cannot be started, read or waited for fails the case with "run binary: {error}";
 // a missing executable or working directory is named there. A relative
@@ -48,8 +49,14 @@ struct ToolOutput {
 // fails with "{name} exited with status {} but left a process holding its output
 // open; stopped it. stdout={} stderr={}". Past the time limit the group gets
 // SIGTERM, SIGKILL two seconds later, and the case fails with "{name} did not
-// finish within {}s and was stopped; stdout so far={} stderr so far={}". Either way,
-// and also after a run that ends well, nothing of the program's group is left.
+// finish within {}s and was stopped; stdout so far={} stderr so far={}". A program
+// that stops (by SIGSTOP, say) is killed at once: "{name} was stopped by {signal} and
+// could never have finished; killed it. stdout so far={} stderr so far={}". Output
+// past the limit fails the case with "{name} wrote {N} bytes on stdout, more than
+// the {limit} bytes a stream may hold (ISSUES_TOOL_OUTPUT_LIMIT); kept the head and
+// tail of each. stdout={} stderr={}". Either way, and also after a run that ends
+// well, nothing of the program's group is left, nor, once the suite has called
+// adopt_orphaned_tools(), of its session (see support/orphans.h).
 //
 // A suite that ends in the middle of a run, even by SIGKILL, takes the program along:
 // it gets SIGKILL as a parent-death signal. The kernel sends that when the thread that
