@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -24,12 +25,23 @@ namespace {
 
 std::atomic<bool> adopting{false};
 
-// The children that runs started and have not waited for yet. Starting one and
-// listing children to end happen under the same lock, so a child is on the record
-// before any sweep can see it.
+// The children that runs started and have not waited for yet. Spawns share
+// `spawning` among themselves and a sweep takes it alone, so a child is on the record
+// before any sweep can see it, and runs still start at once.
 struct ToolChildren {
+  std::shared_mutex spawning;
   std::mutex lock;
   std::set<pid_t> running;
+
+  bool is_running(pid_t child) {
+    const std::lock_guard guard(lock);
+    return running.contains(child);
+  }
+
+  bool none_running() {
+    const std::lock_guard guard(lock);
+    return running.empty();
+  }
 };
 
 ToolChildren& tool_children() {
@@ -58,17 +70,28 @@ std::string read_small_file(const char* path) {
   return text;
 }
 
-// The children of this process, from every thread's list: an orphan goes to any
-// thread of the subreaper.
-std::vector<pid_t> children_of_this_process() {
+// The children of `thread` of this process.
+void add_children_of(const std::string& thread, std::vector<pid_t>& children) {
+  std::istringstream list(read_small_file(("/proc/self/task/" + thread + "/children").c_str()));
+  pid_t child = 0;
+  while (list >> child) {
+    children.push_back(child);
+  }
+}
+
+// The orphans this process may have been given, among other children. An orphan goes
+// to the first thread of the subreaper that is not exiting, the main thread while it
+// lives, which is where a run looks: one file, not one per thread. As the process
+// exits, every thread's children are looked at.
+std::vector<pid_t> children_that_may_be_orphans(bool every_thread) {
   std::vector<pid_t> children;
+  if (!every_thread) {
+    add_children_of(std::to_string(::getpid()), children);
+    return children;
+  }
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::istringstream list(read_small_file((task.path() / "children").c_str()));
-    pid_t child = 0;
-    while (list >> child) {
-      children.push_back(child);
-    }
+    add_children_of(task.path().filename().string(), children);
   }
   return children;
 }
@@ -94,18 +117,18 @@ bool left_by(pid_t child, pid_t leader, std::uint64_t since, bool others_running
 
 // Ends the orphans for which `chosen` holds, and what those leave, until none is left.
 template <class Chosen>
-int end_orphans(Chosen chosen) {
+int end_orphans(bool every_thread, Chosen chosen) {
   if (!adopting.load()) {
     return 0;
   }
   ToolChildren& children = tool_children();
-  const std::lock_guard guard(children.lock);
+  const std::unique_lock sweeping(children.spawning);
   int ended = 0;
   // What an ended orphan started comes to us as it ends: the next round finds it.
   for (bool found = true; found;) {
     found = false;
-    for (const pid_t child : children_of_this_process()) {
-      if (children.running.contains(child) || !chosen(child, children.running.empty())) {
+    for (const pid_t child : children_that_may_be_orphans(every_thread)) {
+      if (children.is_running(child) || !chosen(child, children.none_running())) {
         continue;
       }
       end(child);
@@ -117,7 +140,7 @@ int end_orphans(Chosen chosen) {
 }
 
 void end_every_orphan() {
-  end_orphans([](pid_t, bool) { return true; });
+  end_orphans(true, [](pid_t, bool) { return true; });
 }
 
 }  // namespace
@@ -132,8 +155,9 @@ void adopt_orphaned_tools() {
 
 pid_t spawn_tool_child(const std::function<pid_t()>& spawn) {
   ToolChildren& children = tool_children();
-  const std::lock_guard guard(children.lock);
+  const std::shared_lock spawning(children.spawning);
   const pid_t child = spawn();
+  const std::lock_guard guard(children.lock);
   children.running.insert(child);
   return child;
 }
@@ -145,7 +169,7 @@ void reaped_tool(pid_t child) {
 }
 
 int end_orphans_of(pid_t leader, std::uint64_t since) {
-  return end_orphans([&](pid_t child, bool none_running) {
+  return end_orphans(false, [&](pid_t child, bool none_running) {
     return left_by(child, leader, since, !none_running);
   });
 }
