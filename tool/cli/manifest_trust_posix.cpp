@@ -44,16 +44,17 @@ std::string distrust(const fs::path& directory) {
   }
   const uid_t user = ::geteuid();
   if (folder.st_uid != user) {
-    return fmt::format("its directory is owned by another user (uid {})", folder.st_uid);
+    return fmt::format("the directory is owned by another user (uid {})", folder.st_uid);
   }
   if (file.st_uid != user) {
-    return fmt::format("it is owned by another user (uid {})", file.st_uid);
+    return fmt::format("the manifest is owned by another user (uid {})", file.st_uid);
   }
   const bool others_write = (file.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   // The effective user, as the run's own reads and writes are judged.
   if (others_write && ::faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0) {
-    return fmt::format("others may write it (mode {:04o}) and this user cannot write its directory",
-                       file.st_mode & 07777);
+    return fmt::format(
+        "others may write the manifest (mode {:04o}) and this user cannot write the directory",
+        file.st_mode & 07777);
   }
   return {};
 }
