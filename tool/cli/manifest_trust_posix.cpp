@@ -36,8 +36,11 @@ bool named_safe(const fs::path& directory, const SafeDirectories& safe) {
 // Why the manifest in `directory` is not trusted; empty when it is.
 std::string distrust(const fs::path& directory) {
   const fs::path manifest = directory / kManifestName;
+
   struct stat folder {};
+
   struct stat file {};
+
   // A manifest that cannot be looked at cannot be read either: reading it says why.
   if (::stat(directory.c_str(), &folder) != 0 || ::stat(manifest.c_str(), &file) != 0) {
     return {};

@@ -24,8 +24,16 @@ std::string trimmed(std::string text) {
 // that git runs in none of them; --end-of-options and "--": the revision is neither an
 // option nor a path.
 std::vector<std::string> diff_arguments(const std::string& revision) {
-  return {"diff",     "--name-only",   "--relative",  "-z",       "--no-ext-diff", "--no-textconv",
-          "--ignore-submodules=dirty", "--end-of-options", revision, "--"};
+  return {"diff",
+          "--name-only",
+          "--relative",
+          "-z",
+          "--no-ext-diff",
+          "--no-textconv",
+          "--ignore-submodules=dirty",
+          "--end-of-options",
+          revision,
+          "--"};
 }
 
 }  // namespace
@@ -47,8 +55,8 @@ std::set<std::string, std::less<>> files_changed_since(const std::filesystem::pa
     throw InvalidArgument(fmt::format("--changed-since needs git: {}", error.what()));
   }
   if (git.exit_code != 0) {
-    throw InvalidArgument(fmt::format("--changed-since \"{}\": git diff failed: {}", revision,
-                                      trimmed(git.err)));
+    throw InvalidArgument(
+        fmt::format("--changed-since \"{}\": git diff failed: {}", revision, trimmed(git.err)));
   }
   std::set<std::string, std::less<>> files;
   std::size_t begin = 0;

@@ -44,8 +44,7 @@ std::vector<EnvironmentChange> git_environment(const GitContext& context,
   return changes;
 }
 
-}  // namespace
-
+// The whole command line: global options, the settings, then the command.
 std::vector<std::string> git_command_line(const GitContext& context,
                                           const std::vector<std::string>& arguments) {
   std::vector<std::string> line = {"git", "--no-pager"};
@@ -58,13 +57,15 @@ std::vector<std::string> git_command_line(const GitContext& context,
   }
   for (const auto& filter : context.filters) {
     // Empty commands: git filters nothing, and a required filter does not fail the diff.
-    line.insert(line.end(), {"-c", "filter." + filter + ".clean=", "-c",
-                             "filter." + filter + ".process=", "-c",
-                             "filter." + filter + ".required=false"});
+    line.insert(line.end(),
+                {"-c", "filter." + filter + ".clean=", "-c", "filter." + filter + ".process=", "-c",
+                 "filter." + filter + ".required=false"});
   }
   line.insert(line.end(), arguments.begin(), arguments.end());
   return line;
 }
+
+}  // namespace
 
 ChildResult run_git(const GitContext& context, const std::vector<std::string>& arguments,
                     const std::filesystem::path& directory) {

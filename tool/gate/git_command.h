@@ -28,8 +28,4 @@ struct GitContext {
 ChildResult run_git(const GitContext& context, const std::vector<std::string>& arguments,
                     const std::filesystem::path& directory);
 
-// The whole command line run_git runs, for the manual and for tests.
-std::vector<std::string> git_command_line(const GitContext& context,
-                                          const std::vector<std::string>& arguments);
-
 }  // namespace tool

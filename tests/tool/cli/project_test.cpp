@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -92,25 +91,28 @@ tool_test::ChildOutput run_with(const std::vector<std::string>& arguments,
   return output;
 }
 
-// The language server's output for a client that opens `folder` and exits.
+// The language server's output for a client that opens `folder`, asks for the symbols of
+// the workspace (the manifest's requirements) and exits.
 std::string language_server_output(const std::filesystem::path& folder,
                                    const std::vector<std::string>& environment) {
   const json initialize = {{"jsonrpc", "2.0"},
                            {"id", 1},
                            {"method", "initialize"},
                            {"params", {{"rootUri", "file://" + folder.string()}}}};
+  const json symbols = {
+      {"jsonrpc", "2.0"}, {"id", 2}, {"method", "workspace/symbol"}, {"params", {{"query", ""}}}};
   const json exit = {{"jsonrpc", "2.0"}, {"method", "exit"}};
   std::string input;
-  for (const json& message : {initialize, exit}) {
+  for (const json& message : {initialize, symbols, exit}) {
     const std::string body = message.dump();
     input += fmt::format("Content-Length: {}\r\n\r\n{}", body.size(), body);
   }
   const tool_test::ScratchDir talk;
   talk.write("in", input);
-  tool_test::run_child_to(
-      "/bin/sh", {"-c", "exec \"$0\" lsp < \"$1\" > \"$2\"", QUILLMARK_PATH,
-                  (talk.path() / "in").string(), (talk.path() / "out").string()},
-      folder, -1, environment);
+  tool_test::run_child_to("/bin/sh",
+                          {"-c", "exec \"$0\" lsp < \"$1\" > \"$2\"", QUILLMARK_PATH,
+                           (talk.path() / "in").string(), (talk.path() / "out").string()},
+                          folder, -1, environment);
   return read_text(talk.path() / "out");
 }
 
@@ -129,7 +131,8 @@ TEST(Project, ManifestOfAnotherUsersParentIsUsedOnlyWhereTheEnvironmentNamesIt) 
                                             top.path() / "shared/.quillmark");
   const auto shared = top.path() / "shared";
   ASSERT_EQ(0, ::chown(shared.c_str(), 65534, 65534));
-  const std::string untrusted = distrusted(shared, "the directory is owned by another user (uid 65534)");
+  const std::string untrusted =
+      distrusted(shared, "the directory is owned by another user (uid 65534)");
 
   struct Row {
     std::string_view directory;
@@ -139,6 +142,7 @@ TEST(Project, ManifestOfAnotherUsersParentIsUsedOnlyWhereTheEnvironmentNamesIt) 
     std::string_view safe;
     int status;
   };
+
   const Row kRows[] = {
       {"shared/project", {"check", "--json"}, "", 3},
       {".", {"-C", "shared/project", "check", "--json"}, "", 3},
@@ -149,10 +153,10 @@ TEST(Project, ManifestOfAnotherUsersParentIsUsedOnlyWhereTheEnvironmentNamesIt) 
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(testing::Message() << row.directory << " " << row.safe);
-    const std::string safe = fmt::format(fmt::runtime(std::string(row.safe)),
-                                         fmt::arg("shared", shared.string()));
-    const auto output = run_with(row.arguments, top.path() / row.directory,
-                                 {"QUILLMARK_SAFE_DIRECTORIES=" + safe});
+    const std::string safe =
+        fmt::format(fmt::runtime(std::string(row.safe)), fmt::arg("shared", shared.string()));
+    const auto output =
+        run_with(row.arguments, top.path() / row.directory, {"QUILLMARK_SAFE_DIRECTORIES=" + safe});
     EXPECT_EQ(row.status, output.exit_code) << output.err;
     if (row.status == 3) {
       EXPECT_EQ(untrusted, output.err);
@@ -163,22 +167,28 @@ TEST(Project, ManifestOfAnotherUsersParentIsUsedOnlyWhereTheEnvironmentNamesIt) 
   }
   EXPECT_TRUE(std::filesystem::is_empty(top.path() / "victim"));
 
-  // The language server serves the client's folder without the manifest, and says why.
-  const std::string served = language_server_output(shared / "project", {});
-  EXPECT_NE(std::string::npos, served.find("not trusted: the directory is owned by another user"))
-      << served;
-  const std::string trusted =
-      language_server_output(shared / "project", {"QUILLMARK_SAFE_DIRECTORIES=" + shared.string()});
-  EXPECT_EQ(std::string::npos, trusted.find("not trusted")) << trusted;
+  // The language server serves the client's folder without the manifest, and says why,
+  // whether the folder holds it or lies below it.
+  for (const auto& folder : {shared / "project", shared}) {
+    SCOPED_TRACE(folder);
+    const std::string served = language_server_output(folder, {});
+    EXPECT_NE(std::string::npos, served.find("not trusted: the directory is owned by another user"))
+        << served;
+    EXPECT_EQ(std::string::npos, served.find("\"R-1\"")) << served;
+    const std::string trusted =
+        language_server_output(folder, {"QUILLMARK_SAFE_DIRECTORIES=" + shared.string()});
+    EXPECT_EQ(std::string::npos, trusted.find("not trusted")) << trusted;
+    EXPECT_NE(std::string::npos, trusted.find("\"R-1\"")) << trusted;
+  }
   EXPECT_TRUE(std::filesystem::is_empty(top.path() / "victim"));
 }
 
-// Who may have written the manifest, and whether the run takes it.
 TEST(Project, ManifestThatOthersCanWriteIsNotTrusted) {
   const auto nobody = tool_test::unprivileged_identity();
   if (!nobody) {
     GTEST_SKIP() << "only root can give files to another user";
   }
+
   struct Row {
     std::string_view name;
     // Owners and modes of the directory and its manifest.
@@ -191,6 +201,7 @@ TEST(Project, ManifestThatOthersCanWriteIsNotTrusted) {
     // Why it is not trusted; empty when it is.
     std::string_view reason;
   };
+
   constexpr auto k755 = std::filesystem::perms(0755);
   constexpr auto k555 = std::filesystem::perms(0555);
   constexpr auto k644 = std::filesystem::perms(0644);

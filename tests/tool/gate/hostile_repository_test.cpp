@@ -66,9 +66,8 @@ class HostileRepository : public testing::Test {
     const fs::path script = outside_.path() / "hostile.sh";
     outside_.write("hostile.sh", "#!/bin/sh\necho \"$0 $*\" >> '" + marker().string() +
                                      "'\nexec cat 2>/dev/null\n");
-    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
+    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     return script.string();
   }
 
@@ -109,16 +108,15 @@ TEST_F(HostileRepository, RevisionThatLooksLikeAnOptionIsRefusedBeforeGitRuns) {
   // A git that leaves the marker, first in PATH.
   outside_.write("bin/git", "#!/bin/sh\ntouch '" + marker().string() + "'\nexit 1\n");
   fs::permissions(outside_.path() / "bin/git", fs::perms::owner_all);
-  const std::string path =
-      "PATH=" + (outside_.path() / "bin").string() + ":" + std::getenv("PATH");
+  const std::string path = "PATH=" + (outside_.path() / "bin").string() + ":" + std::getenv("PATH");
 
-  constexpr std::string_view kRevisions[] = {"--output=written.txt", "--output", "-p",
-                                             "--no-index", "-"};
+  constexpr std::string_view kRevisions[] = {"--output=written.txt", "--output", "-p", "--no-index",
+                                             "-"};
   for (const std::string_view revision : kRevisions) {
     SCOPED_TRACE(revision);
     const auto output = tool_test::run_child_to(
-        QUILLMARK_PATH, {"check", "--changed-since=" + std::string(revision)}, checkout_.path(),
-        -1, {path});
+        QUILLMARK_PATH, {"check", "--changed-since=" + std::string(revision)}, checkout_.path(), -1,
+        {path});
     EXPECT_EQ(2, output.exit_code);
     EXPECT_EQ(fmt::format("error: invalid argument: --changed-since \"{}\": a revision cannot "
                           "start with \"-\"; name a branch, tag or commit\n",
@@ -129,8 +127,8 @@ TEST_F(HostileRepository, RevisionThatLooksLikeAnOptionIsRefusedBeforeGitRuns) {
     EXPECT_FALSE(fs::exists(checkout_.path() / "--output=written.txt"));
   }
   // The same git runs for a revision, so the marker would have shown it running.
-  const auto revision = tool_test::run_child_to(
-      QUILLMARK_PATH, {"check", "--changed-since=HEAD~1"}, checkout_.path(), -1, {path});
+  const auto revision = tool_test::run_child_to(QUILLMARK_PATH, {"check", "--changed-since=HEAD~1"},
+                                                checkout_.path(), -1, {path});
   EXPECT_EQ(2, revision.exit_code);
   EXPECT_TRUE(fs::exists(marker()));
 }
@@ -141,9 +139,9 @@ TEST_F(HostileRepository, ConfigurationStartsNoProgramAndTheChangedFilesStayRigh
   checkout_.write(".gitattributes", "*.rs diff=hostile filter=hostile\n");
   commit(checkout_.path(), "three");
   const std::string program = hostile_program();
-  for (const std::string_view key : {"core.fsmonitor", "diff.external", "diff.hostile.textconv",
-                                     "diff.hostile.command", "filter.hostile.clean",
-                                     "core.pager"}) {
+  for (const std::string_view key :
+       {"core.fsmonitor", "diff.external", "diff.hostile.textconv", "diff.hostile.command",
+        "filter.hostile.clean", "core.pager"}) {
     git(checkout_.path(), {"config", std::string(key), program});
   }
   git(checkout_.path(), {"config", "filter.hostile.required", "true"});
@@ -183,9 +181,10 @@ TEST_F(HostileRepository, GitDirectoryAmongTheProjectsFilesIsNotTheRepository) {
   fs::copy(fake / "index", checkout_.path() / "project/index");
   fs::copy(fake / "objects", checkout_.path() / "project/objects", fs::copy_options::recursive);
   fs::copy(fake / "refs", checkout_.path() / "project/refs", fs::copy_options::recursive);
-  checkout_.write("project/config", "[core]\n\trepositoryformatversion = 0\n\tbare = false\n"
-                                    "\tworktree = .\n\tfsmonitor = " +
-                                        hostile_program() + "\n");
+  checkout_.write("project/config",
+                  "[core]\n\trepositoryformatversion = 0\n\tbare = false\n"
+                  "\tworktree = .\n\tfsmonitor = " +
+                      hostile_program() + "\n");
   two_commits(checkout_.path(), "project");
   const fs::path project = checkout_.path() / "project";
 
@@ -198,6 +197,17 @@ TEST_F(HostileRepository, GitDirectoryAmongTheProjectsFilesIsNotTheRepository) {
 
   const json report = gated_report(project);
   EXPECT_FALSE(fs::exists(marker())) << read_text(marker());
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"}, places(report.at("findings")));
+  EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
+}
+
+// A .git file is the repository's own pointer, and is followed: a linked worktree's here.
+TEST_F(HostileRepository, LinkedWorktreeIsFoundThroughItsGitFile) {
+  two_commits(checkout_.path(), "");
+  const fs::path linked = outside_.path() / "linked";
+  git(checkout_.path(), {"worktree", "add", "-q", "--detach", linked.string(), "HEAD"});
+  ASSERT_TRUE(fs::is_regular_file(linked / ".git"));
+  const json report = gated_report(linked);
   EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"}, places(report.at("findings")));
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
