@@ -52,7 +52,7 @@ std::set<std::string, std::less<>> files_changed_since(const std::filesystem::pa
     const GitContext repository = open_git_repository(project_root);
     git = run_git(repository, diff_arguments(revision), project_root);
   } catch (const std::runtime_error& error) {
-    throw InvalidArgument(fmt::format("--changed-since needs git: {}", error.what()));
+    throw InvalidArgument(fmt::format("--changed-since \"{}\": {}", revision, error.what()));
   }
   if (git.exit_code != 0) {
     throw InvalidArgument(

@@ -163,6 +163,22 @@ TEST_F(HostileRepository, ConfigurationStartsNoProgramAndTheChangedFilesStayRigh
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
 
+// "-c filter.a=b.clean=" would set the key filter.a: a driver so named cannot be turned off.
+TEST_F(HostileRepository, FilterThatCannotBeTurnedOffIsRefused) {
+  two_commits(checkout_.path(), "");
+  checkout_.write(".gitattributes", "*.rs filter=a=b\n");
+  git(checkout_.path(), {"config", "filter.a=b.clean", hostile_program()});
+  checkout_.write("src/a.rs", "// changed\n");
+  const auto output = tool_test::run_child(QUILLMARK_PATH, {"check", "--changed-since", "HEAD~1"},
+                                           checkout_.path());
+  EXPECT_EQ(2, output.exit_code);
+  EXPECT_EQ(
+      "error: invalid argument: --changed-since \"HEAD~1\": the repository's configuration "
+      "defines the filter \"a=b\", whose name git cannot be told to leave unused; rename it\n",
+      output.err);
+  EXPECT_FALSE(fs::exists(marker()));
+}
+
 TEST_F(HostileRepository, GitDirectoryAmongTheProjectsFilesIsNotTheRepository) {
   // A repository of the attacker's, with a history of its own that names only src/z.rs.
   const fs::path fake = outside_.path() / "fake.git";
