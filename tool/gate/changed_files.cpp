@@ -4,19 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "tool/gate/git_command.h"
 #include "tool/gate/git_repository.h"
 #include "tool/manifest/errors.h"
 
 namespace tool {
 
 namespace {
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-    text.pop_back();
-  }
-  return text;
-}
 
 // --relative: paths from the project, which may lie below the repository's top; -z: names
 // unquoted, whatever bytes they hold; --no-ext-diff and --no-textconv: no program of the
@@ -55,8 +49,8 @@ std::set<std::string, std::less<>> files_changed_since(const std::filesystem::pa
     throw InvalidArgument(fmt::format("--changed-since \"{}\": {}", revision, error.what()));
   }
   if (git.exit_code != 0) {
-    throw InvalidArgument(
-        fmt::format("--changed-since \"{}\": git diff failed: {}", revision, trimmed(git.err)));
+    throw InvalidArgument(fmt::format("--changed-since \"{}\": git diff failed: {}", revision,
+                                      trimmed_output(git.err)));
   }
   std::set<std::string, std::less<>> files;
   std::size_t begin = 0;

@@ -84,8 +84,9 @@ std::vector<std::string> child_environment(const std::vector<EnvironmentChange>&
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text = *entry;
     const std::string_view name = text.substr(0, text.find('='));
-    const bool changed = std::any_of(changes.begin(), changes.end(),
-                                     [&](const EnvironmentChange& c) { return c.name == name; });
+    const bool changed =
+        std::any_of(changes.begin(), changes.end(),
+                    [&](const EnvironmentChange& change) { return change.name == name; });
     if (!changed) {
       entries.emplace_back(text);
     }

@@ -67,6 +67,13 @@ std::vector<std::string> git_command_line(const GitContext& context,
 
 }  // namespace
 
+std::string trimmed_output(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  return text;
+}
+
 ChildResult run_git(const GitContext& context, const std::vector<std::string>& arguments,
                     const std::filesystem::path& directory) {
   return run_child("git", git_command_line(context, arguments), directory,

@@ -28,4 +28,7 @@ struct GitContext {
 ChildResult run_git(const GitContext& context, const std::vector<std::string>& arguments,
                     const std::filesystem::path& directory);
 
+// `text` without the line ends git puts after its last line, for a path or a message.
+std::string trimmed_output(std::string text);
+
 }  // namespace tool

@@ -12,8 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Searched from the project's real path, as git searches from the real working directory:
+// a project reached through a link lies in the repository that holds its target.
 fs::path top_holding_git(const fs::path& project_root) {
-  for (fs::path directory = project_root;; directory = directory.parent_path()) {
+  std::error_code real_error;
+  const fs::path real = fs::canonical(project_root, real_error);
+  for (fs::path directory = real_error ? project_root : real;;
+       directory = directory.parent_path()) {
     std::error_code error;
     // A link named .git is followed, as git follows it.
     const auto status = fs::status(directory / ".git", error);
@@ -25,13 +30,6 @@ fs::path top_holding_git(const fs::path& project_root) {
           "no git repository holds {}: no .git in it or its parents", project_root.string()));
     }
   }
-}
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-    text.pop_back();
-  }
-  return text;
 }
 
 // The words of `output`, each ended by NUL.
@@ -56,7 +54,7 @@ std::vector<std::string> repository_filters(const GitContext& context) {
   // 1: no such setting.
   if (git.exit_code != 0 && git.exit_code != 1) {
     throw std::runtime_error(
-        fmt::format("git cannot read the repository's configuration: {}", trimmed(git.err)));
+        fmt::format("git cannot read the repository's configuration: {}", trimmed_output(git.err)));
   }
   std::vector<std::string> filters;
   const auto words = nul_separated(git.out);
@@ -96,9 +94,9 @@ GitContext open_git_repository(const fs::path& project_root) {
   const ChildResult git = run_git(context, {"rev-parse", "--absolute-git-dir"}, context.work_tree);
   if (git.exit_code != 0) {
     throw std::runtime_error(fmt::format("git does not take the repository in {}: {}",
-                                         context.work_tree.string(), trimmed(git.err)));
+                                         context.work_tree.string(), trimmed_output(git.err)));
   }
-  context.git_dir = trimmed(git.out);
+  context.git_dir = trimmed_output(git.out);
   context.filters = repository_filters(context);
   return context;
 }

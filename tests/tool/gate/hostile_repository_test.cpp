@@ -228,6 +228,21 @@ TEST_F(HostileRepository, LinkedWorktreeIsFoundThroughItsGitFile) {
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
 
+// git searches from the real working directory; so does quillmark.
+TEST_F(HostileRepository, ProjectReachedThroughALinkIsInTheRepositoryOfItsTarget) {
+  two_commits(checkout_.path(), "project");
+  fs::create_directory_symlink(checkout_.path() / "project", outside_.path() / "link");
+  const fs::path report = outside_.path() / "report.json";
+  // -C keeps the link in the project's path, where the working directory would not.
+  const auto output = tool_test::run_child(
+      QUILLMARK_PATH,
+      {"-C", "link", "check", "--json", "--output", report.string(), "--changed-since", "HEAD~1"},
+      outside_.path());
+  EXPECT_EQ(1, output.exit_code) << output.err;
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"},
+            places(json::parse(read_text(report)).at("findings")));
+}
+
 TEST_F(HostileRepository, OneThatAnotherUserOwnsIsTakenOnlyWhereSafeDirectoryNamesIt) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "only root can give the checkout to another user";
