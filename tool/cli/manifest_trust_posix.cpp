@@ -33,33 +33,19 @@ bool named_safe(const fs::path& directory, const SafeDirectories& safe) {
                      [&](const fs::path& entry) { return resolved(entry) == wanted; });
 }
 
-// Why the manifest in `directory` is not trusted; empty when it is.
-std::string distrust(const fs::path& directory) {
-  const fs::path manifest = directory / kManifestName;
-
-  struct stat folder {};
-
-  struct stat file {};
-
-  // A manifest that cannot be looked at cannot be read either: reading it says why.
-  if (::stat(directory.c_str(), &folder) != 0 || ::stat(manifest.c_str(), &file) != 0) {
-    return {};
+// Throws the error for the manifest in `directory`, not trusted for `reason`, unless `safe`
+// names the directory.
+void distrust_unless_safe(const fs::path& directory, const SafeDirectories& safe,
+                          const std::string& reason) {
+  if (named_safe(directory, safe)) {
+    return;
   }
-  const uid_t user = ::geteuid();
-  if (folder.st_uid != user) {
-    return fmt::format("the directory is owned by another user (uid {})", folder.st_uid);
-  }
-  if (file.st_uid != user) {
-    return fmt::format("the manifest is owned by another user (uid {})", file.st_uid);
-  }
-  const bool others_write = (file.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  // The effective user, as the run's own reads and writes are judged.
-  if (others_write && ::faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0) {
-    return fmt::format(
-        "others may write the manifest (mode {:04o}) and this user cannot write the directory",
-        file.st_mode & 07777);
-  }
-  return {};
+  throw ManifestError(
+      {(directory / kManifestName).string()},
+      fmt::format("not trusted: {}; if {} is yours to trust, name it in {} (a list separated "
+                  "by ':', \"*\" for every directory), as in {}={}",
+                  reason, directory.string(), kSafeDirectoriesVariable, kSafeDirectoriesVariable,
+                  directory.string()));
 }
 
 }  // namespace
@@ -82,16 +68,33 @@ SafeDirectories parse_safe_directories(const char* value) {
 }
 
 void check_manifest_trusted(const fs::path& directory, const SafeDirectories& safe) {
-  const std::string reason = distrust(directory);
-  if (reason.empty() || named_safe(directory, safe)) {
+  const fs::path manifest = directory / kManifestName;
+
+  struct stat folder {};
+
+  struct stat file {};
+
+  // A manifest that cannot be looked at cannot be read either: reading it says why.
+  if (::stat(directory.c_str(), &folder) != 0 || ::stat(manifest.c_str(), &file) != 0) {
     return;
   }
-  throw ManifestError(
-      {(directory / kManifestName).string()},
-      fmt::format("not trusted: {}; if {} is yours to trust, name it in {} (a list separated "
-                  "by ':', \"*\" for every directory), as in {}={}",
-                  reason, directory.string(), kSafeDirectoriesVariable, kSafeDirectoriesVariable,
-                  directory.string()));
+  const uid_t user = ::geteuid();
+  if (folder.st_uid != user) {
+    distrust_unless_safe(
+        directory, safe,
+        fmt::format("the directory is owned by another user (uid {})", folder.st_uid));
+  } else if (file.st_uid != user) {
+    distrust_unless_safe(
+        directory, safe,
+        fmt::format("the manifest is owned by another user (uid {})", file.st_uid));
+  } else if ((file.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+             // The effective user, as the run's own reads and writes are judged.
+             ::faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) != 0) {
+    distrust_unless_safe(directory, safe,
+                         fmt::format("others may write the manifest (mode {:04o}) and this user "
+                                     "cannot write the directory",
+                                     file.st_mode & 07777));
+  }
 }
 
 }  // namespace tool
