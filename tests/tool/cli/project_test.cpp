@@ -198,7 +198,7 @@ TEST(Project, ManifestThatOthersCanWriteIsNotTrusted) {
     std::filesystem::perms manifest_mode;
     // Whether the run is nobody's rather than root's.
     bool as_nobody;
-    // Why it is not trusted; empty when it is.
+    // Why it is not trusted, "{uid}" standing for nobody's; empty when it is.
     std::string_view reason;
   };
 
@@ -210,7 +210,7 @@ TEST(Project, ManifestThatOthersCanWriteIsNotTrusted) {
   const Row kRows[] = {
       // Planted in a directory of ours that others may write in, as /tmp is.
       {"ForeignManifestInOwnDirectory", 0, k755, them, k644, false,
-       "the manifest is owned by another user (uid 65534)"},
+       "the manifest is owned by another user (uid {uid})"},
       {"WritableByOthersInADirectoryNotWritable", them, k555, them, k666, true,
        "others may write the manifest (mode 0666) and this user cannot write the directory"},
       {"WritableByOthersInOwnWritableDirectory", them, k755, them, k666, true, ""},
@@ -239,7 +239,9 @@ TEST(Project, ManifestThatOthersCanWriteIsNotTrusted) {
       GTEST_SKIP() << error.what();
     }
     EXPECT_EQ(row.reason.empty() ? 0 : 3, output.exit_code) << output.err;
-    EXPECT_EQ(row.reason.empty() ? "" : distrusted(directory, row.reason), output.err);
+    const std::string reason =
+        fmt::format(fmt::runtime(std::string(row.reason)), fmt::arg("uid", them));
+    EXPECT_EQ(row.reason.empty() ? "" : distrusted(directory, reason), output.err);
   }
 }
 

@@ -1,6 +1,5 @@
 // --changed-since on a checkout whose every file, git configuration included, an attacker
 // wrote: git is asked for the changed files, and nothing else happens.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
