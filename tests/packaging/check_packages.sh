@@ -94,13 +94,18 @@ required_stages = []
 [[groups]]
 name = "core"
 requirements = ["REQ-A-001", "REQ-B-002"]
+
+# A name is offered as it is written, never run.
+[[groups]]
+name = "$(>ran)"
+requirements = []
 TOML
 printf '[[groups]]\nname = "elsewhere"\nrequirements = []\n' >"$scratch/other/quillmark.toml"
 
 # Rows: the command line before the cursor | what a completion offers there.
 cases="quillmark |check trace list init lsp merge
 quillmark list --missing |doc impl unit int
-quillmark check --group |core
+quillmark check --group |core \$(>ran)
 quillmark list --ids REQ-A-001,|REQ-A-001,REQ-A-001 REQ-A-001,REQ-B-002
 quillmark trace |REQ-A-001 REQ-B-002
 quillmark list --type |FR
@@ -134,6 +139,8 @@ while IFS="|" read -r line expected; do
   expect_words "bash, \"$line\"" "$(sed -n "${row}p" <<<"$bash_offers")" "$expected"
   expect_words "fish, \"$line\"" "$(fish_offers "$line")" "$expected"
 done <<<"$cases"
+
+[[ ! -e $project/src/ran ]] || fail "a completion ran the group name \$(>ran)"
 
 # zsh: its completion system needs a terminal to run; the file must at least parse.
 zsh -n "$root/usr/share/zsh/vendor-completions/_quillmark" || fail "zsh cannot read _quillmark"

@@ -52,6 +52,10 @@ int start_quiet_child(const std::string& program, const std::vector<std::string>
 // Waits for the child `pid`: its exit code, or nothing when a signal ended it.
 std::optional<int> wait_for(int pid);
 
+// Makes `who` the owner of the project in `root`, its directory and its quillmark.toml, so
+// that a run as `who` trusts the manifest; the other files keep their owner.
+void hand_project_to(const std::filesystem::path& root, Identity who);
+
 // Whom permission bits bind: nothing when this process is not root (it is bound itself),
 // otherwise the user "nobody" (65534 when the system has no such entry).
 std::optional<Identity> unprivileged_identity();

@@ -250,6 +250,14 @@ std::optional<int> wait_for(pid_t pid) {
   return std::nullopt;
 }
 
+void hand_project_to(const std::filesystem::path& root, Identity who) {
+  for (const auto& path : {root, root / "quillmark.toml"}) {
+    if (::lchown(path.c_str(), who.user, who.group) != 0) {
+      fail("chown " + path.string(), errno);
+    }
+  }
+}
+
 std::optional<Identity> unprivileged_identity() {
   if (::geteuid() != 0) {
     return std::nullopt;

@@ -78,12 +78,17 @@ bool wants_color(const tool::Options& options) {
 
 tool::Exit run_command(tool::Options options, std::ostream& out) {
   const auto start = tool::starting_directory(options.directory);
+  const auto safe = tool::parse_safe_directories(
+      std::getenv(std::string(tool::kSafeDirectoriesVariable).c_str()));
+  const auto find_project = [&safe](const std::filesystem::path& directory) {
+    return tool::find_project_root(directory, safe);
+  };
   if (options.command == tool::Command::kInit) {
     return tool::init_project(start, out);
   }
   if (options.command == tool::Command::kLsp) {
     // The protocol owns standard output; the project comes from the client's folder.
-    return tool::lsp::serve_language_server(start, tool::find_project_root) == 0
+    return tool::lsp::serve_language_server(start, find_project) == 0
                ? tool::Exit::ok
                : tool::Exit::lsp_unclean_exit;
   }
@@ -91,7 +96,7 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
   if (options.command == tool::Command::kMerge) {
     return tool::merge(options, out);
   }
-  return tool::run(options, tool::find_project_root(start), out);
+  return tool::run(options, find_project(start), out);
 }
 
 // The run with its report written to --output, whole or not at all. The file is kept when

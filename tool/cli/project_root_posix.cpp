@@ -60,10 +60,12 @@ fs::path starting_directory(const fs::path& directory) {
   return start;
 }
 
-fs::path find_project_root(const fs::path& start) {
+fs::path find_project_root(const fs::path& start, const SafeDirectories& safe) {
   const auto device = device_of(start);
   for (fs::path directory = start;; directory = directory.parent_path()) {
     if (holds(directory, kManifestName)) {
+      // An untrusted manifest ends the search: one further up is no more the project's.
+      check_manifest_trusted(directory, safe);
       return directory;
     }
     const fs::path parent = directory.parent_path();

@@ -15,10 +15,19 @@ struct ChildResult {
   std::string err;
 };
 
+// A variable of the child's environment that differs from this process's.
+struct EnvironmentChange {
+  std::string name;
+  // Absent: the child goes without the variable.
+  std::optional<std::string> value;
+};
+
 // Runs `program` (looked up in PATH) with `arguments` (the first is its name) in `directory`,
-// standard input from /dev/null, and waits for it, collecting both outputs. Throws
-// std::runtime_error, worded for the user, when it cannot be started.
+// standard input from /dev/null, and this process's environment less and plus `changes`,
+// and waits for it, collecting both outputs. Throws std::runtime_error, worded for the user,
+// when it cannot be started.
 ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& directory);
+                      const std::filesystem::path& directory,
+                      const std::vector<EnvironmentChange>& changes = {});
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -76,10 +77,42 @@ void read_both(int out, int err, ChildResult& result) {
   }
 }
 
+// "NAME=value" entries: this process's variables that `changes` leave alone, then the
+// changed ones that have a value.
+std::vector<std::string> child_environment(const std::vector<EnvironmentChange>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool changed =
+        std::any_of(changes.begin(), changes.end(),
+                    [&](const EnvironmentChange& change) { return change.name == name; });
+    if (!changed) {
+      entries.emplace_back(text);
+    }
+  }
+  for (const auto& change : changes) {
+    if (change.value) {
+      entries.push_back(change.name + "=" + *change.value);
+    }
+  }
+  return entries;
+}
+
+std::vector<char*> null_terminated(const std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (const auto& word : words) {
+    pointers.push_back(const_cast<char*>(word.c_str()));
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& directory) {
+                      const std::filesystem::path& directory,
+                      const std::vector<EnvironmentChange>& changes) {
   Pipe out = make_pipe();
   Pipe err = make_pipe();
   SpawnSetup setup;
@@ -88,14 +121,12 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   ::posix_spawn_file_actions_adddup2(&setup.actions, err.write_end.get(), STDERR_FILENO);
   // The child's own directory, set in the child: never chdir in a threaded process.
   ::posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str());
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = null_terminated(arguments);
+  const std::vector<std::string> environment = child_environment(changes);
+  std::vector<char*> envp = null_terminated(environment);
   pid_t pid = 0;
   const int failed =
-      ::posix_spawnp(&pid, program.c_str(), &setup.actions, nullptr, argv.data(), environ);
+      ::posix_spawnp(&pid, program.c_str(), &setup.actions, nullptr, argv.data(), envp.data());
   if (failed != 0) {
     throw std::runtime_error(fmt::format("cannot run {}: {}", program, std::strerror(failed)));
   }

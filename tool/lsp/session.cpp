@@ -182,6 +182,11 @@ json Session::initialize(const json& params) {
   } catch (const ManifestError& error) {
     log(LogType::kWarning,
         fmt::format("{}; serving {} without one", error.message(), root.string()));
+    std::error_code status_error;
+    if (std::filesystem::exists(
+            std::filesystem::symlink_status(root / kManifestName, status_error))) {
+      untrusted_ = error;
+    }
   }
   workspace_.emplace(Workspace{ProjectIndex(root), DocumentStore(), agreed_encoding(params)});
   const json& client = params.value("capabilities", json::object());
@@ -189,7 +194,9 @@ json Session::initialize(const json& params) {
       client.contains("workspace") && client["workspace"].contains("didChangeWatchedFiles") &&
       client["workspace"]["didChangeWatchedFiles"].value("dynamicRegistration", false);
   std::string text;
-  if (!read_whole_file((root / kManifestName).string(), text)) {
+  if (untrusted_) {
+    manifest_error_ = untrusted_;
+  } else if (!read_whole_file((root / kManifestName).string(), text)) {
     load_manifest(text);
   } else {
     manifest_error_.emplace(SourcePosition{std::string(kManifestName)},

@@ -70,6 +70,9 @@ class Session {
   std::optional<Workspace> workspace_;
   bool can_watch_files_ = false;
   std::optional<ManifestError> manifest_error_;
+  // Why the folder's own manifest, which the search refused, is never read: another user
+  // could have written it.
+  std::optional<ManifestError> untrusted_;
   json published_manifest_;
   bool scanned_ = false;
   std::uint64_t scan_generation_ = 0;

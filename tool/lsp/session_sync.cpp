@@ -119,6 +119,9 @@ void Session::refresh(const std::string& path) {
 }
 
 void Session::load_manifest(const std::string& text) {
+  if (untrusted_) {
+    return;
+  }
   try {
     Manifest manifest = parse_manifest(text);
     auto roots = resolve_roots(workspace_->index.root(), manifest);

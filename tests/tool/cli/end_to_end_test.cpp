@@ -451,10 +451,13 @@ TEST_F(EndToEnd, UnreadableFileIsNeverSkippedInSilence) {
   project_.open_to_everyone();
   std::filesystem::permissions(project_.path() / "src" / "secret.rs", std::filesystem::perms::none);
   // Root reads every file: the tool runs as a user whom the permission bits bind.
+  const auto identity = tool_test::unprivileged_identity();
+  if (identity) {
+    tool_test::hand_project_to(project_.path(), *identity);
+  }
   tool_test::ChildOutput output;
   try {
-    output = tool_test::run_child(QUILLMARK_PATH, {"check", "--json"}, project_.path(),
-                                  tool_test::unprivileged_identity());
+    output = tool_test::run_child(QUILLMARK_PATH, {"check", "--json"}, project_.path(), identity);
   } catch (const tool_test::IdentityUnavailable& error) {
     GTEST_SKIP() << "root reads every file, and " << error.what();
   }

@@ -368,6 +368,9 @@ TEST_P(HostileTree, EndsNormallyAndReportsWhatItCannotRead) {
   std::optional<tool_test::Identity> identity;
   if (row.unprivileged) {
     identity = tool_test::unprivileged_identity();
+    if (identity) {
+      tool_test::hand_project_to(project_.path(), *identity);
+    }
   }
   tool_test::ChildOutput output;
   try {
