@@ -401,7 +401,7 @@ bool cache_holds(const ScanQueue& queue, const std::vector<std::size_t>& order,
          listings.used.size() == previous->listing_count();
 }
 
-void save_if_changed(const std::filesystem::path& directory, std::uint64_t identity,
+void save_if_changed(const CacheFolder& directory, std::uint64_t identity,
                      std::int64_t begun_ns, const ScanQueue& queue,
                      const std::vector<std::size_t>& order, const FileCache* previous,
                      ListingCache& listings) {
