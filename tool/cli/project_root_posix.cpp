@@ -77,4 +77,15 @@ fs::path find_project_root(const fs::path& start) {
                                   start.string()));
 }
 
+std::optional<fs::path> checkout_directory(const fs::path& directory) {
+  fs::path start;
+  try {
+    start = starting_directory(directory);
+    return find_project_root(start);
+  } catch (const ManifestError&) {
+    // No project (merge needs none): the directory the run started in stands for it.
+    return start.empty() ? std::nullopt : std::optional(start);
+  }
+}
+
 }  // namespace tool
