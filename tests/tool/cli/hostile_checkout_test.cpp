@@ -394,6 +394,17 @@ const Row kRows[] = {
        EXPECT_EQ(0600U, info.st_mode & 07777);
        EXPECT_NE(std::string::npos, read_all(tree.in("traceability.json")).find("\"R-1\""));
      }},
+    {"InitOverALinkToAFileOutside",
+     [](const Tree& tree) {
+       tree.project.write("src/a.rs", "\n");
+       tree.outside.write("mine.toml", kPrecious);
+       tree.link("quillmark.toml", tree.out("mine.toml"));
+     },
+     "init", 2, "quillmark.toml exists already", false, false,
+     [](const Tree& tree) { EXPECT_TRUE(fs::is_symlink(tree.in("quillmark.toml"))); }},
+    {"InitOverALinkNowhere",
+     [](const Tree& tree) { tree.link("quillmark.toml", tree.out("made-by-the-run")); }, "init",
+     2, "quillmark.toml exists already", false, false, nullptr},
     // Outside the project the user's own path is taken as given.
     {"OutputToStandardOutputByItsDevice", base_project, "check --json --output /dev/stdout", 0,
      "\"id\": \"R-1\"", false, false, nullptr},
