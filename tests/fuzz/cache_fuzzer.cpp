@@ -97,15 +97,16 @@ Entries entries_of(const tool::FileCache& cache) {
     }
     fuzz::require(language.has_value(), "a file's result is there for its language");
     entries.paths.emplace_back(path);
-    entries.records.push_back({&entries.paths.back(), cache.file_stamp(i), *language,
-                               &*entries.results.back()});
+    entries.records.push_back(
+        {&entries.paths.back(), cache.file_stamp(i), *language, &*entries.results.back()});
   }
   for (std::size_t i = 0; i < cache.listing_count(); ++i) {
     const tool::StoredListing listing = cache.listing(i);
     const std::string_view path = listing.path();
     fuzz::require(path == "." || relative_path(path),
                   fmt::format("a cached listing's path is plain: \"{}\"", path));
-    fuzz::require(i == 0 || cache.listing_path(i - 1) < path, "listing paths are sorted, each once");
+    fuzz::require(i == 0 || cache.listing_path(i - 1) < path,
+                  "listing paths are sorted, each once");
     listing.for_each_name([](std::string_view name, tool::EntryKind kind) {
       fuzz::require(plain_name(name), fmt::format("a listed name is plain: \"{}\"", name));
       fuzz::require(kind <= tool::EntryKind::kOther, "a listed name has a known kind");

@@ -11,8 +11,8 @@ FileDescriptor open_directory_at(int parent, const std::string& name, bool creat
   if (create && ::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
     return FileDescriptor();
   }
-  FileDescriptor directory(::openat(parent, name.c_str(),
-                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor directory(
+      ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!directory.is_open() && errno == ENOTDIR) {
     // Linux may say ENOTDIR for a link that O_NOFOLLOW stopped at; the caller is told which.
     struct stat info {};

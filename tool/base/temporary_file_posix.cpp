@@ -64,8 +64,8 @@ int TemporaryFile::replace() {
 }
 
 int TemporaryFile::place_new() {
-  if (::renameat2(directory_, temporary_.c_str(), directory_, name_.c_str(),
-                  RENAME_NOREPLACE) == 0) {
+  if (::renameat2(directory_, temporary_.c_str(), directory_, name_.c_str(), RENAME_NOREPLACE) ==
+      0) {
     placed_ = true;
     return 0;
   }

@@ -64,6 +64,7 @@ OpenedFolder open_folder(const CacheFolder& folder, bool create) {
       }
       return OpenedFolder{FileDescriptor(), std::nullopt};
     }
+
     struct stat info {};
 
     if (::fstat(next.get(), &info) != 0) {
@@ -122,8 +123,8 @@ std::variant<HeldBytes, std::optional<std::string>> map_cache_file(int folder) {
 }
 
 void write_gitignore(int folder) {
-  const FileDescriptor file(::openat(folder, ".gitignore",
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  const FileDescriptor file(
+      ::openat(folder, ".gitignore", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.is_open()) {
     write_all(file.get(), "# Written by quillmark: its cache, never to be committed.\n*\n");
   }

@@ -112,6 +112,7 @@ void write_new_file(const std::filesystem::path& directory, std::string_view nam
     return InvalidArgument(
         fmt::format("{} exists already; edit it, or remove it to start anew", path.string()));
   };
+
   // A link at the name counts as a file there: it is neither followed nor replaced.
   struct stat info {};
 

@@ -130,9 +130,9 @@ void crafted_listing(const Tree& tree, const std::vector<tool::ListedName>& name
     throw std::runtime_error("cannot stamp src");
   }
   const std::string stored = tool::stored_names(names);
-  tree.project.write(".quillmark/cache/files",
-                     tool::encode_cache(identity, tool::file_clock_now_ns(), {},
-                                        {{"src", *stamp, stored}}));
+  tree.project.write(
+      ".quillmark/cache/files",
+      tool::encode_cache(identity, tool::file_clock_now_ns(), {}, {{"src", *stamp, stored}}));
 }
 
 // Uncached, R-1 has no evidence: its only tag lies where no walk may go.
@@ -226,8 +226,8 @@ const Row kRows[] = {
        outside_cache_folder(tree);
        tree.link(".quillmark/cache/files", tree.out("files"));
      },
-     "check", 0,
-     "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file", true, false,
+     "check", 0, "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file",
+     true, false,
      // The link is replaced by a cache of the project's own, never written through.
      [](const Tree& tree) {
        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tree.in(".quillmark/cache/files"))));
@@ -237,17 +237,15 @@ const Row kRows[] = {
        base_project(tree);
        tree.link(".quillmark/cache/files", "/dev/null");
      },
-     "check", 0,
-     "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file", true, false,
-     nullptr},
+     "check", 0, "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file",
+     true, false, nullptr},
     {"CacheFileLinkedNowhere",
      [](const Tree& tree) {
        base_project(tree);
        tree.link(".quillmark/cache/files", tree.out("made-by-the-run"));
      },
-     "check", 0,
-     "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file", true, false,
-     nullptr},
+     "check", 0, "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file",
+     true, false, nullptr},
     {"CacheFileIsAFifo",
      [](const Tree& tree) {
        base_project(tree);
@@ -286,9 +284,9 @@ const Row kRows[] = {
     {"CachedNameLeadingToAFileOutside",
      [](const Tree& tree) {
        evidence_elsewhere(tree);
-       crafted_listing(tree, {{"a.rs", tool::EntryKind::kFile},
-                              {(outside_from_src(tree) / "src" / "b.rs").string(),
-                               tool::EntryKind::kFile}});
+       crafted_listing(
+           tree, {{"a.rs", tool::EntryKind::kFile},
+                  {(outside_from_src(tree) / "src" / "b.rs").string(), tool::EntryKind::kFile}});
      },
      "check", 1, "note: the cache was ignored and is rebuilt: damaged", true, false, nullptr},
     {"CachedNameLeadingToADirectoryOutside",
@@ -369,7 +367,8 @@ const Row kRows[] = {
      [](const Tree& tree) {
        base_project(tree);
        tree.project.write("traceability.json", kPrecious);
-       fs::permissions(tree.in("traceability.json"), fs::perms::owner_read | fs::perms::owner_write);
+       fs::permissions(tree.in("traceability.json"),
+                       fs::perms::owner_read | fs::perms::owner_write);
      },
      "check --json --output traceability.json", 0, "", false, false,
      [](const Tree& tree) {
@@ -381,7 +380,8 @@ const Row kRows[] = {
      [](const Tree& tree) {
        base_project(tree);
        tree.project.write("traceability.json", kPrecious);
-       fs::permissions(tree.in("traceability.json"), fs::perms::owner_read | fs::perms::owner_write);
+       fs::permissions(tree.in("traceability.json"),
+                       fs::perms::owner_read | fs::perms::owner_write);
        owned_by_nobody(tree.in("traceability.json"));
      },
      "check --json --output traceability.json", 0, "", false, true,
@@ -403,8 +403,8 @@ const Row kRows[] = {
      "init", 2, "quillmark.toml exists already", false, false,
      [](const Tree& tree) { EXPECT_TRUE(fs::is_symlink(tree.in("quillmark.toml"))); }},
     {"InitOverALinkNowhere",
-     [](const Tree& tree) { tree.link("quillmark.toml", tree.out("made-by-the-run")); }, "init",
-     2, "quillmark.toml exists already", false, false, nullptr},
+     [](const Tree& tree) { tree.link("quillmark.toml", tree.out("made-by-the-run")); }, "init", 2,
+     "quillmark.toml exists already", false, false, nullptr},
     // Outside the project the user's own path is taken as given.
     {"OutputToStandardOutputByItsDevice", base_project, "check --json --output /dev/stdout", 0,
      "\"id\": \"R-1\"", false, false, nullptr},

@@ -80,8 +80,7 @@ TEST(Project, InitWritesAStarterThatChecksAndNeverOverwrites) {
   EXPECT_NE(std::string::npos, init.out.find("with the roots \"docs\", \"src\"")) << init.out;
   // Written beside its place and renamed there: no temporary file stays.
   for (const auto& entry : std::filesystem::directory_iterator(project.path())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark.toml"))
-        << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark.toml")) << entry.path();
   }
 
   // The starter parses, scans its roots and asks for the example's evidence.
