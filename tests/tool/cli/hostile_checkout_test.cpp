@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -480,5 +482,94 @@ std::string row_name(const testing::TestParamInfo<Row>& row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileCheckout, testing::ValuesIn(kRows), row_name);
+
+// The program `name` found on PATH; nothing when it is not there.
+std::optional<fs::path> on_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path == nullptr ? "" : path);
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const fs::path candidate = fs::path(directory) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a line of strace's log is a call that makes, changes or removes a file.
+bool changes_a_file(const std::string& line) {
+  constexpr std::string_view kChanging[] = {
+      "mkdir",    "mkdirat(",  "rename(",  "renameat(", "renameat2(", "unlink(",
+      "unlinkat(", "link(",    "linkat(",  "symlink(",  "symlinkat(", "truncate(",
+      "chmod(",   "fchmodat(", "chown(",   "fchownat(", "lchown(",    "mknod"};
+  for (const auto call : kChanging) {
+    if (line.find(" " + std::string(call)) != std::string::npos) {
+      return true;
+    }
+  }
+  const bool opens = line.find(" open(") != std::string::npos ||
+                     line.find(" openat(") != std::string::npos ||
+                     line.find(" creat(") != std::string::npos;
+  return opens && (line.find("O_WRONLY") != std::string::npos ||
+                   line.find("O_RDWR") != std::string::npos ||
+                   line.find("O_CREAT") != std::string::npos ||
+                   line.find("O_TRUNC") != std::string::npos);
+}
+
+// The system's own account of a run on a trapped checkout: with each descriptor's path
+// shown (-y), not one call that makes, changes or removes a file names a place outside.
+TEST(HostileCheckoutTrace, NoCallChangesAFileOutside) {
+  const auto strace = on_path("strace");
+  if (!strace) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  const tool_test::ScratchDir project;
+  const tool_test::ScratchDir outside;
+  const Tree tree{project, outside};
+  base_project(tree);
+  outside_cache_folder(tree);
+  tree.link(".quillmark/cache", tree.out("cache"));
+  tree.link("reports", outside.path());
+  const fs::path log = project.path() / "calls.log";
+  const std::string real_outside = fs::canonical(outside.path()).string();
+
+  struct Step {
+    std::vector<std::string> arguments;
+    // Done before the step's run.
+    void (*prepare)(const Tree&);
+  };
+
+  const Step kSteps[] = {
+      {{"check", "--output", "traceability.json"}, nullptr},
+      {{"check", "--output", "reports/traceability.json"}, nullptr},
+      // With the trap at the cache folder gone, the cache is written, in the project.
+      {{"check"}, [](const Tree& trapped) { fs::remove(trapped.in(".quillmark/cache")); }},
+  };
+  std::size_t changes = 0;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.arguments.back());
+    if (step.prepare != nullptr) {
+      step.prepare(tree);
+    }
+    std::vector<std::string> traced = {"-f", "-qq", "-y", "-e", "trace=%file,%desc", "-o",
+                                       log.string(), "--", QUILLMARK_PATH};
+    traced.insert(traced.end(), step.arguments.begin(), step.arguments.end());
+    const auto output =
+        tool_test::run_child_within(strace->string(), traced, project.path(), kTimeLimit);
+    ASSERT_FALSE(output.timed_out);
+    if (output.err.find("ptrace") != std::string::npos) {
+      GTEST_SKIP() << "strace may not trace here: " << output.err;
+    }
+    std::istringstream calls(read_all(log));
+    for (std::string line; std::getline(calls, line);) {
+      if (changes_a_file(line)) {
+        ++changes;
+        EXPECT_EQ(std::string::npos, line.find(real_outside)) << line;
+      }
+    }
+  }
+  // The first report and the cache were written, in the project: the log saw them.
+  EXPECT_GE(changes, 4U);
+}
 
 }  // namespace
