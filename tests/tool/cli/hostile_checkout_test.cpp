@@ -499,9 +499,9 @@ std::optional<fs::path> on_path(std::string_view name) {
 // Whether a line of strace's log is a call that makes, changes or removes a file.
 bool changes_a_file(const std::string& line) {
   constexpr std::string_view kChanging[] = {
-      "mkdir",    "mkdirat(",  "rename(",  "renameat(", "renameat2(", "unlink(",
-      "unlinkat(", "link(",    "linkat(",  "symlink(",  "symlinkat(", "truncate(",
-      "chmod(",   "fchmodat(", "chown(",   "fchownat(", "lchown(",    "mknod"};
+      "mkdir",     "mkdirat(",  "rename(", "renameat(", "renameat2(", "unlink(",
+      "unlinkat(", "link(",     "linkat(", "symlink(",  "symlinkat(", "truncate(",
+      "chmod(",    "fchmodat(", "chown(",  "fchownat(", "lchown(",    "mknod"};
   for (const auto call : kChanging) {
     if (line.find(" " + std::string(call)) != std::string::npos) {
       return true;
@@ -510,10 +510,9 @@ bool changes_a_file(const std::string& line) {
   const bool opens = line.find(" open(") != std::string::npos ||
                      line.find(" openat(") != std::string::npos ||
                      line.find(" creat(") != std::string::npos;
-  return opens && (line.find("O_WRONLY") != std::string::npos ||
-                   line.find("O_RDWR") != std::string::npos ||
-                   line.find("O_CREAT") != std::string::npos ||
-                   line.find("O_TRUNC") != std::string::npos);
+  return opens &&
+         (line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+          line.find("O_CREAT") != std::string::npos || line.find("O_TRUNC") != std::string::npos);
 }
 
 // The system's own account of a run on a trapped checkout: with each descriptor's path
@@ -551,8 +550,8 @@ TEST(HostileCheckoutTrace, NoCallChangesAFileOutside) {
     if (step.prepare != nullptr) {
       step.prepare(tree);
     }
-    std::vector<std::string> traced = {"-f", "-qq", "-y", "-e", "trace=%file,%desc", "-o",
-                                       log.string(), "--", QUILLMARK_PATH};
+    std::vector<std::string> traced = {"-f", "-qq",        "-y", "-e",          "trace=%file,%desc",
+                                       "-o", log.string(), "--", QUILLMARK_PATH};
     traced.insert(traced.end(), step.arguments.begin(), step.arguments.end());
     const auto output =
         tool_test::run_child_within(strace->string(), traced, project.path(), kTimeLimit);
