@@ -55,9 +55,14 @@ struct Tree {
     fs::create_symlink(target, in(relative));
   }
 
-  void fifo(std::string_view relative) const {
-    fs::create_directories(in(relative).parent_path());
-    if (::mkfifo(in(relative).c_str(), 0644) != 0) {
+  void fifo(std::string_view relative) const { make_fifo(in(relative)); }
+
+  // A FIFO outside, which a run that opened it would wait on for ever.
+  void fifo_outside(std::string_view relative) const { make_fifo(out(relative)); }
+
+  static void make_fifo(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    if (::mkfifo(path.c_str(), 0644) != 0) {
       throw std::runtime_error(fmt::format("mkfifo: {}", std::strerror(errno)));
     }
   }
@@ -201,6 +206,14 @@ const Row kRows[] = {
      },
      "check", 0, "note: the cache is not used: \".quillmark\" is a symbolic link", true, false,
      nullptr},
+    {"CacheFolderLinkedToAFifo",
+     [](const Tree& tree) {
+       base_project(tree);
+       tree.fifo_outside("fifo");
+       tree.link(".quillmark", tree.out("fifo"));
+     },
+     "check", 0, "note: the cache is not used: \".quillmark\" is a symbolic link", true, false,
+     nullptr},
     {"CacheSubfolderLinkedToDevNull",
      [](const Tree& tree) {
        base_project(tree);
@@ -234,6 +247,22 @@ const Row kRows[] = {
      [](const Tree& tree) {
        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tree.in(".quillmark/cache/files"))));
      }},
+    {"CacheFileLinkedToADirectory",
+     [](const Tree& tree) {
+       base_project(tree);
+       outside_cache_folder(tree);
+       tree.link(".quillmark/cache/files", tree.out("cache"));
+     },
+     "check", 0, "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file",
+     true, false, nullptr},
+    {"CacheFileLinkedToAFifo",
+     [](const Tree& tree) {
+       base_project(tree);
+       tree.fifo_outside("fifo");
+       tree.link(".quillmark/cache/files", tree.out("fifo"));
+     },
+     "check", 0, "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file",
+     true, false, nullptr},
     {"CacheFileLinkedToDevNull",
      [](const Tree& tree) {
        base_project(tree);
