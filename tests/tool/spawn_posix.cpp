@@ -54,24 +54,24 @@ struct Pipe {
 };
 
 // A child to kill once the time given to it has passed.
-struct Deadline {
+struct KillAt {
   pid_t pid;
   std::chrono::steady_clock::time_point when;
 };
 
-// Reads both pipes while the child runs: a child blocked on a full pipe never exits. Past the
-// deadline, if any, the child is killed and its pipes read to their end.
+// Reads both pipes while the child runs: a child blocked on a full pipe never exits. Once the
+// time of `kill_at`, if any, has come, the child is killed and its pipes read to their end.
 void drain(Pipe& out, Pipe& err, ChildOutput& output,
-           std::optional<Deadline> deadline = std::nullopt) {
+           std::optional<KillAt> kill_at = std::nullopt) {
   std::array<pollfd, 2> polls{{{out.fds[0], POLLIN, 0}, {err.fds[0], POLLIN, 0}}};
   std::array<std::string*, 2> sinks{&output.out, &output.err};
   int open = 2;
   std::array<char, 65536> buffer{};
   while (open > 0) {
     int wait_ms = -1;
-    if (deadline) {
+    if (kill_at) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline->when - std::chrono::steady_clock::now());
+          kill_at->when - std::chrono::steady_clock::now());
       wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
     const int ready = ::poll(polls.data(), polls.size(), wait_ms);
@@ -81,10 +81,10 @@ void drain(Pipe& out, Pipe& err, ChildOutput& output,
       }
       fail("poll", errno);
     }
-    if (ready == 0 && deadline) {
-      ::kill(deadline->pid, SIGKILL);
+    if (ready == 0 && kill_at) {
+      ::kill(kill_at->pid, SIGKILL);
       output.timed_out = true;
-      deadline.reset();
+      kill_at.reset();
       continue;
     }
     for (std::size_t i = 0; i < polls.size(); ++i) {
@@ -208,11 +208,11 @@ ChildOutput collect(pid_t pid, Pipe& out, Pipe& err,
   out.close_write();
   err.close_write();
   ChildOutput output;
-  std::optional<Deadline> deadline;
+  std::optional<KillAt> kill_at;
   if (limit) {
-    deadline = Deadline{pid, std::chrono::steady_clock::now() + *limit};
+    kill_at = KillAt{pid, std::chrono::steady_clock::now() + *limit};
   }
-  drain(out, err, output, deadline);
+  drain(out, err, output, kill_at);
   output.exit_code = wait_for(pid);
   return output;
 }
