@@ -18,7 +18,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 bin="$here/../../build-fuzz/fuzz"
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(json text_form command_line manifest
+  targets=(json text_form command_line manifest cache
            scan_c_like scan_hash scan_markdown scan_python scan_tla lex)
 fi
 

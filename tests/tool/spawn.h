@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,8 @@ struct ChildOutput {
   std::optional<int> exit_code;
   std::string out;
   std::string err;
+  // Whether run_child_within killed it at its time limit.
+  bool timed_out = false;
 };
 
 // A user and group for a child to run as.
@@ -36,6 +39,12 @@ class IdentityUnavailable : public std::runtime_error {
 ChildOutput run_child(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& directory,
                       std::optional<Identity> identity = std::nullopt);
+
+// Runs `program` as run_child does, but kills it (SIGKILL) once it has run for `limit`: a
+// test of a run that must not hang ends either way.
+ChildOutput run_child_within(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& directory,
+                             std::chrono::milliseconds limit);
 
 // Runs `program` as run_child does, but with standard output on the descriptor `out` (-1:
 // closed), which the caller reads if it likes, and `environment` ("NAME=value") put before

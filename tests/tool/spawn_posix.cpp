@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 
@@ -51,18 +53,39 @@ struct Pipe {
   }
 };
 
-// Reads both pipes while the child runs: a child blocked on a full pipe never exits.
-void drain(Pipe& out, Pipe& err, ChildOutput& output) {
+// A child to kill once the time given to it has passed.
+struct KillAt {
+  pid_t pid;
+  std::chrono::steady_clock::time_point when;
+};
+
+// Reads both pipes while the child runs: a child blocked on a full pipe never exits. Once the
+// time of `kill_at`, if any, has come, the child is killed and its pipes read to their end.
+void drain(Pipe& out, Pipe& err, ChildOutput& output,
+           std::optional<KillAt> kill_at = std::nullopt) {
   std::array<pollfd, 2> polls{{{out.fds[0], POLLIN, 0}, {err.fds[0], POLLIN, 0}}};
   std::array<std::string*, 2> sinks{&output.out, &output.err};
   int open = 2;
   std::array<char, 65536> buffer{};
   while (open > 0) {
-    if (::poll(polls.data(), polls.size(), -1) < 0) {
+    int wait_ms = -1;
+    if (kill_at) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          kill_at->when - std::chrono::steady_clock::now());
+      wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+    const int ready = ::poll(polls.data(), polls.size(), wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) {
         continue;
       }
       fail("poll", errno);
+    }
+    if (ready == 0 && kill_at) {
+      ::kill(kill_at->pid, SIGKILL);
+      output.timed_out = true;
+      kill_at.reset();
+      continue;
     }
     for (std::size_t i = 0; i < polls.size(); ++i) {
       if (polls[i].fd < 0 || polls[i].revents == 0) {
@@ -180,11 +203,16 @@ pid_t fork_as(const Identity& identity, const std::string& program, char* const*
 }
 
 // Reads what the child writes to `out` and `err` to the end, then waits for it.
-ChildOutput collect(pid_t pid, Pipe& out, Pipe& err) {
+ChildOutput collect(pid_t pid, Pipe& out, Pipe& err,
+                    std::optional<std::chrono::milliseconds> limit = std::nullopt) {
   out.close_write();
   err.close_write();
   ChildOutput output;
-  drain(out, err, output);
+  std::optional<KillAt> kill_at;
+  if (limit) {
+    kill_at = KillAt{pid, std::chrono::steady_clock::now() + *limit};
+  }
+  drain(out, err, output, kill_at);
   output.exit_code = wait_for(pid);
   return output;
 }
@@ -200,6 +228,17 @@ ChildOutput run_child(const std::string& program, const std::vector<std::string>
   const pid_t pid = identity ? fork_as(*identity, program, argv.data(), directory, out, err)
                              : spawn(program, argv.data(), directory, out.fds[1], err);
   return collect(pid, out, err);
+}
+
+ChildOutput run_child_within(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& directory,
+                             std::chrono::milliseconds limit) {
+  Pipe out;
+  Pipe err;
+  std::vector<std::string> words = argument_words(program, arguments);
+  const std::vector<char*> argv = argv_of(words);
+  const pid_t pid = spawn(program, argv.data(), directory, out.fds[1], err);
+  return collect(pid, out, err, limit);
 }
 
 ChildOutput run_child_to(const std::string& program, const std::vector<std::string>& arguments,

@@ -11,25 +11,38 @@
 
 namespace tool {
 
+// Where a run keeps its cache: the folder `inside` beneath `base`.
+struct CacheFolder {
+  // Taken as given, links and all: the project's root, or --cache-dir as the user wrote it
+  // (made when missing).
+  std::filesystem::path base;
+  // Names beneath `base`, each opened without following a link and used only while it is a
+  // directory owned by the user running quillmark: ".quillmark/cache" in the project, where a
+  // checkout may have planted a link or another's directory; empty for --cache-dir.
+  std::filesystem::path inside;
+};
+
 // What a run found in its cache folder.
 struct LoadedCache {
   // Nothing when there was no cache or it could not be used.
   std::optional<FileCache> cache;
   // Why a cache that was there is ignored, for the text report ("the cache was ignored and is
-  // rebuilt: truncated"); nothing when all is well or there was none.
+  // rebuilt: truncated"), or why the folder is not used at all; nothing when all is well or
+  // there was none.
   std::optional<std::string> note;
 };
 
-// Reads the cache in `directory` and checks it against `identity`. Never fails: a cache that
-// is missing, unreadable, damaged or from another version is no cache.
-LoadedCache load_cache(const std::filesystem::path& directory, std::uint64_t identity);
+// Reads the cache in `folder` and checks it against `identity`. Never fails: a cache that is
+// missing, unreadable, damaged, from another version or not a regular file is no cache, and so
+// is a folder that is a link, not a directory or another user's. Never waits on a FIFO.
+LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity);
 
-// Writes the bytes that `write` hands its sink as the cache in `directory`, creating the folder
+// Writes the bytes that `write` hands its sink as the cache in `folder`, creating the folder
 // with a .gitignore of "*" so that it never shows in git status. Atomic: the bytes go to a
 // temporary file that takes the cache's name only once it is whole, so a run killed meanwhile, or
-// two runs at once, leave one whole cache or the old one. Never fails: a cache that cannot be
-// written (a read-only project) is only a slower next run.
-void save_cache(const std::filesystem::path& directory,
-                const std::function<void(const ByteSink&)>& write);
+// two runs at once, leave one whole cache or the old one. Writes nothing outside the folder and
+// nothing through a link. Never fails: a cache that cannot be written (a read-only project, a
+// folder load_cache refuses) is only a slower next run.
+void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write);
 
 }  // namespace tool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tool/base/requirement_id.h"
 #include "tool/cache/cache_bytes.h"
 
 namespace tool {
@@ -11,6 +12,34 @@ namespace {
 constexpr std::string_view kMagic = "QMCACHE\n";
 // Raised whenever the layout below changes.
 constexpr std::uint32_t kFormatVersion = 2;
+
+// A name a directory can hold and a walk can take: not empty, not "." or "..", without '/' or
+// NUL. The cache is read before the walk and may come from someone else's code (a job that
+// ran before in the same working copy): a name such as "../../etc" would lead the walk out of
+// the project, and no checksum tells a crafted cache from one quillmark wrote.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// A project-relative path as the walk makes it: plain names joined by '/'.
+bool is_relative_path(std::string_view path) {
+  for (std::size_t begin = 0;;) {
+    const std::size_t slash = path.find('/', begin);
+    if (!is_plain_name(path.substr(begin, slash - begin))) {
+      return false;
+    }
+    if (slash == std::string_view::npos) {
+      return true;
+    }
+    begin = slash + 1;
+  }
+}
+
+// A directory's path: a relative path, or "." for the project's own.
+bool is_directory_path(std::string_view path) {
+  return path == "." || is_relative_path(path);
+}
 
 void write_result(ByteWriter& out, const FileResult& result) {
   out.number<std::uint8_t>(result.scanned ? 1 : 0);
@@ -50,8 +79,8 @@ void read_result(ByteReader& in, bool& valid, FileResult* out) {
   const auto tags = in.number<std::uint32_t>();
   for (std::uint32_t i = 0; i < tags && !in.short_read(); ++i) {
     const auto stage = in.number<std::uint8_t>();
-    valid = valid && stage < kStageCount;
     const std::string_view id = in.text();
+    valid = valid && stage < kStageCount && is_requirement_id(id);
     const auto line = static_cast<std::size_t>(in.number<std::uint64_t>());
     const auto column = static_cast<std::size_t>(in.number<std::uint64_t>());
     if (out != nullptr) {
@@ -95,8 +124,9 @@ FileStamp read_stamp(ByteReader& in) {
 void check_names(ByteReader& in, bool& valid) {
   const auto names = in.number<std::uint32_t>();
   for (std::uint32_t i = 0; i < names && !in.short_read(); ++i) {
-    in.text();
-    valid = valid && in.number<std::uint8_t>() <= static_cast<std::uint8_t>(EntryKind::kOther);
+    const std::string_view name = in.text();
+    const auto kind = in.number<std::uint8_t>();
+    valid = valid && is_plain_name(name) && kind <= static_cast<std::uint8_t>(EntryKind::kOther);
   }
 }
 
@@ -106,14 +136,16 @@ std::size_t most_entries(std::uint64_t count, std::string_view bytes) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / sizeof(FileStamp)));
 }
 
-// Indexes a list of entries: a count, then each entry's path, its stamp and what `check_rest`
-// steps over and checks.
+// Indexes a list of entries: a count, then each entry's path, which `valid_path` checks, its
+// stamp and what `check_rest` steps over and checks.
 template <class Places, class CheckRest>
-void index_entries(ByteReader& in, std::string_view body, Places& places, CheckRest check_rest) {
+void index_entries(ByteReader& in, std::string_view body, Places& places, bool& valid,
+                   bool (*valid_path)(std::string_view), CheckRest check_rest) {
   const auto count = in.number<std::uint64_t>();
   places.reserve(most_entries(count, body));
   for (std::uint64_t i = 0; i < count && !in.short_read(); ++i) {
     const std::string_view path = in.text();
+    valid = valid && valid_path(path);
     const std::size_t at = in.at();
     read_stamp(in);
     check_rest();
@@ -286,11 +318,12 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
   cache.bytes_ = std::move(held);
   cache.begun_ns_ = entries.number<std::int64_t>();
   bool valid = true;
-  index_entries(entries, body, cache.files_, [&] {
+  index_entries(entries, body, cache.files_, valid, is_relative_path, [&] {
     valid = valid && entries.number<std::uint16_t>() < kLanguageCount;
     read_result(entries, valid, nullptr);
   });
-  index_entries(entries, body, cache.listings_, [&] { check_names(entries, valid); });
+  index_entries(entries, body, cache.listings_, valid, is_directory_path,
+                [&] { check_names(entries, valid); });
   if (!valid || entries.short_read() || !entries.at_end()) {
     return std::string("damaged (its entries do not add up)");
   }

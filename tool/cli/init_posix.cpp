@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "tool/base/file_descriptor.h"
+#include "tool/base/temporary_file.h"
 #include "tool/cli/checked_output.h"
 #include "tool/cli/init.h"
 #include "tool/manifest/errors.h"
@@ -98,23 +101,42 @@ required_stages = ["doc", "impl"]
                      roots_line);
 }
 
-void write_new_file(const std::filesystem::path& path, std::string_view text) {
-  // O_EXCL: a manifest that appeared since the check is not overwritten either.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    throw InvalidArgument(
-        fmt::format("{} exists already; edit it, or remove it to start anew", path.string()));
-  }
-  if (fd < 0) {
+void write_new_file(const std::filesystem::path& directory, std::string_view name,
+                    std::string_view text) {
+  const std::filesystem::path path = directory / name;
+  const FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.is_open()) {
     throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(errno)));
   }
-  // Written as the report is, so that a full disk is said, and a partial file removed.
-  CheckedOutput output(fd);
+  const auto exists = [&] {
+    return InvalidArgument(
+        fmt::format("{} exists already; edit it, or remove it to start anew", path.string()));
+  };
+
+  // A link at the name counts as a file there: it is neither followed nor replaced.
+  struct stat info {};
+
+  if (::fstatat(folder.get(), std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    throw exists();
+  }
+  // Written beside it and given its name only when whole, so that no one ever reads half a
+  // manifest, and never through a link planted at the temporary name.
+  TemporaryFile temporary(folder.get(), name, 0666);
+  if (!temporary.is_open()) {
+    throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+  }
+  // Written as the report is, so that a full disk is said.
+  CheckedOutput output(temporary.descriptor());
   std::ostream stream(&output);
   stream << text;
   if (const auto error = output.finish()) {
-    ::unlink(path.c_str());
     throw CannotWrite(fmt::format("{}: {}", path.string(), *error));
+  }
+  // A manifest that appeared since the check is not replaced either.
+  if (const int error = temporary.place_new(); error == EEXIST) {
+    throw exists();
+  } else if (error != 0) {
+    throw CannotWrite(fmt::format("{}: {}", path.string(), std::strerror(error)));
   }
 }
 
@@ -122,7 +144,7 @@ void write_new_file(const std::filesystem::path& path, std::string_view text) {
 
 Exit init_project(const std::filesystem::path& directory, std::ostream& out) {
   const auto roots = starter_roots(directory);
-  write_new_file(directory / kManifestName, starter_manifest(roots));
+  write_new_file(directory, kManifestName, starter_manifest(roots));
   out << fmt::format(
       "wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
       (directory / kManifestName).string(),

@@ -102,7 +102,7 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
 // The run with its report written to --output, whole or not at all. The file is kept when
 // the run reported, or when its form has a document for the error that stopped it.
 tool::Exit run_to_file(const tool::Options& options) {
-  tool::AtomicFile file(options.output);
+  tool::AtomicFile file(options.output, tool::checkout_directory(options.directory));
   tool::CheckedOutput output(file.descriptor());
   std::ostream out(&output);
   const tool::Exit ran = guarded(out, options.format, [&] { return run_command(options, out); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "tool/cli/manifest_trust.h"
 
@@ -20,5 +21,10 @@ std::filesystem::path find_project_root(const std::filesystem::path& start,
 // the working directory itself. Throws ManifestError when the working directory is needed
 // and gone (deleted while a shell stood in it), or when `directory` is no directory.
 std::filesystem::path starting_directory(const std::filesystem::path& directory);
+
+// The directory whose files a checkout may have made, where --output refuses what could have
+// been planted: the project found from `directory` as the commands find it, else the starting
+// directory itself; nothing when not even that is known. Never throws.
+std::optional<std::filesystem::path> checkout_directory(const std::filesystem::path& directory);
 
 }  // namespace tool

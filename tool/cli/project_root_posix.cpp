@@ -79,4 +79,17 @@ fs::path find_project_root(const fs::path& start, const SafeDirectories& safe) {
                                   start.string()));
 }
 
+std::optional<fs::path> checkout_directory(const fs::path& directory) {
+  fs::path start;
+  try {
+    start = starting_directory(directory);
+    // Whether its manifest is trusted or not, a project's files are a checkout's: the
+    // widest project found is the one guarded.
+    return find_project_root(start, SafeDirectories{.all = true, .directories = {}});
+  } catch (const ManifestError&) {
+    // No project (merge needs none): the directory the run started in stands for it.
+    return start.empty() ? std::nullopt : std::optional(start);
+  }
+}
+
 }  // namespace tool

@@ -68,8 +68,10 @@ std::optional<std::vector<ResultsSource>> results_sources(const Options& options
 ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
   ScanOptions scan;
   if (!options.no_cache) {
-    scan.cache_directory = options.cache_directory.empty() ? project_root / ".quillmark" / "cache"
-                                                           : options.cache_directory;
+    scan.cache_directory =
+        options.cache_directory.empty()
+            ? CacheFolder{project_root, std::filesystem::path(".quillmark") / "cache"}
+            : CacheFolder{options.cache_directory, {}};
   }
   scan.tool_version = tool_version();
   scan.shard = options.shard;

@@ -2,30 +2,9 @@
 
 #include <string>
 
+#include "tool/base/file_descriptor.h"
+
 namespace tool {
-
-// An open file descriptor, closed with the object.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
-
-  int get() const { return fd_; }
-
-  bool is_open() const { return fd_ >= 0; }
-
-  // Gives up ownership: the caller closes the descriptor.
-  int release();
-
- private:
-  int fd_;
-};
 
 // Opens `path` as open(2) does with `flags` (close-on-exec is added), also when the path is
 // longer than the system allows in one call (PATH_MAX): a deep project tree may hold such

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/cache/cache_store.h"
 #include "tool/cache/file_cache.h"
 #include "tool/lex/tags.h"
 #include "tool/manifest/manifest.h"
@@ -44,7 +45,7 @@ struct ScanResult {
 struct ScanOptions {
   // Where the results of earlier runs are kept, to read only the files that changed since;
   // nothing for no cache.
-  std::optional<std::filesystem::path> cache_directory;
+  std::optional<CacheFolder> cache_directory;
   // The tool's version, part of the cache's identity: another version may read files otherwise.
   std::string tool_version;
   // Scan only the files of this shard.

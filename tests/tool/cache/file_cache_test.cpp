@@ -119,6 +119,61 @@ TEST(FileCacheFormat, EveryFlippedByteIsRejected) {
   }
 }
 
+// A cache may come from code that ran before in the same working copy, with its checksum
+// made anew: no name in it may lead the walk out of the project or up a directory, and no
+// id may be what no tag can hold.
+TEST(FileCacheFormat, NamesAndIdsThatNoWalkOrTagGivesAreRejected) {
+  struct Row {
+    const char* what;
+    std::string file_path;
+    std::string listing_path;
+    std::string name;
+    std::string id;
+    bool accepted;
+  };
+
+  const Row rows[] = {
+      {"well formed", "src/a.rs", "src", "a.rs", "REQ-A-001", true},
+      {"the project's own listing, names with dots", ".hidden/..a", ".", "a..", "R_1.2", true},
+      {"a name up the tree", "src/a.rs", "src", "..", "R-1", false},
+      {"a name for the directory itself", "src/a.rs", "src", ".", "R-1", false},
+      {"a name holding a path", "src/a.rs", "src", "../../other/src/a.c", "R-1", false},
+      {"an empty name", "src/a.rs", "src", "", "R-1", false},
+      {"a name with NUL", "src/a.rs", "src", std::string("a\0b", 3), "R-1", false},
+      {"a file path up the tree", "../../other/src/a.c", "src", "a.rs", "R-1", false},
+      {"an absolute file path", "/etc/passwd", "src", "a.rs", "R-1", false},
+      {"a file path through ..", "src/../../etc/passwd", "src", "a.rs", "R-1", false},
+      {"a file path with an empty name", "src//a.rs", "src", "a.rs", "R-1", false},
+      {"a file path ending in /", "src/", "src", "a.rs", "R-1", false},
+      {"a file path of .", ".", "src", "a.rs", "R-1", false},
+      {"a listing up the tree", "src/a.rs", "../../../../etc", "a.rs", "R-1", false},
+      {"a listing of ..", "src/a.rs", "..", "a.rs", "R-1", false},
+      {"an empty listing path", "src/a.rs", "", "a.rs", "R-1", false},
+      {"a listing path through ./", "src/a.rs", "./src", "a.rs", "R-1", false},
+      {"an id with a blank", "src/a.rs", "src", "a.rs", "R 1", false},
+      {"an id with a bracket", "src/a.rs", "src", "a.rs", "R-1]", false},
+      {"an id with a slash", "src/a.rs", "src", "a.rs", "../R-1", false},
+      {"an empty id", "src/a.rs", "src", "a.rs", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FileResult result;
+    result.scanned = true;
+    result.tags.tags.push_back({tool::Stage::kImpl, row.id, 1, 4});
+    const std::string names = tool::stored_names({{row.name, tool::EntryKind::kDirectory}});
+    const std::string bytes = tool::encode_cache(
+        11, kBegun, {{&row.file_path, FileStamp{1, 2, 3, 4, 5}, Language::kRust, &result}},
+        {{row.listing_path, kSrcStamp, names}});
+    const auto cache = tool::decode_cache(bytes, 11);
+    if (row.accepted) {
+      EXPECT_TRUE(std::holds_alternative<FileCache>(cache));
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(cache));
+      EXPECT_EQ("damaged (its entries do not add up)", std::get<std::string>(cache));
+    }
+  }
+}
+
 TEST(FileCacheFormat, AnotherIdentityIsRejectedWithItsReason) {
   const auto refused = tool::decode_cache(small_cache(11), 12);
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));

@@ -1,8 +1,12 @@
 // What becomes of the report when standard output cannot take it, and when it is a terminal.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,52 @@ TEST(Output, ColourOnlyOnATerminalAndNeverWithNoColor) {
   // Not a terminal: plain text.
   const auto piped = tool_test::run_child(QUILLMARK_PATH, {"check"}, project.path());
   EXPECT_EQ(std::string::npos, piped.out.find('\x1b'));
+}
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Outside the project the path is the user's own: a link is followed and stays, a file's mode
+// is kept, and a file of two names is written in place, so that both keep it.
+TEST(Output, OutsideTheProjectThePathIsTakenAsGiven) {
+  namespace fs = std::filesystem;
+  const tool_test::ScratchDir project;
+  project.write("quillmark.toml", kManifest);
+  project.write("src/a.rs", "// [impl->R-1]\n");
+  const tool_test::ScratchDir outside;
+  outside.write("target.json", "old\n");
+  fs::permissions(outside.path() / "target.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(outside.path() / "target.json", outside.path() / "link.json");
+  outside.write("first.json", "old\n");
+  fs::create_hard_link(outside.path() / "first.json", outside.path() / "second.json");
+
+  struct Row {
+    const char* given;
+    // The names that must hold the new report afterwards.
+    std::vector<const char*> holding;
+  };
+
+  const Row kRows[] = {{"link.json", {"link.json", "target.json"}},
+                       {"second.json", {"first.json", "second.json"}},
+                       {"new.json", {"new.json"}}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.given);
+    const auto output = tool_test::run_child(
+        QUILLMARK_PATH, {"check", "--json", "--output", (outside.path() / row.given).string()},
+        project.path());
+    EXPECT_EQ(0, output.exit_code) << output.err;
+    for (const char* name : row.holding) {
+      EXPECT_NE(std::string::npos, read_all(outside.path() / name).find("\"R-1\"")) << name;
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(outside.path() / "link.json"));
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+            fs::status(outside.path() / "target.json").permissions());
+  EXPECT_EQ(2U, fs::hard_link_count(outside.path() / "first.json"));
 }
 
 }  // namespace

@@ -268,6 +268,10 @@ TEST(Project, InitWritesAStarterThatChecksAndNeverOverwrites) {
   const auto init = tool_test::run_child(QUILLMARK_PATH, {"init"}, project.path());
   ASSERT_EQ(0, init.exit_code) << init.err;
   EXPECT_NE(std::string::npos, init.out.find("with the roots \"docs\", \"src\"")) << init.out;
+  // Written beside its place and renamed there: no temporary file stays.
+  for (const auto& entry : std::filesystem::directory_iterator(project.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".quillmark.toml")) << entry.path();
+  }
 
   // The starter parses, scans its roots and asks for the example's evidence.
   const auto check = tool_test::run_child(QUILLMARK_PATH, {"check", "--json"}, project.path());
