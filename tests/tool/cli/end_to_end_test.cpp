@@ -260,7 +260,8 @@ TEST_F(EndToEnd, GroupFilterReportsItsScope) {
   EXPECT_EQ(json::array(), report["findings"]);
   EXPECT_EQ(2U, report["requirements"].size());
   EXPECT_EQ(json::parse(R"({"requirementCount": 2, "coveredCount": 2, "findingCount": 0,
-                            "filesScanned": 1})"),
+                            "filesScanned": 1, "statusCounts": {"covered": 2, "missing": 0,
+                            "verified": 0, "failed": 0, "unverified": 0}})"),
             report["summary"]);
   EXPECT_TRUE(report["summary"]["requirementCount"].is_number_integer());
   EXPECT_EQ(json::parse(R"({"groups": ["phase-1"], "ids": [], "type": null, "missing": null,
@@ -370,7 +371,7 @@ TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
       "REQ-A-001  covered  impl:1\n"
       "REQ-B-001  covered  impl:1\n"
       "REQ-C-001  missing  impl:0\n"
-      "quillmark.toml:10: error: REQ-C-001: missing impl evidence (add a [impl->REQ-C-001] tag "
+      "quillmark.toml:10:6: error: REQ-C-001: missing impl evidence (add a [impl->REQ-C-001] tag "
       "in a comment of the code that implements it)\n"
       "src/extra.rs:1:4: error: tag [impl->REQ-Z-9] names an undeclared requirement\n"
       "src/extra.rs:1:20: error: malformed tag \"[unit -> later]\": no blanks are allowed "
