@@ -353,6 +353,20 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
       {{"check", "--group"},
        "error: invalid argument: --group: 1 required NAME missing; run \"quillmark --help\" for "
        "usage\n"},
+      // A link that runs a script on a reader's click, one a browser reads as such once it
+      // drops the blanks and the tab, and one that opens a page of its own.
+      {{"check", "--format", "html", "--link-base", "javascript:alert(1)//"},
+       "error: invalid argument: --link-base \"javascript:alert(1)//\" is neither an http or "
+       "https address nor a relative path (as in --link-base https://host/org/repo/blob/COMMIT/ "
+       "or --link-base ../src/)\n"},
+      {{"check", "--format", "html", "--link-base", "  java\tscript:alert(1)//"},
+       "error: invalid argument: --link-base \"  java\\tscript:alert(1)//\" is neither an http "
+       "or https address nor a relative path (as in --link-base "
+       "https://host/org/repo/blob/COMMIT/ or --link-base ../src/)\n"},
+      {{"check", "--format", "html", "--link-base", "data:text/html,<script>alert(1)</script>"},
+       "error: invalid argument: --link-base \"data:text/html,<script>alert(1)</script>\" is "
+       "neither an http or https address nor a relative path (as in --link-base "
+       "https://host/org/repo/blob/COMMIT/ or --link-base ../src/)\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.message);
@@ -394,6 +408,9 @@ TEST_F(EndToEnd, HtmlEvidenceLinksAreRelativeOrUnderTheLinkBase) {
       run({"check", "--format", "html", "--link-base", "https://host/org/repo/blob/abc/"});
   EXPECT_NE(std::string::npos,
             linked.out.find("<a href=\"https://host/org/repo/blob/abc/src/done.rs#L4\">"));
+  const auto beside = run({"check", "--format", "html", "--link-base", "../browse/"});
+  EXPECT_EQ(0, beside.exit_code) << beside.err;
+  EXPECT_NE(std::string::npos, beside.out.find("<a href=\"../browse/src/done.rs#L4\">"));
 }
 
 TEST_F(EndToEnd, TraceTextListsEachPieceOfEvidence) {
