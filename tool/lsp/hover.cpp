@@ -56,10 +56,10 @@ json hover(const Workspace& workspace, const json& params) {
     return nullptr;
   }
   const Requirement* requirement = manifest->find_requirement(at->id);
-  const std::string text = requirement != nullptr
-                               ? describe(*manifest, *requirement, workspace.index.evidence(at->id))
-                               : fmt::format("**{}** is not declared in {}",
-                                             markdown_text(at->id), kManifestName);
+  const std::string text =
+      requirement != nullptr
+          ? describe(*manifest, *requirement, workspace.index.evidence(at->id))
+          : fmt::format("**{}** is not declared in {}", markdown_text(at->id), kManifestName);
   return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", to_json(at->range)}};
 }
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "tool/report/report.h"
 #include "tool/report/markdown_text.h"
+#include "tool/report/report.h"
 
 namespace tool {
 
@@ -71,8 +71,8 @@ void write_findings(std::ostream& out, const Report& report) {
     const std::string subject = finding.code == FindingCode::kMissingStage
                                     ? finding.requirement_id.value_or("") + ": "
                                     : std::string();
-    out << fmt::format("- {} {}{}\n", markdown_text(finding_place(finding, false)), markdown_text(subject),
-                       markdown_text(finding.message));
+    out << fmt::format("- {} {}{}\n", markdown_text(finding_place(finding, false)),
+                       markdown_text(subject), markdown_text(finding.message));
   }
   if (findings.size() > kListedFindings) {
     out << fmt::format(
@@ -90,12 +90,10 @@ void write_results_table(std::ostream& out, const Report& report, const ReportTo
   }
   out << "\n| Verified | Failed | Unverified | Results files | Test cases | Linked to no tag |\n"
          "|---:|---:|---:|---:|---:|---:|\n";
-  out << fmt::format("| {} | {} | {} | {} | {} | {} |\n",
-                     totals.in_state(RequirementState::kVerified),
-                     totals.in_state(RequirementState::kFailed),
-                     totals.in_state(RequirementState::kUnverified), results->files,
-                     results->tests.size(),
-                     results->tests.size() - results->linked_count());
+  out << fmt::format(
+      "| {} | {} | {} | {} | {} | {} |\n", totals.in_state(RequirementState::kVerified),
+      totals.in_state(RequirementState::kFailed), totals.in_state(RequirementState::kUnverified),
+      results->files, results->tests.size(), results->tests.size() - results->linked_count());
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
     }
     for (const auto& evidence : coverage.evidence) {
       out << fmt::format("  {:<4}  {}  {}:{}{}\n", stage_name(stage), need,
-                         terminal_text(evidence.path),
-                         evidence.line, evidence_state(evidence, trace));
+                         terminal_text(evidence.path), evidence.line,
+                         evidence_state(evidence, trace));
     }
   }
 }

@@ -28,8 +28,10 @@ TEST(MarkdownText, MarkupIsEscapedAndNothingLinks) {
       {"[click](https://evil.example/x) ![x](http://evil.example/p.png)",
        "\\[click\\](https:{J}//evil.example/x) \\!\\[x\\](http:{J}//evil.example/p.png)"},
       {"<https://evil.example> <b>", "\\<https:{J}//evil.example\\> \\<b\\>"},
-      {"see www.evil.example or WWW.evil.example", "see www{J}.evil.example or WWW{J}.evil.example"},
-      {"mail ceo@evil.example, mailto:a@b.example", "mail ceo@{J}evil.example, mailto:a@{J}b.example"},
+      {"see www.evil.example or WWW.evil.example",
+       "see www{J}.evil.example or WWW{J}.evil.example"},
+      {"mail ceo@evil.example, mailto:a@b.example",
+       "mail ceo@{J}evil.example, mailto:a@{J}b.example"},
       {"ping @octocat and @org/team", "ping @{J}octocat and @{J}org/team"},
       {"fixes #123, !45, GH-6, ~bug, %v1, &7, $8",
        "fixes #{J}123, \\!{J}45, GH{J}-6, \\~{J}bug, %{J}v1, \\&{J}7, ${J}8"},
@@ -54,7 +56,10 @@ TEST(MarkdownText, CodeSpansHoldTheirBackticks) {
 
   const Row kRows[] = {
       {"feature", "`feature`"},
+      // The fence is longer than the longest run of backticks in the text.
       {"a`b", "``a`b``"},
+      // A backtick at an end would join the fence, and a blank at both ends be stripped:
+      // a blank on each side keeps the text.
       {"x``y`", "``` x``y` ```"},
       {"`", "`` ` ``"},
       {" padded ", "`  padded  `"},
