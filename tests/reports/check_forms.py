@@ -506,7 +506,7 @@ def main():
         groups = {"phase-1": ["REQ-A-001", "REQ-B-001"], "ops & <run>": ["REQ-C-001"]}
         check_page(tool, root, report, page,
                    os.path.join(shots or scratch, "quillmark-report.png"), groups,
-                   [("phase-1", "missing"), ("phase-1", None), ("ops & <run>", "covered")],
+                   [("ops & <run>", "missing"), ("phase-1", None), ("phase-1", "missing")],
                    titles=[HOSTILE_TITLE])
         os.remove(page)
         check_fingerprints(tool, root)
