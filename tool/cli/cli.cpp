@@ -11,7 +11,6 @@
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
 #include "tool/report/link_base.h"
-#include "tool/report/terminal_text.h"
 #include "tool/report/version.h"
 
 namespace tool {
@@ -266,7 +265,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
     throw InvalidArgument(fmt::format(
         "--link-base \"{}\" is neither an http or https address nor a relative path (as in "
         "--link-base https://host/org/repo/blob/COMMIT/ or --link-base ../src/)",
-        terminal_text(values.link_base)));
+        values.link_base));
   }
   options.link_base = values.link_base;
   options.results = values.results;

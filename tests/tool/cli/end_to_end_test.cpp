@@ -193,6 +193,10 @@ TEST_F(EndToEnd, ManifestErrorsNameTheFaultOnStandardError) {
       {"[scan]\nroots = [\"nowhere\"]\n",
        "error: manifest_error: quillmark.toml:2:10: scan root \"nowhere\" does not exist (create "
        "it or remove it from roots)\n"},
+      // A checkout's value quoted in the message cannot clear the terminal or retitle it.
+      {"[[requirements]]\nid = \"A\\u001b[2J\\u001b]0;x\\u0007\"\nrequired_stages = []\n",
+       "error: manifest_error: quillmark.toml:2:6: requirement id \"A\\x1b[2J\\x1b]0;x\\x07\" may "
+       "only hold letters, digits, '-', '_' and '.'\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.manifest);
