@@ -366,7 +366,7 @@ class TextReader(html.parser.HTMLParser):
         self.text += data
 
 
-# What GitHub and GitLab link in text: mentions, issues and merge requests, and addresses.
+# What GitHub and GitLab link in text: mentions, numbered references (#12, !3) and addresses.
 REFERENCES = re.compile(r"(?<![\w])[@#!][A-Za-z0-9]|https?://|www\.|\w@\w")
 
 

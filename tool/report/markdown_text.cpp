@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kInlineMarkup = "\\`*_[]<>|&~!";
 
 // The signs GitHub and GitLab turn into a link when a name or a number follows: mentions,
-// issues, merge requests, epics, milestones, labels and snippets.
+// numbered tickets, merge requests, epics, milestones, labels and snippets.
 constexpr std::string_view kReferenceSigns = "@#!&%~$";
 
 // U+2060 WORD JOINER: zero width, no break, and no part of any address or name.

@@ -9,7 +9,7 @@ namespace tool {
 // renders as the same characters and as nothing else: each character that could start
 // markup (emphasis, code, links, images, raw HTML, entities, strikethrough, a table's cell
 // border) is escaped with a backslash; a word joiner (U+2060, invisible) follows each "@",
-// the ":" of "://", the "www" of "www." and the sign of an issue, merge request or other
+// the ":" of "://", the "www" of "www." and the sign of a numbered or named
 // reference ("#123", "!12", "~bug", "GH-7"), so that no GitHub-flavoured renderer makes an
 // autolink, an address link or a mention of it; line ends and other control characters
 // become blanks, and invalid UTF-8 U+FFFD. Fit for a line, a list item or a table cell.

@@ -10,7 +10,7 @@
 namespace tool::lsp {
 namespace {
 
-// A checkout's manifest whose words would be a link, a remote image, a mention, an issue
+// A checkout's manifest whose words would be a link, a remote image, a mention, a numbered
 // reference and a code span that ends early, were they not escaped.
 constexpr std::string_view kManifest =
     "[types]\n"
