@@ -1,5 +1,7 @@
 #include "tool/report/terminal_text.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "tool/report/utf8_text.h"
@@ -7,6 +9,15 @@
 namespace tool {
 
 std::string terminal_text(std::string_view raw) {
+  // Most text is printable ASCII, which stays as it is: the report of a large project is
+  // written without a second look at each of its characters.
+  const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F;
+  });
+  if (plain) {
+    return std::string(raw);
+  }
   const std::string text = valid_utf8(raw);
   std::string shown;
   shown.reserve(text.size());
