@@ -104,26 +104,11 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
   }
 }
 
-// "path:line:column"; a finding about a requirement itself points at the value of its `id`
-// in the manifest.
-std::string text_place(const Finding& finding, const Manifest& manifest) {
-  std::string place = terminal_text(finding_place(finding, true));
-  const bool at_id =
-      finding.code == FindingCode::kMissingStage || finding.code == FindingCode::kUnverifiedStage;
-  if (at_id && finding.line && !finding.column && finding.requirement_id) {
-    const Requirement* requirement = manifest.find_requirement(*finding.requirement_id);
-    if (requirement != nullptr && requirement->line == *finding.line && requirement->column != 0) {
-      place += fmt::format(":{}", requirement->column);
-    }
-  }
-  return place;
-}
-
 // As compilers print them, "path:line:column: error: message", so that editors and CI
 // annotate the place.
-void write_finding(std::ostream& out, const Finding& finding, const Manifest& manifest,
-                   const TextStyle& style) {
-  out << fmt::format("{}: {} ", style.place(text_place(finding, manifest)), style.error("error:"));
+void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
+  out << fmt::format("{}: {} ", style.place(terminal_text(finding_place(finding, true))),
+                     style.error("error:"));
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
     out << fmt::format("{}: {} {}\n", terminal_text(*finding.requirement_id),
                        terminal_text(finding.message),
@@ -202,7 +187,7 @@ void write_gate_lines(std::ostream& out, const Report& report, const TextStyle& 
     return;
   }
   for (const Finding& finding : report.gate->fixed) {
-    out << fmt::format("{}: {} {}\n", style.place(text_place(finding, report.manifest)),
+    out << fmt::format("{}: {} {}\n", style.place(terminal_text(finding_place(finding, true))),
                        style.good("fixed:"), terminal_text(finding.message));
   }
   if (!report.request.baseline.empty()) {
@@ -229,7 +214,7 @@ void write_text_report(std::ostream& out, const Report& report) {
     write_requirement_lines(out, report.trace, style);
   }
   for (const auto& finding : report.trace.findings) {
-    write_finding(out, finding, report.manifest, style);
+    write_finding(out, finding, style);
   }
   for (const auto& skipped : report.trace.skipped) {
     write_skipped(out, skipped, style);

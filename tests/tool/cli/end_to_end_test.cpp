@@ -254,7 +254,7 @@ TEST_F(EndToEnd, TypeFilterJudgesOnlyThatType) {
   EXPECT_EQ("NFR", other["requirements"][0]["type"]);
   EXPECT_EQ(json::parse(R"([{"code": "missing_stage", "requirementId": "REQ-NFR-LATENCY",
                             "stage": "impl", "path": "quillmark.toml", "line": 11,
-                            "message": "missing impl evidence"}])"),
+                            "column": 6, "message": "missing impl evidence"}])"),
             other["findings"]);
 }
 
