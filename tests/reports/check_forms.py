@@ -2,11 +2,14 @@
 """quillmark's reports read by their real consumers.
 
 Builds small projects, writes every report form of each, and checks:
-- that text, JSON, SARIF, HTML and Markdown agree on the counts and the ids;
+- that text, JSON, SARIF, HTML and Markdown agree on the counts, the ids and each
+  requirement's state (covered, missing, verified, failed, unverified), with test results;
 - SARIF with the SARIF multitool's GitHub rules and against the SARIF 2.1.0 schema it ships;
-- Markdown with a CommonMark parser that reads GitHub's tables (cmark-gfm);
+- Markdown with a CommonMark parser that reads GitHub's tables and autolinks (cmark-gfm): no
+  title or path becomes a link, an image or a mention;
 - HTML with the Nu HTML checker, and in headless Chromium: its numbers, its filters against
-  the command line's scope, no network request, titles that stay text;
+  the command line's scope (the matrix, the totals, the coverage and the findings), no
+  network request, titles that stay text;
 - --output: written whole or not at all.
 
 Usage: check_forms.py QUILLMARK [SCREENSHOT_DIR]. Exits 1 on any fault, printing each.
@@ -15,6 +18,7 @@ Usage: check_forms.py QUILLMARK [SCREENSHOT_DIR]. Exits 1 on any fault, printing
 import html.parser
 import json
 import os
+import re
 import urllib.parse
 import subprocess
 import sys
@@ -87,6 +91,63 @@ def build_findings_project(root):
         out.write(b"// [impl->REQ-Z-8]\n")
 
 
+# Titles and a file name that GitHub-flavoured Markdown would turn into links, images,
+# addresses and mentions, were they not escaped.
+LINKING_TITLE = ("see https://evil.example/x and www.evil.example, mail ceo@evil.example, "
+                 "ping @octocat, fixes #12 and !3, <https://evil.example/y> "
+                 "[x](https://evil.example/z) ![i](https://evil.example/i.png)")
+LINKING_FILE = "src/www.evil.example @octocat #7.rs"
+
+# One requirement in each state: covered (nothing judged), verified, failed, unverified (its
+# test was skipped) and missing (no impl, though its test passed).
+STATES_MANIFEST = """[scan]
+roots = ["src", "tests"]
+[[requirements]]
+id = "REQ-COV"
+required_stages = ["impl"]
+[[requirements]]
+id = "REQ-VER"
+required_stages = ["impl", "unit"]
+[[requirements]]
+id = "REQ-FAIL"
+title = "Fails"
+required_stages = ["impl", "unit"]
+[[requirements]]
+id = "REQ-UNV"
+required_stages = ["impl", "unit"]
+[[requirements]]
+id = "REQ-MISS"
+title = "%s"
+required_stages = ["impl", "unit"]
+[[groups]]
+name = "core"
+requirements = ["REQ-VER", "REQ-FAIL", "REQ-MISS"]
+[[groups]]
+name = "edge"
+requirements = ["REQ-COV", "REQ-UNV", "REQ-FAIL"]
+""" % LINKING_TITLE
+STATES = {"REQ-COV": "covered", "REQ-VER": "verified", "REQ-FAIL": "failed",
+          "REQ-UNV": "unverified", "REQ-MISS": "missing"}
+GROUPS = {"core": ["REQ-VER", "REQ-FAIL", "REQ-MISS"], "edge": ["REQ-COV", "REQ-UNV", "REQ-FAIL"]}
+
+
+def build_states_project(root):
+    write(root, "quillmark.toml", STATES_MANIFEST)
+    write(root, "src/lib.rs", "// [impl->REQ-COV] [impl->REQ-VER] [impl->REQ-FAIL]\n"
+                              "// [impl->REQ-UNV] [impl->REQ-NOPE]\n")
+    write(root, LINKING_FILE, "// [impl -> REQ-COV]\n")
+    write(root, "tests/calc_test.cpp",
+          'TEST_CASE("passes") {\n  // [unit->REQ-VER] [unit->REQ-MISS]\n}\n'
+          'TEST_CASE("fails") {\n  // [unit->REQ-FAIL]\n}\n'
+          'TEST_CASE("skipped") {\n  // [unit->REQ-UNV]\n}\n')
+    write(root, "results.xml",
+          '<?xml version="1.0"?>\n<testsuites><testsuite name="calc">'
+          '<testcase classname="calc" name="passes"/>'
+          '<testcase classname="calc" name="fails"><failure message="wrong sum"/></testcase>'
+          '<testcase classname="calc" name="skipped"><skipped/></testcase>'
+          '</testsuite></testsuites>\n')
+
+
 def build_many_findings_project(root):
     """More missing stages than a SARIF run may hold."""
     lines = []
@@ -106,6 +167,7 @@ class PageReader(html.parser.HTMLParser):
         super().__init__()
         self.totals = {}
         self.row_ids = []
+        self.row_states = {}
         self.links = []
         self._total = None
         self._href = None
@@ -116,6 +178,7 @@ class PageReader(html.parser.HTMLParser):
             self._total = attrs["id"]
         if tag == "tr" and "data-id" in attrs:
             self.row_ids.append(attrs["data-id"])
+            self.row_states[attrs["data-id"]] = attrs.get("data-state")
         if tag == "a":
             self._href = attrs.get("href")
 
@@ -128,8 +191,8 @@ class PageReader(html.parser.HTMLParser):
             self._total = None
 
 
-def check_agreement(tool, root, name):
-    forms = {form: run(tool, root, ["check", "--format", form]) for form in
+def check_agreement(tool, root, name, extra=()):
+    forms = {form: run(tool, root, ["check", "--format", form, *extra]) for form in
              ("text", "json", "sarif", "html", "markdown")}
     for form, done in forms.items():
         if done.returncode != 1:
@@ -154,6 +217,13 @@ def check_agreement(tool, root, name):
         fault(f"{name}: HTML totals {page.totals}, JSON {wanted}")
     if page.row_ids != ids:
         fault(f"{name}: HTML rows {page.row_ids}, JSON {ids}")
+    statuses = {requirement["id"]: requirement["status"] for requirement in report["requirements"]}
+    if page.row_states != statuses:
+        fault(f"{name}: HTML states {page.row_states}, JSON {statuses}")
+    counts = summary["statusCounts"]
+    if (sum(counts.values()) != summary["requirementCount"]
+            or counts["covered"] + counts["verified"] != summary["coveredCount"]):
+        fault(f"{name}: JSON counts {counts} do not add up to {summary}")
     for href, shown in page.links:
         path = os.path.join(root, urllib.parse.unquote(href))
         line = int(shown.rsplit(":", 1)[1])
@@ -174,7 +244,65 @@ def check_agreement(tool, root, name):
             f"{summary['findingCount']} findings")
     if tail not in text:
         fault(f"{name}: the text summary does not say {tail!r}")
+    words = dict(line.split()[:2] for line in text.splitlines()
+                 if line.split()[:1] and line.split()[0] in statuses)
+    if words != statuses:
+        fault(f"{name}: the text report's states {words}, JSON {statuses}")
+    not_covered = {id_: status for id_, status in statuses.items()
+                   if status not in ("covered", "verified")}
+    shown = markdown_not_covered(markdown)
+    # Without test results every requirement not covered is missing, and the table says so
+    # in its Missing column alone.
+    wanted = not_covered if "results" in summary else {id_: None for id_ in not_covered}
+    if shown != wanted:
+        fault(f"{name}: the Markdown's Not covered table {shown}, JSON {wanted}")
     return forms, report
+
+
+class TableReader(html.parser.HTMLParser):
+    """The rows of the tables of rendered Markdown, as lists of cell texts."""
+
+    def __init__(self):
+        super().__init__()
+        self.tables = []
+        self._cell = None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "table":
+            self.tables.append([])
+        elif tag == "tr":
+            self.tables[-1].append([])
+        elif tag in ("td", "th"):
+            self._cell = ""
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th"):
+            self.tables[-1][-1].append(self._cell)
+            self._cell = None
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell += data
+
+
+def render_markdown(text):
+    done = subprocess.run(["cmark-gfm", "--extension", "table", "--extension", "autolink",
+                           "--extension", "strikethrough"],
+                          input=text.encode("utf-8"), capture_output=True)
+    return done.returncode, done.stdout.decode("utf-8")
+
+
+def markdown_not_covered(markdown):
+    """The ids and states of the Not covered table, as GitHub renders it (state None when the
+    table has no State column)."""
+    _, rendered = render_markdown(markdown)
+    reader = TableReader()
+    reader.feed(rendered)
+    for table in reader.tables:
+        if table and table[0][:2] == ["Requirement", "Title"]:
+            state = table[0].index("State") if "State" in table[0] else None
+            return {row[0]: row[state] if state is not None else None for row in table[1:]}
+    return {}
 
 
 def check_sarif(path, name):
@@ -222,17 +350,78 @@ def check_fingerprints(tool, root):
         fault(f"SARIF fingerprints changed as lines moved, or repeat: {before} {after}")
 
 
-def check_markdown(text, name):
-    done = subprocess.run(["cmark-gfm", "--extension", "table"], input=text.encode("utf-8"),
-                          capture_output=True)
-    rendered = done.stdout.decode("utf-8")
-    if done.returncode != 0 or "<table>" not in rendered:
+class TextReader(html.parser.HTMLParser):
+    """The text of rendered Markdown, and the links and images in it."""
+
+    def __init__(self):
+        super().__init__()
+        self.text = ""
+        self.links = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("a", "img", "script"):
+            self.links.append((tag, dict(attrs)))
+
+    def handle_data(self, data):
+        self.text += data
+
+
+# What GitHub and GitLab link in text: mentions, numbered references (#12, !3) and addresses.
+REFERENCES = re.compile(r"(?<![\w])[@#!][A-Za-z0-9]|https?://|www\.|\w@\w")
+
+
+def check_markdown(text, name, texts_shown=()):
+    returncode, rendered = render_markdown(text)
+    if returncode != 0 or "<table>" not in rendered:
         fault(f"{name}: the Markdown tables do not parse: {rendered[:300]}")
-    if "<script" in rendered:
-        fault(f"{name}: a title became markup in the Markdown")
+    reader = TextReader()
+    reader.feed(rendered)
+    for tag, attrs in reader.links:
+        fault(f"{name}: the Markdown renders a <{tag}> {attrs}")
+    for found in REFERENCES.finditer(reader.text):
+        start = max(found.start() - 30, 0)
+        fault(f"{name}: GitHub would link {reader.text[start:found.end() + 10]!r}")
+    # The word joiners that break the links are invisible: without them the text is intact.
+    plain = reader.text.replace("\u2060", "")
+    for shown in texts_shown:
+        if shown not in plain:
+            fault(f"{name}: the Markdown does not show {shown!r}")
 
 
-def check_page(tool, root, report, page_path, screenshot):
+# The findings reported for the requirements of a scope; the others are about files, or (an
+# undeclared id) about the whole project.
+REQUIREMENT_CODES = ("missing_stage", "failed_evidence", "unverified_stage")
+
+
+def selection(tool, root, groups, group, state, extra=()):
+    """What the page must show with `group` and `state` chosen: what check --group says,
+    narrowed to the requirements in `state` (any when None) and the findings about them."""
+    checked = json.loads(run(tool, root, ["check", "--json", "--group", group, *extra]).stdout)
+    shown = [r for r in checked["requirements"] if state is None or r["status"] == state]
+    ids = {r["id"] for r in shown}
+    findings = [f for f in checked["findings"]
+                if f["code"] not in REQUIREMENT_CODES or f["requirementId"] in ids]
+
+    def coverage(requirements):
+        return [len(requirements), sum(1 for r in requirements if r["covered"])]
+
+    by_group = {name: coverage([r for r in shown if r["id"] in members])
+                for name, members in groups.items()
+                if any(r["id"] in members for r in shown)}
+    types = sorted({r["type"] or "(none)" for r in shown})
+    by_type = {name: coverage([r for r in shown if (r["type"] or "(none)") == name])
+               for name in types}
+    place = lambda f: f["path"] + (f":{f['line']}" if "line" in f else "")
+    return {"group": group, "state": state or "",
+            "totals": {"total-requirements": len(shown),
+                       "total-covered": sum(1 for r in shown if r["covered"]),
+                       "total-findings": len(findings)},
+            "findings": [[place(f), f["code"], f["requirementId"] or ""] for f in findings],
+            "coverage": {"group": by_group, "type": by_type}}
+
+
+def check_page(tool, root, report, page_path, screenshot, groups, selections, extra=(),
+               titles=()):
     done = subprocess.run(["java", "-jar", VNU, "--errors-only", page_path], capture_output=True,
                           text=True)
     if done.returncode != 0:
@@ -240,16 +429,16 @@ def check_page(tool, root, report, page_path, screenshot):
     def scope(arguments):
         listed = json.loads(run(tool, root, ["list", "--json", *arguments]).stdout)
         return [requirement["id"] for requirement in listed["requirements"]]
-    groups = [group for group in ("phase-1", "ops & <run>")]
     scopes = []
     for group in groups:
         scopes.append({"group": group, "expected": scope(["--group", group])})
-    scopes.append({"type": "NFR", "expected": scope(["--type", "NFR"])})
-    scopes.append({"group": "phase-1", "ids": "REQ-C-001", "type": "FR",
-                   "expected": scope(["--group", "phase-1", "--ids", "REQ-C-001",
-                                      "--type", "FR"])})
-    scopes.append({"ids": "REQ-C-001,REQ-A-001",
-                   "expected": scope(["--ids", "REQ-C-001,REQ-A-001"])})
+    if "phase-1" in groups:
+        scopes.append({"type": "NFR", "expected": scope(["--type", "NFR"])})
+        scopes.append({"group": "phase-1", "ids": "REQ-C-001", "type": "FR",
+                       "expected": scope(["--group", "phase-1", "--ids", "REQ-C-001",
+                                          "--type", "FR"])})
+        scopes.append({"ids": "REQ-C-001,REQ-A-001",
+                       "expected": scope(["--ids", "REQ-C-001,REQ-A-001"])})
     summary = report["summary"]
     expected = {"totals": {"total-requirements": summary["requirementCount"],
                            "total-covered": summary["coveredCount"],
@@ -257,7 +446,9 @@ def check_page(tool, root, report, page_path, screenshot):
                            "total-files": summary["filesScanned"]},
                 "all_ids": [requirement["id"] for requirement in report["requirements"]],
                 "scopes": scopes,
-                "titles_as_text": [HOSTILE_TITLE]}
+                "selections": [selection(tool, root, groups, group, state, extra)
+                               for group, state in selections],
+                "titles_as_text": list(titles)}
     expected_path = page_path + ".expected.json"
     with open(expected_path, "w", encoding="utf-8") as out:
         json.dump(expected, out)
@@ -312,10 +503,35 @@ def main():
         page = os.path.join(root, "report.html")
         with open(page, "wb") as out:
             out.write(forms["html"].stdout)
+        groups = {"phase-1": ["REQ-A-001", "REQ-B-001"], "ops & <run>": ["REQ-C-001"]}
         check_page(tool, root, report, page,
-                   os.path.join(shots or scratch, "quillmark-report.png"))
+                   os.path.join(shots or scratch, "quillmark-report.png"), groups,
+                   [("ops & <run>", "missing"), ("phase-1", None), ("phase-1", "missing")],
+                   titles=[HOSTILE_TITLE])
         os.remove(page)
         check_fingerprints(tool, root)
+
+        states = os.path.join(scratch, "states")
+        build_states_project(states)
+        with_results = ["--results", "results.xml"]
+        forms, report = check_agreement(tool, states, "every state", with_results)
+        shown = {requirement["id"]: requirement["status"] for requirement in report["requirements"]}
+        if shown != STATES:
+            fault(f"every state: the states are {shown}, not {STATES}")
+        states_sarif = os.path.join(scratch, "states.sarif")
+        with open(states_sarif, "wb") as out:
+            out.write(forms["sarif"].stdout)
+        check_sarif(states_sarif, "every state")
+        check_markdown(forms["markdown"].stdout.decode("utf-8"), "every state",
+                       [LINKING_TITLE, LINKING_FILE])
+        page = os.path.join(states, "report.html")
+        with open(page, "wb") as out:
+            out.write(forms["html"].stdout)
+        check_page(tool, states, report, page,
+                   os.path.join(shots or scratch, "quillmark-states.png"), GROUPS,
+                   [("core", "failed"), ("edge", "unverified"), ("edge", None),
+                    ("core", "covered")], with_results, [LINKING_TITLE])
+        os.remove(page)
 
         many = os.path.join(scratch, "many")
         build_many_findings_project(many)

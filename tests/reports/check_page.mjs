@@ -1,7 +1,9 @@
 // Loads quillmark's HTML report in headless Chromium and checks what a reader sees against
 // what the command line says. Usage: node check_page.mjs PAGE EXPECTED.json SCREENSHOT.png
 // EXPECTED holds the JSON report's totals, the scopes the command line gives for filters,
-// and the titles that must stay text. Prints one line per fault and exits 1 on any.
+// what the page must show for a group and a state chosen (the totals, the findings and the
+// coverage that check --group gives, narrowed to that state), and the titles that must stay
+// text. Prints one line per fault and exits 1 on any.
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 
@@ -50,8 +52,55 @@ try {
     }
   }
   await page.fill('#filter-ids', '');
-  await page.selectOption('#filter-group', '');
   await page.selectOption('#filter-type', '');
+  const states = await page.$$eval('#filter-state option', (options) =>
+    options.map((option) => option.value));
+  const every_state = ['', 'covered', 'missing', 'verified', 'failed', 'unverified'];
+  if (JSON.stringify(states) !== JSON.stringify(every_state)) {
+    fault(`the state filter offers [${states}], not [${every_state}]`);
+  }
+  const shown_coverage = async (key) => page.$$eval(`#coverage tr[data-${key}]:not([hidden])`,
+    (rows) => Object.fromEntries(rows.map((row) => [row.querySelector('th').textContent,
+      Array.from(row.querySelectorAll('td')).slice(0, 2).map((cell) => Number(cell.textContent))])));
+  for (const chosen of expected.selections) {
+    await page.selectOption('#filter-group', chosen.group);
+    await page.selectOption('#filter-state', chosen.state);
+    const what = `group ${JSON.stringify(chosen.group)} and state ${JSON.stringify(chosen.state)}`;
+    for (const [id, value] of Object.entries(chosen.totals)) {
+      const shown = await page.textContent(`#${id}`);
+      if (shown !== String(value)) {
+        fault(`with ${what}, #${id} shows ${shown}, check --group ${value}`);
+      }
+    }
+    const findings = await page.$$eval('#findings tbody tr:not([hidden])', (rows) =>
+      rows.map((row) => Array.from(row.querySelectorAll('td')).slice(0, 3)
+        .map((cell) => cell.textContent)));
+    if (JSON.stringify(findings) !== JSON.stringify(chosen.findings)) {
+      fault(`with ${what}, the findings are ${JSON.stringify(findings)}, ` +
+            `check --group ${JSON.stringify(chosen.findings)}`);
+    }
+    for (const key of ['group', 'type']) {
+      const shown = await shown_coverage(key);
+      const sorted = (table) => JSON.stringify(Object.entries(table).sort());
+      if (sorted(shown) !== sorted(chosen.coverage[key])) {
+        fault(`with ${what}, the coverage by ${key} is ${JSON.stringify(shown)}, ` +
+              `check --group ${JSON.stringify(chosen.coverage[key])}`);
+      }
+    }
+    const none = await page.$eval('#findings', (section) => {
+      const note = section.querySelector('#no-findings') ?? section.querySelector('p');
+      return note !== null && !note.hidden;
+    });
+    if (none !== (chosen.findings.length === 0)) {
+      fault(`with ${what}, "None." is ${none ? 'shown' : 'hidden'} beside ` +
+            `${chosen.findings.length} findings`);
+    }
+    if (chosen === expected.selections[0]) {
+      await page.screenshot({ path: screenshot.replace(/\.png$/, '-filtered.png'), fullPage: true });
+    }
+  }
+  await page.selectOption('#filter-group', '');
+  await page.selectOption('#filter-state', '');
   for (const title of expected.titles_as_text) {
     const found = await page.$$eval('#matrix td', (cells, text) =>
       cells.some((cell) => cell.textContent === text), title);

@@ -10,6 +10,7 @@
 
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
+#include "tool/report/link_base.h"
 #include "tool/report/version.h"
 
 namespace tool {
@@ -260,6 +261,12 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
     options.format = ReportFormat::kJson;
   }
   options.output = values.output;
+  if (!is_allowed_link_base(values.link_base)) {
+    throw InvalidArgument(fmt::format(
+        "--link-base \"{}\" is neither an http or https address nor a relative path (as in "
+        "--link-base https://host/org/repo/blob/COMMIT/ or --link-base ../src/)",
+        values.link_base));
+  }
   options.link_base = values.link_base;
   options.results = values.results;
   options.trace_id = values.trace_id;

@@ -17,19 +17,22 @@
 #include "tool/lsp/server.h"
 #include "tool/manifest/errors.h"
 #include "tool/report/report.h"
+#include "tool/report/terminal_text.h"
 
 namespace {
 
 // The report's form gets its error document (JSON, SARIF), for scripts and code review;
-// people read the message on standard error either way.
+// people read the message on standard error either way, with the controls that a value it
+// quotes from the checkout may hold written as escapes.
 tool::Exit fail(std::ostream& out, tool::ReportFormat format, tool::Exit exit,
                 std::string_view kind, std::string_view label, std::string_view message,
                 const tool::SourcePosition* where) {
   tool::write_error_report(out, format, kind, message, where);
   if (where != nullptr) {
-    fmt::print(stderr, "error: {}: {}: {}\n", label, tool::format_position(*where), message);
+    fmt::print(stderr, "error: {}: {}: {}\n", label,
+               tool::terminal_text(tool::format_position(*where)), tool::terminal_text(message));
   } else {
-    fmt::print(stderr, "error: {}: {}\n", label, message);
+    fmt::print(stderr, "error: {}: {}\n", label, tool::terminal_text(message));
   }
   return exit;
 }

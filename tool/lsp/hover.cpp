@@ -6,6 +6,7 @@
 
 #include "tool/lsp/id_at.h"
 #include "tool/manifest/manifest.h"
+#include "tool/report/markdown_text.h"
 
 namespace tool::lsp {
 
@@ -16,7 +17,7 @@ std::string groups_of(const Manifest& manifest, const std::string& id) {
   for (const Group& group : manifest.groups) {
     if (std::find(group.requirements.begin(), group.requirements.end(), id) !=
         group.requirements.end()) {
-      names += fmt::format("{}`{}`", names.empty() ? "" : ", ", group.name);
+      names += fmt::format("{}{}", names.empty() ? "" : ", ", markdown_code(group.name));
     }
   }
   return names.empty() ? "none" : names;
@@ -24,13 +25,14 @@ std::string groups_of(const Manifest& manifest, const std::string& id) {
 
 std::string describe(const Manifest& manifest, const Requirement& requirement,
                      const IdEvidence* evidence) {
-  std::string text = fmt::format("**{}**", requirement.id);
+  // The manifest is the checkout's: its words are text, never links, images or mentions.
+  std::string text = fmt::format("**{}**", markdown_text(requirement.id));
   if (requirement.title) {
-    text += fmt::format(" {}", *requirement.title);
+    text += fmt::format(" {}", markdown_text(*requirement.title));
   }
   text +=
       fmt::format("\n\ntype: {}  \ngroups: {}\n\n| stage | required | evidence |\n|---|---|---|\n",
-                  requirement.type ? fmt::format("`{}`", *requirement.type) : "none",
+                  requirement.type ? markdown_code(*requirement.type) : "none",
                   groups_of(manifest, requirement.id));
   for (Stage stage : kStages) {
     const bool required =
@@ -54,9 +56,10 @@ json hover(const Workspace& workspace, const json& params) {
     return nullptr;
   }
   const Requirement* requirement = manifest->find_requirement(at->id);
-  const std::string text = requirement != nullptr
-                               ? describe(*manifest, *requirement, workspace.index.evidence(at->id))
-                               : fmt::format("**{}** is not declared in {}", at->id, kManifestName);
+  const std::string text =
+      requirement != nullptr
+          ? describe(*manifest, *requirement, workspace.index.evidence(at->id))
+          : fmt::format("**{}** is not declared in {}", markdown_text(at->id), kManifestName);
   return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", to_json(at->range)}};
 }
 

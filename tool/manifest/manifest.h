@@ -27,8 +27,10 @@ struct Requirement {
   std::optional<std::string> type;
   // Each stage at most once, in the order doc, impl, unit, int.
   std::vector<Stage> required_stages;
-  // The line of its `id`, where findings about it point.
+  // The line of its `id`, where findings about it point, and the column its value starts
+  // at (1-based, in characters).
   std::size_t line = 0;
+  std::size_t column = 0;
 };
 
 // One [[groups]] entry: a named list of declared requirement ids.

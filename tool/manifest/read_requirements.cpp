@@ -64,6 +64,7 @@ Requirement read_requirement(const ManifestNodes& nodes, const toml::table& tabl
   Requirement requirement;
   requirement.id = nodes.string_at(*id, "\"id\"");
   requirement.line = id->source().begin.line;
+  requirement.column = id->source().begin.column;
   if (!is_requirement_id(requirement.id)) {
     nodes.fail(id->source(),
                fmt::format("requirement id \"{}\" {}", requirement.id, kRequirementIdRule));

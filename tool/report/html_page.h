@@ -20,21 +20,53 @@ th, td { border: 1px solid #ccc; padding: .25em .5em; text-align: left; vertical
 thead th { background: #f0f0f0; }
 td ul { margin: 0; padding: 0; list-style: none; }
 td.missing { background: #fde8e8; color: #8a1010; font-weight: 600; }
-td.covered { background: #e6f4ea; color: #14532d; }
+td.covered, td.verified { background: #e6f4ea; color: #14532d; }
+td.failed, td.unverified { background: #fde8e8; color: #8a1010; font-weight: 600; }
 td.has { background: #f3faf5; }
 td.none { color: #999; }
 form { display: flex; flex-wrap: wrap; gap: .5em 1em; align-items: center; margin: .5em 0; }
 a { color: #0b57d0; }
 )";
 
-// The script of the HTML report: it only filters the matrix, by the rules of the command
-// line's scope: a group and ids select their union (all requirements when neither is
-// given), then a type, a required stage, a state and a search text narrow it.
+// The script of the HTML report: its filters select by the rules of the command line's
+// scope, a group and ids their union (all requirements when neither is given), then a type,
+// a required stage, a state and a search text narrow it; and the page then shows what the
+// command line would for that selection: the totals, the coverage by group and type, and the
+// findings (those about a shown requirement, those about undeclared ids only while nothing
+// narrows the whole project, and those about files always).
 inline constexpr std::string_view kHtmlScript = R"(
 (function () {
   var form = document.getElementById('filters');
-  var rows = Array.prototype.slice.call(document.querySelectorAll('#matrix tbody tr'));
+  var all = function (selector) {
+    return Array.prototype.slice.call(document.querySelectorAll(selector));
+  };
+  var rows = all('#matrix tbody tr');
+  var findings = all('#findings tbody tr');
   var field = function (id) { return document.getElementById(id); };
+  function show_total(id, value) {
+    var node = field(id);
+    if (node) {
+      node.textContent = String(value);
+    }
+  }
+  // Each coverage row counts the shown requirements it names, and is hidden with none.
+  function recount(selector, member_of) {
+    all(selector).forEach(function (line) {
+      var requirements = 0;
+      var covered = 0;
+      rows.forEach(function (row) {
+        if (!row.hidden && member_of(row, line)) {
+          requirements += 1;
+          covered += row.dataset.covered === 'yes' ? 1 : 0;
+        }
+      });
+      var cells = line.querySelectorAll('td');
+      cells[0].textContent = String(requirements);
+      cells[1].textContent = String(covered);
+      cells[2].textContent = Math.floor(covered * 100 / Math.max(requirements, 1)) + '%';
+      line.hidden = requirements === 0;
+    });
+  }
   function apply() {
     var text = field('filter-text').value.trim().toLowerCase();
     var ids = field('filter-ids').value.split(',').map(function (id) { return id.trim(); })
@@ -44,6 +76,8 @@ inline constexpr std::string_view kHtmlScript = R"(
     var stage = field('filter-stage').value;
     var state = field('filter-state').value;
     var shown = 0;
+    var covered = 0;
+    var shown_ids = {};
     rows.forEach(function (row) {
       var data = row.dataset;
       var inGroup = group !== '' && data.groups.split('\n').indexOf(group) >= 0;
@@ -55,6 +89,32 @@ inline constexpr std::string_view kHtmlScript = R"(
         (text === '' || row.textContent.toLowerCase().indexOf(text) >= 0);
       row.hidden = !show;
       shown += show ? 1 : 0;
+      covered += show && data.covered === 'yes' ? 1 : 0;
+      if (show) {
+        shown_ids[data.id] = true;
+      }
+    });
+    var whole = group === '' && ids.length === 0 && type === '';
+    var found = 0;
+    findings.forEach(function (line) {
+      var data = line.dataset;
+      var show = data.requirement !== undefined ? shown_ids[data.requirement] === true
+        : data.wholeProject !== undefined ? whole : true;
+      line.hidden = !show;
+      found += show ? 1 : 0;
+    });
+    var none = field('no-findings');
+    if (none) {
+      none.hidden = found > 0;
+    }
+    show_total('total-requirements', shown);
+    show_total('total-covered', covered);
+    show_total('total-findings', found);
+    recount('#coverage tr[data-group]', function (row, line) {
+      return row.dataset.groups.split('\n').indexOf(line.dataset.group) >= 0;
+    });
+    recount('#coverage tr[data-type]', function (row, line) {
+      return row.dataset.type === line.dataset.type;
     });
     field('shown-count').textContent = shown + ' of ' + rows.length + ' shown';
   }

@@ -1,7 +1,5 @@
 #include "tool/report/report.h"
 
-#include <algorithm>
-
 #include "tool/report/error_report.h"
 
 namespace tool {
@@ -9,16 +7,12 @@ namespace tool {
 ReportTotals Report::totals() const {
   ReportTotals totals;
   totals.requirements = trace.requirements.size();
-  totals.covered = static_cast<std::size_t>(
-      std::count_if(trace.requirements.begin(), trace.requirements.end(),
-                    [](const RequirementTrace& requirement) { return requirement.covered(); }));
   totals.findings = trace.findings.size();
   totals.files_scanned = trace.files_scanned;
   for (const RequirementTrace& requirement : trace.requirements) {
-    const auto state = requirement.state();
-    totals.verified += state == StageState::kVerified && requirement.covered() ? 1U : 0U;
-    totals.failed += state == StageState::kFailed ? 1U : 0U;
-    totals.unverified += state == StageState::kUnverified ? 1U : 0U;
+    const RequirementState state = requirement_state(requirement);
+    ++totals.states[static_cast<std::size_t>(state)];
+    totals.covered += counts_as_covered(state) ? 1U : 0U;
   }
   return totals;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "tool/manifest/manifest.h"
 #include "tool/report/format.h"
 #include "tool/scan/shard.h"
+#include "tool/trace/requirement_state.h"
 #include "tool/trace/scope.h"
 #include "tool/trace/trace.h"
 
@@ -41,13 +43,17 @@ struct ReportRequest {
 // The figures every form shows, counted once, so that no two forms can disagree.
 struct ReportTotals {
   std::size_t requirements = 0;
+  // Those whose state counts_as_covered(): never a failed, missing or unverified one.
   std::size_t covered = 0;
   std::size_t findings = 0;
   std::size_t files_scanned = 0;
-  // With test results only: requirements by RequirementTrace::state().
-  std::size_t verified = 0;
-  std::size_t failed = 0;
-  std::size_t unverified = 0;
+  // Requirements by requirement_state(), indexed as kRequirementStates; they add up to
+  // `requirements`.
+  std::array<std::size_t, kRequirementStates.size()> states{};
+
+  std::size_t in_state(RequirementState state) const {
+    return states[static_cast<std::size_t>(state)];
+  }
 };
 
 // Everything a report shows about one run. Every form renders this one value.

@@ -123,20 +123,18 @@ void write_matrix(std::ostream& out, const Report& report) {
     for (Stage stage : declared.required_stages) {
       required.push_back(stage_name(stage));
     }
-    const bool covered = requirement.covered();
-    const auto state = covered ? requirement.state() : std::nullopt;
-    const std::string shown =
-        !state ? std::string(covered ? "&#10003; covered" : "&#10007; missing")
-               : fmt::format("{} {}", *state == StageState::kVerified ? "&#10003;" : "&#10007;",
-                             stage_state_name(*state));
+    const RequirementState state = requirement_state(requirement);
+    const std::string_view word = requirement_state_name(state);
+    // data-covered lets the script count as every form counts.
     out << fmt::format(
         "<tr data-id=\"{}\" data-type=\"{}\" data-groups=\"{}\" data-stages=\"{}\" "
-        "data-state=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}</td>"
-        "<td class=\"{}\">{}</td>",
+        "data-state=\"{}\" data-covered=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td>"
+        "<td>{}</td><td class=\"{}\">{} {}</td>",
         html(declared.id), html(declared.type.value_or("")), html(joined(member_of, "\n")),
-        joined(required, " "), covered ? "covered" : "missing", html(declared.id),
+        joined(required, " "), word, counts_as_covered(state) ? "yes" : "no", html(declared.id),
         html(declared.title.value_or("")), html(declared.type.value_or("")),
-        html(joined(member_of, ", ")), covered ? "covered" : "missing", shown);
+        html(joined(member_of, ", ")), word, counts_as_covered(state) ? "&#10003;" : "&#10007;",
+        word);
     for (Stage stage : kStages) {
       write_stage_cell(out, report.request, requirement.stage(stage));
     }
@@ -145,12 +143,18 @@ void write_matrix(std::ostream& out, const Report& report) {
   out << "</tbody></table>\n";
 }
 
+// The name of the row of requirements without a type.
+constexpr std::string_view kNoType = "(none)";
+
 struct Coverage {
   std::size_t requirements = 0;
   std::size_t covered = 0;
 };
 
+// A row per name, with the name in `key` too (data-group or data-type, "" for no type), so
+// that the script can count it again over the requirements a filter shows.
 void write_coverage_table(std::ostream& out, std::string_view caption, std::string_view what,
+                          std::string_view key,
                           const std::vector<std::pair<std::string, Coverage>>& rows) {
   out << fmt::format(
       "<table class=\"coverage\"><caption>{}</caption><thead><tr>"
@@ -161,8 +165,10 @@ void write_coverage_table(std::ostream& out, std::string_view caption, std::stri
   for (const auto& [name, coverage] : rows) {
     const std::size_t percent =
         coverage.requirements == 0 ? 100 : coverage.covered * 100 / coverage.requirements;
-    out << fmt::format("<tr><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}%</td></tr>\n",
-                       html(name), coverage.requirements, coverage.covered, percent);
+    const std::string_view value = key == "type" && name == kNoType ? "" : std::string_view(name);
+    out << fmt::format(
+        "<tr data-{}=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td><td>{}%</td></tr>\n",
+        key, html(value), html(name), coverage.requirements, coverage.covered, percent);
   }
   out << "</tbody></table>\n";
 }
@@ -172,9 +178,9 @@ void write_coverage(std::ostream& out, const Report& report) {
   std::map<std::string, Coverage> by_type;
   for (const auto& requirement : report.trace.requirements) {
     traced[requirement.requirement->id] = &requirement;
-    Coverage& coverage = by_type[requirement.requirement->type.value_or("(none)")];
+    Coverage& coverage = by_type[requirement.requirement->type.value_or(std::string(kNoType))];
     ++coverage.requirements;
-    coverage.covered += requirement.covered() ? 1U : 0U;
+    coverage.covered += counts_as_covered(requirement_state(requirement)) ? 1U : 0U;
   }
   std::vector<std::pair<std::string, Coverage>> group_rows;
   for (const auto& group : report.manifest.groups) {
@@ -182,7 +188,7 @@ void write_coverage(std::ostream& out, const Report& report) {
     for (const auto& id : group.requirements) {
       if (const auto found = traced.find(id); found != traced.end()) {
         ++coverage.requirements;
-        coverage.covered += found->second->covered() ? 1U : 0U;
+        coverage.covered += counts_as_covered(requirement_state(*found->second)) ? 1U : 0U;
       }
     }
     if (coverage.requirements > 0) {
@@ -191,10 +197,28 @@ void write_coverage(std::ostream& out, const Report& report) {
   }
   out << "<section id=\"coverage\"><h2>Coverage</h2>\n";
   if (!group_rows.empty()) {
-    write_coverage_table(out, "By group", "Group", group_rows);
+    write_coverage_table(out, "By group", "Group", "group", group_rows);
   }
-  write_coverage_table(out, "By type", "Type", {by_type.begin(), by_type.end()});
+  write_coverage_table(out, "By type", "Type", "type", {by_type.begin(), by_type.end()});
   out << "</section>\n";
+}
+
+// Which requirements a finding is reported for, as the command line's scope decides it
+// (Trace::findings): a requirement of the scope's own, only the whole project for an
+// undeclared id, and always one about a file, which may hide evidence of any requirement.
+std::string finding_scope(const Finding& finding) {
+  switch (finding.code) {
+    case FindingCode::kMissingStage:
+    case FindingCode::kFailedEvidence:
+    case FindingCode::kUnverifiedStage:
+      return fmt::format(" data-requirement=\"{}\"", html(finding.requirement_id.value_or("")));
+    case FindingCode::kUnknownRequirement:
+      return " data-whole-project=\"\"";
+    case FindingCode::kMalformedTag:
+    case FindingCode::kUnreadablePath:
+      return "";
+  }
+  return "";
 }
 
 void write_findings(std::ostream& out, const Report& report) {
@@ -206,11 +230,12 @@ void write_findings(std::ostream& out, const Report& report) {
   out << "<table><thead><tr><th scope=\"col\">Where</th><th scope=\"col\">Code</th>"
          "<th scope=\"col\">Requirement</th><th scope=\"col\">Message</th></tr></thead><tbody>\n";
   for (const auto& finding : report.trace.findings) {
-    out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
-                       html(finding_place(finding, false)), finding_code_name(finding.code),
-                       html(finding.requirement_id.value_or("")), html(finding.message));
+    out << fmt::format("<tr{}><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+                       finding_scope(finding), html(finding_place(finding, false)),
+                       finding_code_name(finding.code), html(finding.requirement_id.value_or("")),
+                       html(finding.message));
   }
-  out << "</tbody></table></section>\n";
+  out << "</tbody></table><p id=\"no-findings\" hidden>None.</p></section>\n";
 }
 
 // Paths left out on purpose are never left out in silence.
@@ -284,8 +309,11 @@ void write_filters(std::ostream& out, const Report& report) {
     out << fmt::format("<option>{}</option>", stage_name(stage));
   }
   out << "</select></label> <label>State <select id=\"filter-state\"><option value=\"\">any"
-         "</option><option>covered</option><option>missing</option></select></label> "
-         "<output id=\"shown-count\"></output></form>\n";
+         "</option>";
+  for (const RequirementState state : kRequirementStates) {
+    out << fmt::format("<option>{}</option>", requirement_state_name(state));
+  }
+  out << "</select></label> <output id=\"shown-count\"></output></form>\n";
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ Json evidence_json(const Evidence& entry, const Trace& trace) {
   return json;
 }
 
-// With test results, the unit and int stages and the requirement get a "state", null where
-// there is nothing to judge; without, the members are those they always were.
+// "status" is the requirement's one word, the same as every form's, and "covered" whether it
+// counts as covered. With test results, the unit and int stages and the requirement get a
+// "state", the verdict of their tests alone, null where there is nothing to judge.
 Json requirement_json(const RequirementTrace& requirement_trace, const Trace& trace) {
   const Requirement& requirement = *requirement_trace.requirement;
   const bool judged = trace.results.has_value();
@@ -54,10 +55,12 @@ Json requirement_json(const RequirementTrace& requirement_trace, const Trace& tr
     }
     stages[std::string(stage_name(stage))] = std::move(json);
   }
+  const RequirementState state = requirement_state(requirement_trace);
   Json json = {{"id", requirement.id},
                {"title", optional_text(requirement.title)},
                {"type", optional_text(requirement.type)},
-               {"covered", requirement_trace.covered()}};
+               {"covered", counts_as_covered(state)},
+               {"status", requirement_state_name(state)}};
   if (judged) {
     json["state"] = stage_state_json(requirement_trace.state());
   }
@@ -103,18 +106,23 @@ Json skipped_json(const SkippedPath& skipped) {
 }
 
 Json summary_json(const ReportTotals& totals, const Trace& trace) {
+  Json states = Json::object();
+  for (const RequirementState state : kRequirementStates) {
+    states[std::string(requirement_state_name(state))] = totals.in_state(state);
+  }
   Json json = {{"requirementCount", totals.requirements},
                {"coveredCount", totals.covered},
                {"findingCount", totals.findings},
-               {"filesScanned", totals.files_scanned}};
+               {"filesScanned", totals.files_scanned},
+               {"statusCounts", std::move(states)}};
   if (const auto& results = trace.results) {
     json["results"] = {{"files", results->files},
                        {"testCases", results->tests.size()},
                        {"linkedTestCases", results->linked_count()},
                        {"unlinkedTestCases", results->tests.size() - results->linked_count()},
-                       {"verifiedCount", totals.verified},
-                       {"failedCount", totals.failed},
-                       {"unverifiedCount", totals.unverified}};
+                       {"verifiedCount", totals.in_state(RequirementState::kVerified)},
+                       {"failedCount", totals.in_state(RequirementState::kFailed)},
+                       {"unverifiedCount", totals.in_state(RequirementState::kUnverified)}};
   }
   return json;
 }

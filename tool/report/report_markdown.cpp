@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "tool/report/markdown_text.h"
 #include "tool/report/report.h"
-#include "tool/report/utf8_text.h"
 
 namespace tool {
 
@@ -11,30 +11,6 @@ namespace {
 
 // How many findings the summary lists; a job page is read, not searched.
 constexpr std::size_t kListedFindings = 50;
-
-// The characters that can start markup inside a line: emphasis, code, links, images, raw
-// HTML, entities, strikethrough and a table's cell border.
-constexpr std::string_view kInlineMarkup = "\\`*_[]<>|&~!";
-
-// Text from the project as Markdown text: each character that could start markup escaped,
-// so that a title or a path is never read as markup, a link or a table's "|"; line ends and
-// other control characters become blanks.
-std::string escaped(std::string_view raw) {
-  const std::string text = valid_utf8(raw);
-  std::string result;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      result += ' ';
-    } else if (kInlineMarkup.find(c) != std::string_view::npos) {
-      result += '\\';
-      result += c;
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
 
 std::string_view command_word(ReportKind kind) {
   switch (kind) {
@@ -60,19 +36,27 @@ std::string missing_stages(const RequirementTrace& requirement) {
   return stages;
 }
 
+// Every requirement not counted as covered; with test results, where a failed or unverified
+// one may stand among the missing, with its state.
 void write_uncovered(std::ostream& out, const Report& report) {
+  const bool judged = report.trace.results.has_value();
   bool any = false;
   for (const auto& requirement : report.trace.requirements) {
-    if (requirement.covered()) {
+    const RequirementState state = requirement_state(requirement);
+    if (counts_as_covered(state)) {
       continue;
     }
     if (!any) {
-      out << "\n### Not covered\n\n| Requirement | Title | Missing |\n|---|---|---|\n";
+      out << (judged ? "\n### Not covered\n\n| Requirement | Title | State | Missing |\n"
+                       "|---|---|---|---|\n"
+                     : "\n### Not covered\n\n| Requirement | Title | Missing |\n|---|---|---|\n");
       any = true;
     }
     const Requirement& declared = *requirement.requirement;
-    out << fmt::format("| {} | {} | {} |\n", escaped(declared.id),
-                       escaped(declared.title.value_or("")), missing_stages(requirement));
+    out << fmt::format("| {} | {} | {}{} |\n", markdown_text(declared.id),
+                       markdown_text(declared.title.value_or("")),
+                       judged ? fmt::format("{} | ", requirement_state_name(state)) : "",
+                       missing_stages(requirement));
   }
 }
 
@@ -87,8 +71,8 @@ void write_findings(std::ostream& out, const Report& report) {
     const std::string subject = finding.code == FindingCode::kMissingStage
                                     ? finding.requirement_id.value_or("") + ": "
                                     : std::string();
-    out << fmt::format("- {} {}{}\n", escaped(finding_place(finding, false)), escaped(subject),
-                       escaped(finding.message));
+    out << fmt::format("- {} {}{}\n", markdown_text(finding_place(finding, false)),
+                       markdown_text(subject), markdown_text(finding.message));
   }
   if (findings.size() > kListedFindings) {
     out << fmt::format(
@@ -106,9 +90,10 @@ void write_results_table(std::ostream& out, const Report& report, const ReportTo
   }
   out << "\n| Verified | Failed | Unverified | Results files | Test cases | Linked to no tag |\n"
          "|---:|---:|---:|---:|---:|---:|\n";
-  out << fmt::format("| {} | {} | {} | {} | {} | {} |\n", totals.verified, totals.failed,
-                     totals.unverified, results->files, results->tests.size(),
-                     results->tests.size() - results->linked_count());
+  out << fmt::format(
+      "| {} | {} | {} | {} | {} | {} |\n", totals.in_state(RequirementState::kVerified),
+      totals.in_state(RequirementState::kFailed), totals.in_state(RequirementState::kUnverified),
+      results->files, results->tests.size(), results->tests.size() - results->linked_count());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tool/report/report.h"
+#include "tool/report/terminal_text.h"
 #include "tool/report/text_style.h"
 
 namespace tool {
@@ -40,21 +41,14 @@ std::string stage_summary(const RequirementTrace& requirement) {
                        : fmt::format("{}", fmt::join(parts, " "));
 }
 
-// "covered" or "missing"; with test results, a covered requirement is "verified", "failed"
-// or "unverified" once a unit or int stage of it has evidence, and every word is padded to
-// the longest so that the stages line up.
+// The requirement's state; with test results, where "verified", "failed" and "unverified"
+// may stand, every word is padded to the longest so that the stages line up.
 std::string verdict(const RequirementTrace& requirement, bool judged, const TextStyle& style) {
-  const std::size_t width = judged ? stage_state_name(StageState::kUnverified).size() : 0;
-  const auto padded = [&](std::string_view word) { return fmt::format("{:<{}}", word, width); };
-  if (!requirement.covered()) {
-    return style.bad(padded("missing"));
-  }
-  const auto state = requirement.state();
-  if (!state) {
-    return style.good(padded("covered"));
-  }
-  const std::string word = padded(stage_state_name(*state));
-  return *state == StageState::kVerified ? style.good(word) : style.bad(word);
+  const std::size_t width =
+      judged ? requirement_state_name(RequirementState::kUnverified).size() : 0;
+  const RequirementState state = requirement_state(requirement);
+  const std::string word = fmt::format("{:<{}}", requirement_state_name(state), width);
+  return counts_as_covered(state) ? style.good(word) : style.bad(word);
 }
 
 void write_requirement_lines(std::ostream& out, const Trace& trace, const TextStyle& style) {
@@ -63,7 +57,7 @@ void write_requirement_lines(std::ostream& out, const Trace& trace, const TextSt
     width = std::min(kWidestIdColumn, std::max(width, requirement.requirement->id.size()));
   }
   for (const auto& requirement : trace.requirements) {
-    out << fmt::format("{:<{}}  {}  {}\n", requirement.requirement->id, width,
+    out << fmt::format("{:<{}}  {}  {}\n", terminal_text(requirement.requirement->id), width,
                        verdict(requirement, trace.results.has_value(), style),
                        stage_summary(requirement));
   }
@@ -76,7 +70,7 @@ std::string evidence_state(const Evidence& evidence, const Trace& trace) {
   }
   std::vector<std::string> names;
   for (std::size_t test : evidence.tests) {
-    names.push_back(trace.results->tests[test].display_name());
+    names.push_back(terminal_text(trace.results->tests[test].display_name()));
   }
   return names.empty() ? fmt::format("  {}", evidence_state_name(*evidence.state))
                        : fmt::format("  {}  {}", evidence_state_name(*evidence.state),
@@ -87,12 +81,12 @@ std::string evidence_state(const Evidence& evidence, const Trace& trace) {
 void write_requirement_detail(std::ostream& out, const RequirementTrace& requirement,
                               const Trace& trace) {
   const Requirement& declared = *requirement.requirement;
-  out << declared.id;
+  out << terminal_text(declared.id);
   if (declared.title) {
-    out << ": " << *declared.title;
+    out << ": " << terminal_text(*declared.title);
   }
   if (declared.type) {
-    out << fmt::format(" (type {})", *declared.type);
+    out << fmt::format(" (type {})", terminal_text(*declared.type));
   }
   out << '\n';
   for (Stage stage : kStages) {
@@ -103,8 +97,9 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
                          coverage.required ? "missing" : "none");
     }
     for (const auto& evidence : coverage.evidence) {
-      out << fmt::format("  {:<4}  {}  {}:{}{}\n", stage_name(stage), need, evidence.path,
-                         evidence.line, evidence_state(evidence, trace));
+      out << fmt::format("  {:<4}  {}  {}:{}{}\n", stage_name(stage), need,
+                         terminal_text(evidence.path), evidence.line,
+                         evidence_state(evidence, trace));
     }
   }
 }
@@ -112,18 +107,20 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
 // As compilers print them, "path:line:column: error: message", so that editors and CI
 // annotate the place.
 void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
-  out << fmt::format("{}: {} ", style.place(finding_place(finding, true)), style.error("error:"));
+  out << fmt::format("{}: {} ", style.place(terminal_text(finding_place(finding, true))),
+                     style.error("error:"));
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
-    out << fmt::format("{}: {} {}\n", *finding.requirement_id, finding.message,
-                       missing_stage_hint(*finding.requirement_id, *finding.stage));
+    out << fmt::format("{}: {} {}\n", terminal_text(*finding.requirement_id),
+                       terminal_text(finding.message),
+                       terminal_text(missing_stage_hint(*finding.requirement_id, *finding.stage)));
   } else {
-    out << finding.message << '\n';
+    out << terminal_text(finding.message) << '\n';
   }
 }
 
 void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyle& style) {
-  out << fmt::format("{}: {} {}: {}\n", style.place(skipped.path), style.warning("warning:"),
-                     skipped.what(), skipped.reason);
+  out << fmt::format("{}: {} {}: {}\n", style.place(terminal_text(skipped.path)),
+                     style.warning("warning:"), skipped.what(), terminal_text(skipped.reason));
 }
 
 // What the results files held that a reader should know: test cases they disagree on, and
@@ -134,13 +131,17 @@ void write_results_warnings(std::ostream& out, const TraceResults& results,
     out << fmt::format(
         "{}: {} passed in one results file and failed in another; counted as "
         "failed\n",
-        style.place(name), style.warning("warning:"));
+        style.place(terminal_text(name)), style.warning("warning:"));
   }
   for (const auto& ambiguous : results.ambiguous) {
     const TestCase& test = results.tests[ambiguous.test];
+    std::vector<std::string> candidates;
+    for (const auto& candidate : ambiguous.candidates) {
+      candidates.push_back(terminal_text(candidate));
+    }
     out << fmt::format("{}: {} test {}: its file may be any of {}; linked to no tag\n",
-                       style.place(test.file), style.warning("warning:"), test.display_name(),
-                       fmt::join(ambiguous.candidates, ", "));
+                       style.place(terminal_text(test.file)), style.warning("warning:"),
+                       terminal_text(test.display_name()), fmt::join(candidates, ", "));
   }
 }
 
@@ -152,8 +153,9 @@ std::string results_line(const Report& report) {
   }
   const ReportTotals totals = report.totals();
   return fmt::format(
-      "; {} verified, {} failed, {} unverified; {}, {}, {} linked to no tag", totals.verified,
-      totals.failed, totals.unverified, counted(results->files, "results file"),
+      "; {} verified, {} failed, {} unverified; {}, {}, {} linked to no tag",
+      totals.in_state(RequirementState::kVerified), totals.in_state(RequirementState::kFailed),
+      totals.in_state(RequirementState::kUnverified), counted(results->files, "results file"),
       counted(results->tests.size(), "test case"), results->tests.size() - results->linked_count());
 }
 
@@ -170,12 +172,8 @@ std::string summary_line(const Report& report) {
   }
   if (request.kind == ReportKind::kTrace && trace.requirements.size() == 1) {
     const auto& requirement = trace.requirements[0];
-    const auto state = requirement.covered() ? requirement.state() : std::nullopt;
-    return fmt::format("{}: {}, {}", requirement.requirement->id,
-                       state                 ? stage_state_name(*state)
-                       : totals.covered == 1 ? "covered"
-                                             : "missing",
-                       tail);
+    return fmt::format("{}: {}, {}", terminal_text(requirement.requirement->id),
+                       requirement_state_name(requirement_state(requirement)), tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
   return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"), in_scope,
@@ -189,16 +187,17 @@ void write_gate_lines(std::ostream& out, const Report& report, const TextStyle& 
     return;
   }
   for (const Finding& finding : report.gate->fixed) {
-    out << fmt::format("{}: {} {}\n", style.place(finding_place(finding, true)),
-                       style.good("fixed:"), finding.message);
+    out << fmt::format("{}: {} {}\n", style.place(terminal_text(finding_place(finding, true))),
+                       style.good("fixed:"), terminal_text(finding.message));
   }
   if (!report.request.baseline.empty()) {
-    out << fmt::format("baseline {}: {} still there, {} fixed\n", report.request.baseline,
+    out << fmt::format("baseline {}: {} still there, {} fixed\n",
+                       terminal_text(report.request.baseline),
                        counted(report.gate->known, "finding"), report.gate->fixed.size());
   }
   if (report.request.changed_since) {
     out << fmt::format("changed since {}: {} about unchanged files left out\n",
-                       *report.request.changed_since,
+                       terminal_text(*report.request.changed_since),
                        counted(report.gate->outside_change, "finding"));
   }
 }
@@ -225,7 +224,7 @@ void write_text_report(std::ostream& out, const Report& report) {
   }
   write_gate_lines(out, report, style);
   for (const auto& note : report.trace.notes) {
-    out << fmt::format("{} {}\n", style.note("note:"), note);
+    out << fmt::format("{} {}\n", style.note("note:"), terminal_text(note));
   }
   out << summary_line(report) << results_line(report) << '\n';
 }

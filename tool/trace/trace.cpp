@@ -163,6 +163,10 @@ std::size_t TraceResults::linked_count() const {
   return static_cast<std::size_t>(std::count(linked.begin(), linked.end(), true));
 }
 
+std::optional<std::size_t> id_column(const Requirement& requirement) {
+  return requirement.column == 0 ? std::nullopt : std::optional<std::size_t>(requirement.column);
+}
+
 std::string finding_place(const Finding& finding, bool with_column) {
   std::string place = finding.path.value_or(std::string(kManifestName));
   if (finding.line) {
@@ -212,7 +216,8 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
       if (coverage.required && coverage.evidence.empty()) {
         trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
                                   std::string(kManifestName), requirement.requirement->line,
-                                  std::nullopt, missing_stage_message(stage)});
+                                  id_column(*requirement.requirement),
+                                  missing_stage_message(stage)});
       }
     }
   }

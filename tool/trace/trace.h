@@ -90,7 +90,8 @@ struct Finding {
   // missing stage, quillmark.toml at the line of the requirement's id.
   std::optional<std::string> path;
   std::optional<std::size_t> line;
-  // 1-based, in characters, where a tag starts.
+  // 1-based, in characters, where a tag starts, or for a finding about a requirement itself
+  // where the value of its `id` does.
   std::optional<std::size_t> column;
   std::string message;
 };
@@ -105,6 +106,10 @@ std::string malformed_tag_message(const MalformedTag& malformed);
 std::string missing_stage_message(Stage stage);
 // and the way out of a missing stage: "(add a [impl->REQ-A-001] tag in a comment of ...)".
 std::string missing_stage_hint(std::string_view id, Stage stage);
+
+// The column of a requirement's `id` value, for the findings about it; nothing when unknown
+// (a requirement rebuilt from a report).
+std::optional<std::size_t> id_column(const Requirement& requirement);
 
 // Where a finding is, as editors read it: "path:line", with ":column" too when asked and
 // known; quillmark.toml for a finding without a path.

@@ -74,7 +74,7 @@ Finding unverified_stage(const RequirementTrace& requirement, Stage stage) {
           stage,
           std::string(kManifestName),
           requirement.requirement->line,
-          std::nullopt,
+          id_column(*requirement.requirement),
           fmt::format("{}: no passing {} test: of its {} evidence, {} skipped, {} in no test "
                       "case of the results",
                       requirement.requirement->id, stage_name(stage),

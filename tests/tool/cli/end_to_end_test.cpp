@@ -193,6 +193,10 @@ TEST_F(EndToEnd, ManifestErrorsNameTheFaultOnStandardError) {
       {"[scan]\nroots = [\"nowhere\"]\n",
        "error: manifest_error: quillmark.toml:2:10: scan root \"nowhere\" does not exist (create "
        "it or remove it from roots)\n"},
+      // A checkout's value quoted in the message cannot clear the terminal or retitle it.
+      {"[[requirements]]\nid = \"A\\u001b[2J\\u001b]0;x\\u0007\"\nrequired_stages = []\n",
+       "error: manifest_error: quillmark.toml:2:6: requirement id \"A\\x1b[2J\\x1b]0;x\\x07\" may "
+       "only hold letters, digits, '-', '_' and '.'\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.manifest);
@@ -250,7 +254,7 @@ TEST_F(EndToEnd, TypeFilterJudgesOnlyThatType) {
   EXPECT_EQ("NFR", other["requirements"][0]["type"]);
   EXPECT_EQ(json::parse(R"([{"code": "missing_stage", "requirementId": "REQ-NFR-LATENCY",
                             "stage": "impl", "path": "quillmark.toml", "line": 11,
-                            "message": "missing impl evidence"}])"),
+                            "column": 6, "message": "missing impl evidence"}])"),
             other["findings"]);
 }
 
@@ -260,7 +264,8 @@ TEST_F(EndToEnd, GroupFilterReportsItsScope) {
   EXPECT_EQ(json::array(), report["findings"]);
   EXPECT_EQ(2U, report["requirements"].size());
   EXPECT_EQ(json::parse(R"({"requirementCount": 2, "coveredCount": 2, "findingCount": 0,
-                            "filesScanned": 1})"),
+                            "filesScanned": 1, "statusCounts": {"covered": 2, "missing": 0,
+                            "verified": 0, "failed": 0, "unverified": 0}})"),
             report["summary"]);
   EXPECT_TRUE(report["summary"]["requirementCount"].is_number_integer());
   EXPECT_EQ(json::parse(R"({"groups": ["phase-1"], "ids": [], "type": null, "missing": null,
@@ -352,6 +357,20 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
       {{"check", "--group"},
        "error: invalid argument: --group: 1 required NAME missing; run \"quillmark --help\" for "
        "usage\n"},
+      // A link that runs a script on a reader's click, one a browser reads as such once it
+      // drops the blanks and the tab, and one that opens a page of its own.
+      {{"check", "--format", "html", "--link-base", "javascript:alert(1)//"},
+       "error: invalid argument: --link-base \"javascript:alert(1)//\" is neither an http or "
+       "https address nor a relative path (as in --link-base https://host/org/repo/blob/COMMIT/ "
+       "or --link-base ../src/)\n"},
+      {{"check", "--format", "html", "--link-base", "  java\tscript:alert(1)//"},
+       "error: invalid argument: --link-base \"  java\\tscript:alert(1)//\" is neither an http "
+       "or https address nor a relative path (as in --link-base "
+       "https://host/org/repo/blob/COMMIT/ or --link-base ../src/)\n"},
+      {{"check", "--format", "html", "--link-base", "data:text/html,<script>alert(1)</script>"},
+       "error: invalid argument: --link-base \"data:text/html,<script>alert(1)</script>\" is "
+       "neither an http or https address nor a relative path (as in --link-base "
+       "https://host/org/repo/blob/COMMIT/ or --link-base ../src/)\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.message);
@@ -370,7 +389,7 @@ TEST_F(EndToEnd, TextReportShowsCoverageAndPointsAtWhatToFix) {
       "REQ-A-001  covered  impl:1\n"
       "REQ-B-001  covered  impl:1\n"
       "REQ-C-001  missing  impl:0\n"
-      "quillmark.toml:10: error: REQ-C-001: missing impl evidence (add a [impl->REQ-C-001] tag "
+      "quillmark.toml:10:6: error: REQ-C-001: missing impl evidence (add a [impl->REQ-C-001] tag "
       "in a comment of the code that implements it)\n"
       "src/extra.rs:1:4: error: tag [impl->REQ-Z-9] names an undeclared requirement\n"
       "src/extra.rs:1:20: error: malformed tag \"[unit -> later]\": no blanks are allowed "
@@ -393,6 +412,9 @@ TEST_F(EndToEnd, HtmlEvidenceLinksAreRelativeOrUnderTheLinkBase) {
       run({"check", "--format", "html", "--link-base", "https://host/org/repo/blob/abc/"});
   EXPECT_NE(std::string::npos,
             linked.out.find("<a href=\"https://host/org/repo/blob/abc/src/done.rs#L4\">"));
+  const auto beside = run({"check", "--format", "html", "--link-base", "../browse/"});
+  EXPECT_EQ(0, beside.exit_code) << beside.err;
+  EXPECT_NE(std::string::npos, beside.out.find("<a href=\"../browse/src/done.rs#L4\">"));
 }
 
 TEST_F(EndToEnd, TraceTextListsEachPieceOfEvidence) {

@@ -242,7 +242,7 @@ TEST_F(Results, TextReportShowsStatesAndWhatWasRead) {
       "REQ-A  verified    unit:2 verified\n"
       "REQ-B  failed      unit:1 failed\n"
       "tests/calc_test.cpp:7: error: unit evidence of REQ-B: test \"c.subtracts\" failed: no\n"
-      "2 requirements, 2 covered, 1 finding, 1 file scanned; 1 verified, 1 failed, 0 "
+      "2 requirements, 1 covered, 1 finding, 1 file scanned; 1 verified, 1 failed, 0 "
       "unverified; 1 results file, 3 test cases, 1 linked to no tag\n",
       check.out);
   const auto trace = run({"trace", "REQ-A", "--results", "results.xml"});

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "tool/trace/trace.h"
+
+namespace tool {
+
+// What every report form says of one requirement, in one word. Each requirement has exactly
+// one, so that figures by state add up to the requirements in scope.
+enum class RequirementState { kCovered, kMissing, kVerified, kFailed, kUnverified };
+
+// In the order the reports list them.
+inline constexpr std::array kRequirementStates = {
+    RequirementState::kCovered, RequirementState::kMissing, RequirementState::kVerified,
+    RequirementState::kFailed, RequirementState::kUnverified};
+
+// Figures by state are arrays indexed by the state's value.
+static_assert([] {
+  for (std::size_t i = 0; i < kRequirementStates.size(); ++i) {
+    if (static_cast<std::size_t>(kRequirementStates[i]) != i) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+// kFailed when a test that carries its evidence failed, whatever else it lacks (a failing
+// test is the first thing to fix); else kMissing when a required stage has no evidence; else,
+// with test results and a judged stage, kUnverified when a required unit or int stage has no
+// passing test, kVerified when none failed and every required one passed; else kCovered.
+RequirementState requirement_state(const RequirementTrace& requirement);
+
+// "covered", "missing", "verified", "failed" or "unverified".
+std::string_view requirement_state_name(RequirementState state);
+
+// Covered and verified requirements are those no finding is about: the others are not
+// counted as covered in any form.
+constexpr bool counts_as_covered(RequirementState state) {
+  return state == RequirementState::kCovered || state == RequirementState::kVerified;
+}
+
+}  // namespace tool
