@@ -124,7 +124,11 @@ std::string class_name(const TestCase& test) {
   if (const auto googletest = googletest_name(test)) {
     return googletest->suite;
   }
+  // doctest's classname is the file's path.
   const std::string_view classname = test.classname;
+  if (classname.find_first_of("/\\") != std::string_view::npos) {
+    return {};
+  }
   const std::string_view last = classname.substr(classname.rfind('.') + 1);
   return is_identifier(last) ? std::string(last) : std::string();
 }

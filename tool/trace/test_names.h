@@ -40,7 +40,7 @@ std::vector<std::string_view> section_path(std::string_view name);
 
 // The class or fixture whose body is shared by its test cases: GoogleTest's suite, else the
 // last part of a dotted classname ("tests.test_ops.TestOps", "com.acme.StackTest"); empty
-// when it is not a name a class could have.
+// when it is not a name a class could have, or a path (doctest's).
 std::string class_name(const TestCase& test);
 
 }  // namespace tool
