@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "tool/scan/read_file.h"
-#include "tool/trace/test_names.h"
 #include "tool/trace/test_sites.h"
 
 namespace tool {
@@ -13,11 +11,6 @@ namespace {
 
 bool judged(Stage stage) {
   return stage == Stage::kUnit || stage == Stage::kInt;
-}
-
-bool has_judged_tag(const FileScan& file) {
-  return std::any_of(file.tags.begin(), file.tags.end(),
-                     [](const Tag& tag) { return judged(tag.stage); });
 }
 
 // The test cases defined at one line, and the block their definition opens.
@@ -29,16 +22,11 @@ struct Definition {
   bool holds(std::size_t at) const { return block && block->first <= at && at <= block->last; }
 };
 
-struct ClassDefinition {
-  Block block;
-  std::vector<std::size_t> tests;
-};
-
 // The owners of the tags of one file, by the rules TestLinks states.
 class FileOwners {
  public:
   FileOwners(const CodeOutline& outline, const std::vector<TestSite>& sites,
-             std::vector<ClassDefinition> classes)
+             std::vector<ClassSite> classes)
       : outline_(outline), classes_(std::move(classes)) {
     for (const TestSite& site : sites) {
       if (definitions_.empty() || definitions_.back().line != site.line) {
@@ -79,7 +67,7 @@ class FileOwners {
   const CodeOutline& outline_;
   // Ascending by line.
   std::vector<Definition> definitions_;
-  std::vector<ClassDefinition> classes_;
+  std::vector<ClassSite> classes_;
 
   static TagOwners owned(const Definition& definition) { return {definition.tests, {}}; }
 
@@ -160,7 +148,7 @@ class FileOwners {
     }
     const Definition& before = *std::prev(after);
     const bool class_between =
-        std::any_of(classes_.begin(), classes_.end(), [&](const ClassDefinition& c) {
+        std::any_of(classes_.begin(), classes_.end(), [&](const ClassSite& c) {
           const bool holds_definition = c.block.first <= before.line && before.line <= c.block.last;
           const bool holds_line = c.block.first <= line && line <= c.block.last;
           return holds_definition != holds_line;
@@ -170,8 +158,8 @@ class FileOwners {
 
   // A class's tags before its first test case belong to every test case of it.
   TagOwners in_class(std::size_t line) const {
-    const ClassDefinition* found = nullptr;
-    for (const ClassDefinition& c : classes_) {
+    const ClassSite* found = nullptr;
+    for (const ClassSite& c : classes_) {
       if (c.block.first <= line && line <= c.block.last &&
           (found == nullptr || found->block.first < c.block.first)) {
         found = &c;
@@ -188,65 +176,28 @@ class FileOwners {
   }
 };
 
-std::vector<SourceFile> read_sources(const ScanResult& scan, const ExtensionMap& extensions,
-                                     const std::filesystem::path& project_root) {
-  std::vector<SourceFile> files;
-  std::string text;
-  for (const FileScan& file : scan.files) {
-    if (!has_judged_tag(file)) {
-      continue;
-    }
-    const auto slash = file.path.rfind('/');
-    const auto language =
-        extensions.language_for(std::string_view(file.path).substr(slash + 1));
-    // The scan read the file a moment ago; one that cannot be read again holds no definition.
-    if (!language || read_whole_file((project_root / file.path).string(), text)) {
-      continue;
-    }
-    files.push_back({file.path, CodeOutline(*language, text)});
-  }
-  return files;
-}
-
 }  // namespace
 
 TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
                      const ExtensionMap& extensions, const std::filesystem::path& project_root) {
-  const std::vector<SourceFile> files = read_sources(scan, extensions, project_root);
+  const SourceFiles files(scan, extensions, project_root);
   TestSites sites = place_tests(tests, files, scan, project_root);
   ambiguous_ = std::move(sites.ambiguous);
-  std::unordered_map<std::string, std::vector<std::size_t>> by_class;
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    if (auto name = class_name(tests[i]); !name.empty()) {
-      by_class[std::move(name)].push_back(i);
-    }
+  std::unordered_map<std::string_view, const FileScan*> scanned;
+  for (const FileScan& file : scan.files) {
+    scanned.emplace(file.path, &file);
   }
-  std::unordered_map<std::string_view, std::size_t> file_index;
   for (std::size_t f = 0; f < files.size(); ++f) {
-    file_index.emplace(files[f].path, f);
-  }
-  for (const FileScan& scanned : scan.files) {
-    const auto found = file_index.find(scanned.path);
-    if (found == file_index.end()) {
+    if (sites.tests[f].empty() && sites.classes[f].empty()) {
       continue;
     }
-    const std::size_t f = found->second;
-    std::vector<ClassDefinition> classes;
-    for (const ClassSite& site : sites.classes[f]) {
-      const auto block = files[f].outline.block_at(site.line);
-      if (!block) {
-        continue;
-      }
-      ClassDefinition& defined = classes.emplace_back(ClassDefinition{*block, {}});
-      for (std::size_t test : by_class[site.name]) {
-        if (sites.file_of[test] == f || sites.file_of[test] == files.size()) {
-          defined.tests.push_back(test);
-        }
-      }
+    const auto outline = files.outline(f);
+    if (!outline) {
+      continue;
     }
-    const FileOwners owners(files[f].outline, sites.tests[f], std::move(classes));
-    auto& lines = owners_[scanned.path];
-    for (const Tag& tag : scanned.tags) {
+    const FileOwners owners(*outline, sites.tests[f], std::move(sites.classes[f]));
+    auto& lines = owners_[files.path(f)];
+    for (const Tag& tag : scanned.at(files.path(f))->tags) {
       if (judged(tag.stage) && !lines.contains(tag.line)) {
         lines.emplace(tag.line, owners.at(tag.line));
       }

@@ -1,12 +1,16 @@
 #include "tool/trace/test_sites.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "tool/lex/lexing.h"
+#include "tool/scan/read_file.h"
 #include "tool/trace/test_names.h"
 
 namespace tool {
@@ -186,91 +190,93 @@ std::string_view class_defined(std::string_view line) {
   return {};
 }
 
+// A name's place: which name, by its number, and where it stands.
 struct Hit {
-  std::size_t file;
+  std::uint32_t name;
+  std::uint32_t file;
   std::size_t line;
-};
+  // The last line of the block the line opens, 0 for none; only for a section's outer parts.
+  std::size_t block_last = 0;
 
-// The lines where the names looked for stand in code, found in one pass over the files.
-struct NameHits {
-  std::unordered_map<std::string, std::vector<Hit>> googletest;
-  std::unordered_map<std::string_view, std::vector<Hit>> words;
-};
-
-NameHits find_names(const std::vector<SourceFile>& files,
-                    const std::unordered_set<std::string>& googletest_keys,
-                    const std::unordered_set<std::string_view>& words,
-                    const std::unordered_set<std::string>& class_names, TestSites& sites) {
-  NameHits hits;
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    const CodeOutline& outline = files[f].outline;
-    for (std::size_t line = 1; line <= outline.line_count(); ++line) {
-      if (outline.kind(line) != LineKind::kCode) {
-        continue;
-      }
-      const std::string_view code = outline.code_line(line);
-      if (!googletest_keys.empty()) {
-        if (auto key = googletest_definition(code); key && googletest_keys.contains(*key)) {
-          hits.googletest[*key].push_back({f, line});
-        }
-      }
-      if (!words.empty()) {
-        for_each_token(code, [&](std::string_view token) {
-          if (const auto found = words.find(token); found != words.end()) {
-            hits.words[*found].push_back({f, line});
-          }
-        });
-      }
-      if (const auto name = class_defined(code);
-          !name.empty() && class_names.contains(std::string(name))) {
-        sites.classes[f].push_back({line, std::string(name)});
-      }
-    }
+  friend bool operator<(const Hit& a, const Hit& b) {
+    return std::tie(a.name, a.file, a.line) < std::tie(b.name, b.file, b.line);
   }
-  return hits;
+};
+
+constexpr std::uint32_t kNoName = std::numeric_limits<std::uint32_t>::max();
+
+// Names numbered as they are first added.
+template <class Key>
+class Names {
+ public:
+  std::uint32_t add(Key key) {
+    return names_.emplace(std::move(key), static_cast<std::uint32_t>(names_.size()))
+        .first->second;
+  }
+
+  template <class Lookup>
+  std::uint32_t find(const Lookup& key) const {
+    const auto found = names_.find(key);
+    return found == names_.end() ? kNoName : found->second;
+  }
+
+  bool empty() const { return names_.empty(); }
+
+ private:
+  std::unordered_map<Key, std::uint32_t> names_;
+};
+
+// What a test case is looked for as, and in which file (files.size() for any).
+struct Lookup {
+  std::size_t test;
+  std::uint32_t file;
+  std::uint32_t googletest = kNoName;
+  std::uint32_t word = kNoName;
+  std::vector<std::uint32_t> sections;
+};
+
+// The lines where the names looked for stand in code, sorted.
+struct NameHits {
+  std::vector<Hit> googletest;
+  std::vector<Hit> words;
+};
+
+std::span<const Hit> hits_of(const std::vector<Hit>& hits, std::uint32_t name) {
+  if (name == kNoName) {
+    return {};
+  }
+  const auto begin = std::lower_bound(hits.begin(), hits.end(), Hit{name, 0, 0});
+  const auto end = std::lower_bound(begin, hits.end(), Hit{name + 1, 0, 0});
+  return {begin, end};
 }
 
-// Where a test case of the named file (or of any when `file` is files.size()) is defined
-// by a search of its names: the first form of its name that stands anywhere decides.
-std::vector<Hit> sites_of(const TestCase& test, std::size_t file, const NameHits& hits,
-                          const std::vector<SourceFile>& files) {
-  const auto in_file = [&](const std::vector<Hit>* found) {
+// Where the test case is defined by a search of its names: the first form of its name that
+// stands in its file (or in any) decides.
+std::vector<Hit> sites_of(const Lookup& lookup, const NameHits& hits, std::size_t file_count) {
+  const auto in_file = [&](std::span<const Hit> found) {
     std::vector<Hit> kept;
-    if (found != nullptr) {
-      std::copy_if(found->begin(), found->end(), std::back_inserter(kept),
-                   [&](const Hit& hit) { return file == files.size() || hit.file == file; });
-    }
+    std::copy_if(found.begin(), found.end(), std::back_inserter(kept),
+                 [&](const Hit& hit) { return lookup.file == file_count || hit.file == lookup.file; });
     return kept;
   };
-  const auto word_hits = [&](std::string_view word) {
-    const auto found = hits.words.find(word);
-    return in_file(found == hits.words.end() ? nullptr : &found->second);
-  };
-  if (const auto googletest = googletest_name(test)) {
-    const auto found = hits.googletest.find(googletest->key());
-    auto kept = in_file(found == hits.googletest.end() ? nullptr : &found->second);
-    if (!kept.empty()) {
-      return kept;
-    }
+  if (auto kept = in_file(hits_of(hits.googletest, lookup.googletest)); !kept.empty()) {
+    return kept;
   }
-  if (auto kept = word_hits(source_name(test.name)); !kept.empty()) {
+  if (auto kept = in_file(hits_of(hits.words, lookup.word)); !kept.empty()) {
     return kept;
   }
   // A section runs inside its test case: each part of the path within the block of the part
   // before it.
-  const auto path = section_path(test.name);
-  if (path.empty()) {
+  if (lookup.sections.empty()) {
     return {};
   }
-  std::vector<Hit> placed = word_hits(path.front());
+  std::vector<Hit> placed = in_file(hits_of(hits.words, lookup.sections.front()));
   std::vector<Hit> outer = placed;
-  for (std::size_t part = 1; part < path.size() && !outer.empty(); ++part) {
+  for (std::size_t part = 1; part < lookup.sections.size() && !outer.empty(); ++part) {
     std::vector<Hit> inner;
-    for (const Hit& hit : word_hits(path[part])) {
+    for (const Hit& hit : in_file(hits_of(hits.words, lookup.sections[part]))) {
       const bool inside = std::any_of(outer.begin(), outer.end(), [&](const Hit& around) {
-        const auto block = files[around.file].outline.block_at(around.line);
-        return around.file == hit.file && block && around.line < hit.line &&
-               hit.line <= block->last;
+        return around.file == hit.file && around.line < hit.line && hit.line <= around.block_last;
       });
       if (inside) {
         inner.push_back(hit);
@@ -284,28 +290,49 @@ std::vector<Hit> sites_of(const TestCase& test, std::size_t file, const NameHits
 
 }  // namespace
 
-TestSites place_tests(const std::vector<TestCase>& tests, const std::vector<SourceFile>& files,
+SourceFiles::SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
+                         const std::filesystem::path& project_root)
+    : project_root_(project_root) {
+  for (const FileScan& file : scan.files) {
+    const bool judged = std::any_of(file.tags.begin(), file.tags.end(), [](const Tag& tag) {
+      return tag.stage == Stage::kUnit || tag.stage == Stage::kInt;
+    });
+    const auto slash = file.path.rfind('/');
+    const auto language = extensions.language_for(std::string_view(file.path).substr(slash + 1));
+    if (judged && language) {
+      files_.push_back({file.path, *language});
+    }
+  }
+}
+
+std::optional<CodeOutline> SourceFiles::outline(std::size_t file) const {
+  std::string text;
+  if (read_whole_file((project_root_ / files_[file].path).string(), text)) {
+    return std::nullopt;
+  }
+  return CodeOutline(files_[file].language, text);
+}
+
+TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& files,
                       const ScanResult& scan, const std::filesystem::path& project_root) {
   TestSites sites;
   sites.tests.resize(files.size());
   sites.classes.resize(files.size());
-  sites.file_of.assign(tests.size(), files.size());
-  std::unordered_map<std::string_view, std::size_t> file_index;
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    file_index.emplace(files[f].path, f);
+  const auto file_count = static_cast<std::uint32_t>(files.size());
+  std::unordered_map<std::string_view, std::uint32_t> file_index;
+  for (std::uint32_t f = 0; f < file_count; ++f) {
+    file_index.emplace(files.path(f), f);
   }
   FileMatcher matcher(scan, project_root);
-  // Test cases to look for by name, each with the file it is to be found in.
-  std::vector<std::pair<std::size_t, std::size_t>> searches;
-  std::unordered_set<std::string> googletest_keys;
-  std::unordered_set<std::string_view> words;
-  std::unordered_set<std::string> class_names;
+  std::vector<Lookup> lookups;
+  Names<std::string> googletest_names;
+  Names<std::string_view> words;
+  // The words that open a block a later part of a section path stands in.
+  std::vector<bool> outer_part;
+  std::unordered_map<std::string, std::vector<std::size_t>> class_tests;
+  std::vector<std::uint32_t> file_of(tests.size(), file_count);
   for (std::size_t i = 0; i < tests.size(); ++i) {
     const TestCase& test = tests[i];
-    if (auto name = class_name(test); !name.empty()) {
-      class_names.insert(std::move(name));
-    }
-    std::size_t file = files.size();
     if (!test.file.empty()) {
       const FileMatcher::Match& match = matcher.match(test.file);
       if (!match.candidates.empty()) {
@@ -315,28 +342,79 @@ TestSites place_tests(const std::vector<TestCase>& tests, const std::vector<Sour
       if (found == file_index.end()) {
         continue;
       }
-      file = sites.file_of[i] = found->second;
+      file_of[i] = found->second;
       if (test.line != 0) {
-        sites.tests[file].push_back({test.line, i});
-        continue;
+        sites.tests[found->second].push_back({test.line, i});
       }
     }
-    if (test.name.empty()) {
+    if (auto name = class_name(test); !name.empty()) {
+      class_tests[std::move(name)].push_back(i);
+    }
+    if (test.name.empty() || (file_of[i] != file_count && test.line != 0)) {
       continue;
     }
-    searches.emplace_back(i, file);
+    Lookup& lookup = lookups.emplace_back(Lookup{i, file_of[i], kNoName, kNoName, {}});
     if (const auto googletest = googletest_name(test)) {
-      googletest_keys.insert(googletest->key());
+      lookup.googletest = googletest_names.add(googletest->key());
     }
-    words.insert(source_name(test.name));
-    for (std::string_view part : section_path(test.name)) {
-      words.insert(part);
+    lookup.word = words.add(source_name(test.name));
+    const auto path = section_path(test.name);
+    for (std::size_t part = 0; part < path.size(); ++part) {
+      lookup.sections.push_back(words.add(path[part]));
+      outer_part.resize(std::max<std::size_t>(outer_part.size(), lookup.sections.back() + 1));
+      outer_part[lookup.sections.back()] =
+          outer_part[lookup.sections.back()] || part + 1 < path.size();
     }
   }
-  const NameHits hits = find_names(files, googletest_keys, words, class_names, sites);
-  for (const auto& [test, file] : searches) {
-    for (const Hit& hit : sites_of(tests[test], file, hits, files)) {
-      sites.tests[hit.file].push_back({hit.line, test});
+
+  NameHits hits;
+  for (std::uint32_t f = 0; f < file_count; ++f) {
+    if (lookups.empty() && class_tests.empty()) {
+      break;
+    }
+    const auto outline = files.outline(f);
+    if (!outline) {
+      continue;
+    }
+    for (std::size_t line = 1; line <= outline->line_count(); ++line) {
+      if (outline->kind(line) != LineKind::kCode) {
+        continue;
+      }
+      const std::string_view code = outline->code_line(line);
+      if (!googletest_names.empty()) {
+        if (const auto key = googletest_definition(code)) {
+          if (const auto name = googletest_names.find(*key); name != kNoName) {
+            hits.googletest.push_back({name, f, line});
+          }
+        }
+      }
+      if (!words.empty()) {
+        for_each_token(code, [&](std::string_view token) {
+          if (const auto name = words.find(token); name != kNoName) {
+            const bool outer = name < outer_part.size() && outer_part[name];
+            const auto block = outer ? outline->block_at(line) : std::nullopt;
+            hits.words.push_back({name, f, line, block ? block->last : 0});
+          }
+        });
+      }
+      if (const auto name = class_defined(code); !name.empty()) {
+        const auto found = class_tests.find(std::string(name));
+        const auto block = found != class_tests.end() ? outline->block_at(line) : std::nullopt;
+        if (block) {
+          ClassSite& site = sites.classes[f].emplace_back(ClassSite{*block, {}});
+          std::copy_if(found->second.begin(), found->second.end(), std::back_inserter(site.tests),
+                       [&](std::size_t test) {
+                         return file_of[test] == f || file_of[test] == file_count;
+                       });
+        }
+      }
+    }
+  }
+  std::sort(hits.googletest.begin(), hits.googletest.end());
+  std::sort(hits.words.begin(), hits.words.end());
+  for (const Lookup& lookup : lookups) {
+    for (const Hit& hit : sites_of(lookup, hits, file_count)) {
+      sites.tests[hit.file].push_back({hit.line, lookup.test});
     }
   }
   for (auto& placed : sites.tests) {

@@ -2,21 +2,42 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tool/lex/code_outline.h"
+#include "tool/manifest/extensions.h"
 #include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
 namespace tool {
 
-// A tagged file of the project, read again to find where test cases are defined in it.
-struct SourceFile {
+// The files of a scan that hold unit or int tags, to be read again where test cases are
+// defined in them.
+class SourceFiles {
+ public:
+  SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
+              const std::filesystem::path& project_root);
+
+  std::size_t size() const { return files_.size(); }
+
   // Project-relative with '/'.
-  std::string path;
-  CodeOutline outline;
+  const std::string& path(std::size_t file) const { return files_[file].path; }
+
+  // The file read again, as its language says; nothing when it cannot be: the scan read it
+  // a moment ago, and a file that cannot be read again holds no definition.
+  std::optional<CodeOutline> outline(std::size_t file) const;
+
+ private:
+  struct File {
+    std::string path;
+    Language language;
+  };
+
+  std::vector<File> files_;
+  std::filesystem::path project_root_;
 };
 
 // A line where a test case is defined.
@@ -28,11 +49,12 @@ struct TestSite {
   friend auto operator<=>(const TestSite&, const TestSite&) = default;
 };
 
-// A line where a class or fixture that results name is defined: "class TestOps:",
-// "class CalcTest : public testing::Test {".
+// A class or fixture that results name, "class TestOps:", "class CalcTest : public
+// testing::Test {", with the block it opens.
 struct ClassSite {
-  std::size_t line = 0;
-  std::string name;
+  Block block;
+  // The test cases of that class in the results that may be defined in its file, ascending.
+  std::vector<std::size_t> tests;
 };
 
 // Where the test cases of a run are defined in the source files.
@@ -42,9 +64,6 @@ struct TestSites {
   std::vector<std::vector<ClassSite>> classes;
   // Test cases whose reported file could be two or more of the project's.
   std::vector<AmbiguousTest> ambiguous;
-  // For each test case, the source file its report names, or files.size() when it names
-  // none of them.
-  std::vector<std::size_t> file_of;
 };
 
 // Places each test case. One whose report gives its file and line is defined there; one
@@ -56,7 +75,8 @@ struct TestSites {
 // The report's path may be absolute or relative to another directory: it is matched to the
 // scan's files by the longest common run of trailing names, and a tie places the test case
 // nowhere and is noted.
-TestSites place_tests(const std::vector<TestCase>& tests, const std::vector<SourceFile>& files,
+// Classes are found where their names stand after "class" or "struct". Each file is read once.
+TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& files,
                       const ScanResult& scan, const std::filesystem::path& project_root);
 
 }  // namespace tool
