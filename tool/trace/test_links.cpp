@@ -188,14 +188,14 @@ TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
     scanned.emplace(file.path, &file);
   }
   for (std::size_t f = 0; f < files.size(); ++f) {
-    if (sites.tests[f].empty() && sites.classes[f].empty()) {
+    if (sites.tests[f].empty() && sites.class_tests.empty()) {
       continue;
     }
     const auto outline = files.outline(f);
     if (!outline) {
       continue;
     }
-    const FileOwners owners(*outline, sites.tests[f], std::move(sites.classes[f]));
+    const FileOwners owners(*outline, sites.tests[f], find_classes(*outline, f, sites));
     auto& lines = owners_[files.path(f)];
     for (const Tag& tag : scanned.at(files.path(f))->tags) {
       if (judged(tag.stage) && !lines.contains(tag.line)) {

@@ -54,24 +54,28 @@ std::string_view identifier_at(std::string_view text, std::size_t at) {
 // "[Instance/]Suite[/Index].Name[/Param]" or "Suite.Name<Type>": an instance prefix and a typed
 // suite's index are dropped from the suite, a parameter or a type from the name.
 std::optional<GoogleTestName> googletest_name(const TestCase& test) {
+  std::string_view name = test.name;
+  std::string_view suite = test.classname;
   // CTest writes the whole name as both; GoogleTest's own XML splits it.
-  const bool whole_name = test.name.find('.') != std::string::npos || test.classname.empty() ||
-                          test.classname == test.name;
-  const std::string whole = whole_name ? test.name : test.classname + '.' + test.name;
-  const std::size_t dot = whole.find('.');
-  if (dot == std::string::npos) {
-    return std::nullopt;
+  if (name.find('.') != std::string_view::npos || suite.empty() || suite == name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+      return std::nullopt;
+    }
+    suite = name.substr(0, dot);
+    name = name.substr(dot + 1);
   }
-  auto suite_parts = split(std::string_view(whole).substr(0, dot), '/');
-  while (suite_parts.size() > 1 && is_number(suite_parts.back())) {
-    suite_parts.pop_back();
+  for (auto slash = suite.rfind('/');
+       slash != std::string_view::npos && is_number(suite.substr(slash + 1));
+       slash = suite.rfind('/')) {
+    suite = suite.substr(0, slash);
   }
-  std::string_view name = std::string_view(whole).substr(dot + 1);
+  suite = suite.substr(suite.rfind('/') + 1);
   name = name.substr(0, std::min(name.find('/'), name.find('<')));
-  if (!is_identifier(suite_parts.back()) || !is_identifier(name)) {
+  if (!is_identifier(suite) || !is_identifier(name)) {
     return std::nullopt;
   }
-  return GoogleTestName{std::string(suite_parts.back()), std::string(name)};
+  return GoogleTestName{std::string(suite), std::string(name)};
 }
 
 std::optional<std::string> googletest_definition(std::string_view line) {

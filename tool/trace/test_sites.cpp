@@ -226,13 +226,46 @@ class Names {
   std::unordered_map<Key, std::uint32_t> names_;
 };
 
-// What a test case is looked for as, and in which file (files.size() for any).
+// A test case to look for by its names, in one file (files.size() for any).
 struct Lookup {
   std::size_t test;
   std::uint32_t file;
-  std::uint32_t googletest = kNoName;
-  std::uint32_t word = kNoName;
-  std::vector<std::uint32_t> sections;
+  // "Suite.Name", when the test case has a GoogleTest name.
+  std::optional<std::string> googletest_key;
+};
+
+// The names a round of the search looks for, each numbered, and each lookup's numbers.
+struct Search {
+  Names<std::string> googletest;
+  Names<std::string_view> words;
+  // The words that open a block a later part of a section path stands in.
+  std::vector<bool> outer_part;
+
+  struct Numbers {
+    std::uint32_t googletest = kNoName;
+    std::uint32_t word = kNoName;
+    std::vector<std::uint32_t> sections;
+  };
+
+  std::vector<Numbers> numbers;
+
+  // Round one looks for a GoogleTest name where there is one, else for the name and its
+  // sections; round two for the rest, where the GoogleTest name stood nowhere.
+  void add(const Lookup& lookup, const TestCase& test, bool by_googletest_name) {
+    Numbers& added = numbers.emplace_back();
+    if (by_googletest_name) {
+      added.googletest = googletest.add(*lookup.googletest_key);
+      return;
+    }
+    added.word = words.add(source_name(test.name));
+    const auto path = section_path(test.name);
+    for (std::size_t part = 0; part < path.size(); ++part) {
+      const std::uint32_t number = words.add(path[part]);
+      added.sections.push_back(number);
+      outer_part.resize(std::max<std::size_t>(outer_part.size(), number + 1));
+      outer_part[number] = outer_part[number] || part + 1 < path.size();
+    }
+  }
 };
 
 // The lines where the names looked for stand in code, sorted.
@@ -250,31 +283,32 @@ std::span<const Hit> hits_of(const std::vector<Hit>& hits, std::uint32_t name) {
   return {begin, end};
 }
 
-// Where the test case is defined by a search of its names: the first form of its name that
-// stands in its file (or in any) decides.
-std::vector<Hit> sites_of(const Lookup& lookup, const NameHits& hits, std::size_t file_count) {
+// Where the test case is defined by the names a round looks for: the first form of its name
+// that stands in its file (or in any) decides.
+std::vector<Hit> sites_of(const Lookup& lookup, const Search::Numbers& numbers,
+                          const NameHits& hits, std::size_t file_count) {
   const auto in_file = [&](std::span<const Hit> found) {
     std::vector<Hit> kept;
     std::copy_if(found.begin(), found.end(), std::back_inserter(kept),
                  [&](const Hit& hit) { return lookup.file == file_count || hit.file == lookup.file; });
     return kept;
   };
-  if (auto kept = in_file(hits_of(hits.googletest, lookup.googletest)); !kept.empty()) {
+  if (auto kept = in_file(hits_of(hits.googletest, numbers.googletest)); !kept.empty()) {
     return kept;
   }
-  if (auto kept = in_file(hits_of(hits.words, lookup.word)); !kept.empty()) {
+  if (auto kept = in_file(hits_of(hits.words, numbers.word)); !kept.empty()) {
     return kept;
   }
   // A section runs inside its test case: each part of the path within the block of the part
   // before it.
-  if (lookup.sections.empty()) {
+  if (numbers.sections.empty()) {
     return {};
   }
-  std::vector<Hit> placed = in_file(hits_of(hits.words, lookup.sections.front()));
+  std::vector<Hit> placed = in_file(hits_of(hits.words, numbers.sections.front()));
   std::vector<Hit> outer = placed;
-  for (std::size_t part = 1; part < lookup.sections.size() && !outer.empty(); ++part) {
+  for (std::size_t part = 1; part < numbers.sections.size() && !outer.empty(); ++part) {
     std::vector<Hit> inner;
-    for (const Hit& hit : in_file(hits_of(hits.words, lookup.sections[part]))) {
+    for (const Hit& hit : in_file(hits_of(hits.words, numbers.sections[part]))) {
       const bool inside = std::any_of(outer.begin(), outer.end(), [&](const Hit& around) {
         return around.file == hit.file && around.line < hit.line && hit.line <= around.block_last;
       });
@@ -286,6 +320,69 @@ std::vector<Hit> sites_of(const Lookup& lookup, const NameHits& hits, std::size_
     outer = std::move(inner);
   }
   return placed;
+}
+
+// One pass over the files: the lines where the names of `search` stand in code.
+NameHits find_names(const SourceFiles& files, const Search& search) {
+  NameHits hits;
+  for (std::uint32_t f = 0; f < files.size(); ++f) {
+    const auto outline = files.outline(f);
+    if (!outline) {
+      continue;
+    }
+    for (std::size_t line = 1; line <= outline->line_count(); ++line) {
+      if (outline->kind(line) != LineKind::kCode) {
+        continue;
+      }
+      const std::string_view code = outline->code_line(line);
+      if (!search.googletest.empty()) {
+        if (const auto key = googletest_definition(code)) {
+          if (const auto name = search.googletest.find(*key); name != kNoName) {
+            hits.googletest.push_back({name, f, line});
+          }
+        }
+      }
+      if (!search.words.empty()) {
+        for_each_token(code, [&](std::string_view token) {
+          if (const auto name = search.words.find(token); name != kNoName) {
+            const bool outer = name < search.outer_part.size() && search.outer_part[name];
+            const auto block = outer ? outline->block_at(line) : std::nullopt;
+            hits.words.push_back({name, f, line, block ? block->last : 0});
+          }
+        });
+      }
+    }
+  }
+  std::sort(hits.googletest.begin(), hits.googletest.end());
+  std::sort(hits.words.begin(), hits.words.end());
+  return hits;
+}
+
+// Places the test cases that their reports place nowhere by their names. A second round,
+// and a second pass over the files, only for those whose GoogleTest name stands nowhere.
+void place_by_name(std::vector<Lookup> lookups, const std::vector<TestCase>& tests,
+                   const SourceFiles& files, TestSites& sites) {
+  for (const bool first_round : {true, false}) {
+    Search search;
+    for (const Lookup& lookup : lookups) {
+      search.add(lookup, tests[lookup.test], first_round && lookup.googletest_key.has_value());
+    }
+    if (lookups.empty()) {
+      return;
+    }
+    const NameHits hits = find_names(files, search);
+    std::vector<Lookup> unplaced;
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+      const auto placed = sites_of(lookups[i], search.numbers[i], hits, files.size());
+      for (const Hit& hit : placed) {
+        sites.tests[hit.file].push_back({hit.line, lookups[i].test});
+      }
+      if (placed.empty() && search.numbers[i].googletest != kNoName) {
+        unplaced.push_back(std::move(lookups[i]));
+      }
+    }
+    lookups = std::move(unplaced);
+  }
 }
 
 }  // namespace
@@ -317,20 +414,13 @@ TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& fil
                       const ScanResult& scan, const std::filesystem::path& project_root) {
   TestSites sites;
   sites.tests.resize(files.size());
-  sites.classes.resize(files.size());
-  const auto file_count = static_cast<std::uint32_t>(files.size());
+  sites.file_of.assign(tests.size(), files.size());
   std::unordered_map<std::string_view, std::uint32_t> file_index;
-  for (std::uint32_t f = 0; f < file_count; ++f) {
+  for (std::uint32_t f = 0; f < files.size(); ++f) {
     file_index.emplace(files.path(f), f);
   }
   FileMatcher matcher(scan, project_root);
   std::vector<Lookup> lookups;
-  Names<std::string> googletest_names;
-  Names<std::string_view> words;
-  // The words that open a block a later part of a section path stands in.
-  std::vector<bool> outer_part;
-  std::unordered_map<std::string, std::vector<std::size_t>> class_tests;
-  std::vector<std::uint32_t> file_of(tests.size(), file_count);
   for (std::size_t i = 0; i < tests.size(); ++i) {
     const TestCase& test = tests[i];
     if (!test.file.empty()) {
@@ -342,86 +432,50 @@ TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& fil
       if (found == file_index.end()) {
         continue;
       }
-      file_of[i] = found->second;
-      if (test.line != 0) {
-        sites.tests[found->second].push_back({test.line, i});
-      }
+      sites.file_of[i] = found->second;
     }
-    if (auto name = class_name(test); !name.empty()) {
-      class_tests[std::move(name)].push_back(i);
+    const auto googletest = googletest_name(test);
+    auto class_of = googletest ? googletest->suite : class_name(test);
+    if (!class_of.empty()) {
+      sites.class_tests[std::move(class_of)].push_back(i);
     }
-    if (test.name.empty() || (file_of[i] != file_count && test.line != 0)) {
-      continue;
-    }
-    Lookup& lookup = lookups.emplace_back(Lookup{i, file_of[i], kNoName, kNoName, {}});
-    if (const auto googletest = googletest_name(test)) {
-      lookup.googletest = googletest_names.add(googletest->key());
-    }
-    lookup.word = words.add(source_name(test.name));
-    const auto path = section_path(test.name);
-    for (std::size_t part = 0; part < path.size(); ++part) {
-      lookup.sections.push_back(words.add(path[part]));
-      outer_part.resize(std::max<std::size_t>(outer_part.size(), lookup.sections.back() + 1));
-      outer_part[lookup.sections.back()] =
-          outer_part[lookup.sections.back()] || part + 1 < path.size();
+    if (sites.file_of[i] != files.size() && test.line != 0) {
+      sites.tests[sites.file_of[i]].push_back({test.line, i});
+    } else if (!test.name.empty()) {
+      lookups.push_back({i, static_cast<std::uint32_t>(sites.file_of[i]),
+                         googletest ? std::optional(googletest->key()) : std::nullopt});
     }
   }
-
-  NameHits hits;
-  for (std::uint32_t f = 0; f < file_count; ++f) {
-    if (lookups.empty() && class_tests.empty()) {
-      break;
-    }
-    const auto outline = files.outline(f);
-    if (!outline) {
-      continue;
-    }
-    for (std::size_t line = 1; line <= outline->line_count(); ++line) {
-      if (outline->kind(line) != LineKind::kCode) {
-        continue;
-      }
-      const std::string_view code = outline->code_line(line);
-      if (!googletest_names.empty()) {
-        if (const auto key = googletest_definition(code)) {
-          if (const auto name = googletest_names.find(*key); name != kNoName) {
-            hits.googletest.push_back({name, f, line});
-          }
-        }
-      }
-      if (!words.empty()) {
-        for_each_token(code, [&](std::string_view token) {
-          if (const auto name = words.find(token); name != kNoName) {
-            const bool outer = name < outer_part.size() && outer_part[name];
-            const auto block = outer ? outline->block_at(line) : std::nullopt;
-            hits.words.push_back({name, f, line, block ? block->last : 0});
-          }
-        });
-      }
-      if (const auto name = class_defined(code); !name.empty()) {
-        const auto found = class_tests.find(std::string(name));
-        const auto block = found != class_tests.end() ? outline->block_at(line) : std::nullopt;
-        if (block) {
-          ClassSite& site = sites.classes[f].emplace_back(ClassSite{*block, {}});
-          std::copy_if(found->second.begin(), found->second.end(), std::back_inserter(site.tests),
-                       [&](std::size_t test) {
-                         return file_of[test] == f || file_of[test] == file_count;
-                       });
-        }
-      }
-    }
-  }
-  std::sort(hits.googletest.begin(), hits.googletest.end());
-  std::sort(hits.words.begin(), hits.words.end());
-  for (const Lookup& lookup : lookups) {
-    for (const Hit& hit : sites_of(lookup, hits, file_count)) {
-      sites.tests[hit.file].push_back({hit.line, lookup.test});
-    }
-  }
+  place_by_name(std::move(lookups), tests, files, sites);
   for (auto& placed : sites.tests) {
     std::sort(placed.begin(), placed.end());
     placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
   }
   return sites;
+}
+
+std::vector<ClassSite> find_classes(const CodeOutline& outline, std::size_t file,
+                                    const TestSites& sites) {
+  std::vector<ClassSite> classes;
+  if (sites.class_tests.empty()) {
+    return classes;
+  }
+  for (std::size_t line = 1; line <= outline.line_count(); ++line) {
+    const std::string_view name =
+        outline.kind(line) == LineKind::kCode ? class_defined(outline.code_line(line)) : "";
+    const auto found = name.empty() ? sites.class_tests.end()
+                                    : sites.class_tests.find(std::string(name));
+    const auto block = found != sites.class_tests.end() ? outline.block_at(line) : std::nullopt;
+    if (!block) {
+      continue;
+    }
+    ClassSite& site = classes.emplace_back(ClassSite{*block, {}});
+    std::copy_if(found->second.begin(), found->second.end(), std::back_inserter(site.tests),
+                 [&](std::size_t test) {
+                   return sites.file_of[test] == file || sites.file_of[test] == sites.tests.size();
+                 });
+  }
+  return classes;
 }
 
 }  // namespace tool

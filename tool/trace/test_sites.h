@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tool/lex/code_outline.h"
@@ -61,9 +62,13 @@ struct ClassSite {
 struct TestSites {
   // By position in the source files; sorted by line, then test, without repeats.
   std::vector<std::vector<TestSite>> tests;
-  std::vector<std::vector<ClassSite>> classes;
   // Test cases whose reported file could be two or more of the project's.
   std::vector<AmbiguousTest> ambiguous;
+  // The test cases of each class that results name (class_name), ascending.
+  std::unordered_map<std::string, std::vector<std::size_t>> class_tests;
+  // For each test case, the source file its report names, or files.size() when it names
+  // none of them.
+  std::vector<std::size_t> file_of;
 };
 
 // Places each test case. One whose report gives its file and line is defined there; one
@@ -75,8 +80,14 @@ struct TestSites {
 // The report's path may be absolute or relative to another directory: it is matched to the
 // scan's files by the longest common run of trailing names, and a tie places the test case
 // nowhere and is noted.
-// Classes are found where their names stand after "class" or "struct". Each file is read once.
+// Reads each file at most once, and none when every test case's report gives its file and
+// line.
 TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& files,
                       const ScanResult& scan, const std::filesystem::path& project_root);
+
+// The classes that results name defined in `file`, where their names stand after "class"
+// or "struct" and open a block; each with its test cases that may be defined in the file.
+std::vector<ClassSite> find_classes(const CodeOutline& outline, std::size_t file,
+                                    const TestSites& sites);
 
 }  // namespace tool
