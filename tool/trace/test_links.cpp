@@ -26,9 +26,15 @@ struct Definition {
 class FileOwners {
  public:
   FileOwners(const CodeOutline& outline, const std::vector<TestSite>& sites,
-             std::vector<ClassSite> classes)
+             std::vector<ClassSite> classes, const std::vector<std::string>& class_of)
       : outline_(outline), classes_(std::move(classes)) {
     for (const TestSite& site : sites) {
+      // Two classes' methods of one name: each test case is defined in its own class.
+      const ClassSite* around = innermost_class(site.line);
+      if (around != nullptr && !class_of[site.test].empty() &&
+          around->name != class_of[site.test]) {
+        continue;
+      }
       if (definitions_.empty() || definitions_.back().line != site.line) {
         definitions_.push_back({site.line, {}, outline.block_at(site.line)});
       }
@@ -156,8 +162,7 @@ class FileOwners {
     return class_between ? nullptr : &before;
   }
 
-  // A class's tags before its first test case belong to every test case of it.
-  TagOwners in_class(std::size_t line) const {
+  const ClassSite* innermost_class(std::size_t line) const {
     const ClassSite* found = nullptr;
     for (const ClassSite& c : classes_) {
       if (c.block.first <= line && line <= c.block.last &&
@@ -165,6 +170,12 @@ class FileOwners {
         found = &c;
       }
     }
+    return found;
+  }
+
+  // A class's tags before its first test case belong to every test case of it.
+  TagOwners in_class(std::size_t line) const {
+    const ClassSite* found = innermost_class(line);
     if (found == nullptr) {
       return {};
     }
@@ -195,7 +206,8 @@ TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
     if (!outline) {
       continue;
     }
-    const FileOwners owners(*outline, sites.tests[f], find_classes(*outline, f, sites));
+    const FileOwners owners(*outline, sites.tests[f], find_classes(*outline, f, sites),
+                            sites.class_of);
     auto& lines = owners_[files.path(f)];
     for (const Tag& tag : scanned.at(files.path(f))->tags) {
       if (judged(tag.stage) && !lines.contains(tag.line)) {

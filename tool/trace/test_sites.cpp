@@ -415,6 +415,7 @@ TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& fil
   TestSites sites;
   sites.tests.resize(files.size());
   sites.file_of.assign(tests.size(), files.size());
+  sites.class_of.resize(tests.size());
   std::unordered_map<std::string_view, std::uint32_t> file_index;
   for (std::uint32_t f = 0; f < files.size(); ++f) {
     file_index.emplace(files.path(f), f);
@@ -435,9 +436,9 @@ TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& fil
       sites.file_of[i] = found->second;
     }
     const auto googletest = googletest_name(test);
-    auto class_of = googletest ? googletest->suite : class_name(test);
-    if (!class_of.empty()) {
-      sites.class_tests[std::move(class_of)].push_back(i);
+    sites.class_of[i] = googletest ? googletest->suite : class_name(test);
+    if (!sites.class_of[i].empty()) {
+      sites.class_tests[sites.class_of[i]].push_back(i);
     }
     if (sites.file_of[i] != files.size() && test.line != 0) {
       sites.tests[sites.file_of[i]].push_back({test.line, i});
@@ -469,7 +470,7 @@ std::vector<ClassSite> find_classes(const CodeOutline& outline, std::size_t file
     if (!block) {
       continue;
     }
-    ClassSite& site = classes.emplace_back(ClassSite{*block, {}});
+    ClassSite& site = classes.emplace_back(ClassSite{std::string(name), *block, {}});
     std::copy_if(found->second.begin(), found->second.end(), std::back_inserter(site.tests),
                  [&](std::size_t test) {
                    return sites.file_of[test] == file || sites.file_of[test] == sites.tests.size();

@@ -53,6 +53,7 @@ struct TestSite {
 // A class or fixture that results name, "class TestOps:", "class CalcTest : public
 // testing::Test {", with the block it opens.
 struct ClassSite {
+  std::string name;
   Block block;
   // The test cases of that class in the results that may be defined in its file, ascending.
   std::vector<std::size_t> tests;
@@ -64,7 +65,8 @@ struct TestSites {
   std::vector<std::vector<TestSite>> tests;
   // Test cases whose reported file could be two or more of the project's.
   std::vector<AmbiguousTest> ambiguous;
-  // The test cases of each class that results name (class_name), ascending.
+  // The class each test case belongs to (class_name), and the test cases of each, ascending.
+  std::vector<std::string> class_of;
   std::unordered_map<std::string, std::vector<std::size_t>> class_tests;
   // For each test case, the source file its report names, or files.size() when it names
   // none of them.

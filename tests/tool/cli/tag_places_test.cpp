@@ -121,6 +121,18 @@ constexpr std::string_view kPytest =
     "def test_negates():\n"
     "    assert -(-1) == 1\n";
 
+constexpr std::string_view kPytestClasses =
+    "class TestOne:\n"
+    "    # [unit->ABOVE]\n"
+    "    def test_same(self):\n"
+    "        assert True\n"
+    "\n"
+    "\n"
+    "class TestTwo:\n"
+    "    def test_same(self):\n"
+    "        # [unit->BODY]\n"
+    "        assert True\n";
+
 // One <testcase> as the runner writes it; `line` is as written (pytest's counts from 0).
 struct Case {
   std::string_view classname;
@@ -129,7 +141,8 @@ struct Case {
   std::string_view line = {};
 };
 
-// One flipped assertion: the test case that fails, and the requirements that fail with it.
+// One flipped assertion: the test case that fails ("name" or "classname.name"), and the
+// requirements that fail with it.
 struct Flip {
   std::string_view test;
   std::set<std::string> failed;
@@ -226,6 +239,14 @@ const std::vector<Runner>& runners() {
        {{"test_doubles[2]", {"ABOVE", "CLASS"}},
         {"test_halves", {"BODY", "CLASS"}},
         {"test_negates", {"BETWEEN"}}}},
+      {"pytest xunit2: one method name in two classes",
+       "tests/test_same.py",
+       kPytestClasses,
+       "pytest",
+       {{"tests.test_same.TestOne", "test_same"}, {"tests.test_same.TestTwo", "test_same"}},
+       {"ABOVE", "BODY"},
+       {{"tests.test_same.TestOne.test_same", {"ABOVE"}},
+        {"tests.test_same.TestTwo.test_same", {"BODY"}}}},
   };
   return kRunners;
 }
@@ -239,7 +260,9 @@ std::string report(const Runner& runner, std::string_view failing) {
     if (!test.file.empty()) {
       xml += " file=\"" + std::string(test.file) + "\" line=\"" + std::string(test.line) + "\"";
     }
-    xml += test.name == failing ? "><failure message=\"flipped\"/></testcase>\n" : "/>\n";
+    const bool fails =
+        test.name == failing || std::string(test.classname) + "." + std::string(test.name) == failing;
+    xml += fails ? "><failure message=\"flipped\"/></testcase>\n" : "/>\n";
   }
   return xml + "</testsuite></testsuites>\n";
 }
