@@ -4,11 +4,10 @@
 // one is that the tags reported are exactly the well-formed tags inside the comment spans
 // the lexer returns, so no tag is lost inside a comment and none is taken from outside. The
 // same bytes' code outline keeps its blocks inside the text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include <algorithm>
 
 #include <fmt/format.h>
 

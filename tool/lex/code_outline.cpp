@@ -51,12 +51,12 @@ CodeOutline::CodeOutline(Language language, std::string_view text)
     }
     const std::string_view code(code_.data() + first, line.end - first);
     const std::string_view original = text.substr(line.begin, line.end - line.begin);
-    const bool marks_only = std::all_of(code.begin(), code.end(), [](char c) {
-      return lex::is_space(c) || is_comment_mark(c);
-    });
+    const bool marks_only = std::all_of(
+        code.begin(), code.end(), [](char c) { return lex::is_space(c) || is_comment_mark(c); });
     if (open_decoration > 0 || code.starts_with('@') || code.starts_with("#[") ||
-        code.starts_with("#![") || (code.starts_with('[') && code.find_last_not_of(" \t") != 0 &&
-                                    code[code.find_last_not_of(" \t")] == ']')) {
+        code.starts_with("#![") ||
+        (code.starts_with('[') && code.find_last_not_of(" \t") != 0 &&
+         code[code.find_last_not_of(" \t")] == ']')) {
       line.kind = LineKind::kDecoration;
       for (std::size_t at = first; at < line.end; ++at) {
         if (code_[at] == '"' || code_[at] == '\'') {

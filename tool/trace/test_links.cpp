@@ -179,10 +179,9 @@ class FileOwners {
     if (found == nullptr) {
       return {};
     }
-    const bool test_above =
-        std::any_of(definitions_.begin(), definitions_.end(), [&](const Definition& d) {
-          return found->block.first < d.line && d.line <= line;
-        });
+    const bool test_above = std::any_of(
+        definitions_.begin(), definitions_.end(),
+        [&](const Definition& d) { return found->block.first < d.line && d.line <= line; });
     return test_above ? TagOwners{} : TagOwners{found->tests, {}};
   }
 };

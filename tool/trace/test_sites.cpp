@@ -116,8 +116,7 @@ template <class Key>
 class Names {
  public:
   std::uint32_t add(Key key) {
-    return names_.emplace(std::move(key), static_cast<std::uint32_t>(names_.size()))
-        .first->second;
+    return names_.emplace(std::move(key), static_cast<std::uint32_t>(names_.size())).first->second;
   }
 
   template <class Lookup>
@@ -195,8 +194,9 @@ std::vector<Hit> sites_of(const Lookup& lookup, const Search::Numbers& numbers,
                           const NameHits& hits, std::size_t file_count) {
   const auto in_file = [&](std::span<const Hit> found) {
     std::vector<Hit> kept;
-    std::copy_if(found.begin(), found.end(), std::back_inserter(kept),
-                 [&](const Hit& hit) { return lookup.file == file_count || hit.file == lookup.file; });
+    std::copy_if(found.begin(), found.end(), std::back_inserter(kept), [&](const Hit& hit) {
+      return lookup.file == file_count || hit.file == lookup.file;
+    });
     return kept;
   };
   if (auto kept = in_file(hits_of(hits.googletest, numbers.googletest)); !kept.empty()) {
@@ -370,8 +370,8 @@ std::vector<ClassSite> find_classes(const CodeOutline& outline, std::size_t file
   for (std::size_t line = 1; line <= outline.line_count(); ++line) {
     const std::string_view name =
         outline.kind(line) == LineKind::kCode ? class_defined(outline.code_line(line)) : "";
-    const auto found = name.empty() ? sites.class_tests.end()
-                                    : sites.class_tests.find(std::string(name));
+    const auto found =
+        name.empty() ? sites.class_tests.end() : sites.class_tests.find(std::string(name));
     const auto block = found != sites.class_tests.end() ? outline.block_at(line) : std::nullopt;
     if (!block) {
       continue;

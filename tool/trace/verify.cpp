@@ -119,8 +119,8 @@ void add_findings(Trace& trace) {
 
 }  // namespace
 
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
-                  const ExtensionMap& extensions, const std::filesystem::path& project_root) {
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
+                  const std::filesystem::path& project_root) {
   const TestLinks links(run.tests, scan, extensions, project_root);
   TraceResults results{
       run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous(), {}};
@@ -138,9 +138,9 @@ void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
                                  results.ambiguous_tags.back().path == file.path &&
                                  results.ambiguous_tags.back().line == tag.line;
       if (!owners.rivals.empty() && !line_reported) {
-        results.ambiguous_tags.push_back(
-            {file.path, tag.line, fmt::format("[{}->{}]", stage_name(tag.stage), tag.id),
-             owners.rivals});
+        results.ambiguous_tags.push_back({file.path, tag.line,
+                                          fmt::format("[{}->{}]", stage_name(tag.stage), tag.id),
+                                          owners.rivals});
       }
     }
   }

@@ -17,7 +17,7 @@ namespace tool {
 // unverified_stage finding for each required unit or int stage with evidence of which none
 // passed; notes each line of tags with rival owners in ambiguous_tags. Doc and impl evidence
 // is never judged.
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
-                  const ExtensionMap& extensions, const std::filesystem::path& project_root);
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
+                  const std::filesystem::path& project_root);
 
 }  // namespace tool

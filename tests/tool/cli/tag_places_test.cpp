@@ -260,8 +260,8 @@ std::string report(const Runner& runner, std::string_view failing) {
     if (!test.file.empty()) {
       xml += " file=\"" + std::string(test.file) + "\" line=\"" + std::string(test.line) + "\"";
     }
-    const bool fails =
-        test.name == failing || std::string(test.classname) + "." + std::string(test.name) == failing;
+    const bool fails = test.name == failing ||
+                       std::string(test.classname) + "." + std::string(test.name) == failing;
     xml += fails ? "><failure message=\"flipped\"/></testcase>\n" : "/>\n";
   }
   return xml + "</testsuite></testsuites>\n";

@@ -23,10 +23,9 @@ TEST(CodeOutline, TellsCommentsAndDecorationsFromCode) {
       "} // closes a block\n";
   const CodeOutline outline(Language::kC, kText);
   const std::vector<LineKind> expected = {
-      LineKind::kComment,    LineKind::kComment,    LineKind::kBlank,
-      LineKind::kCode,       LineKind::kComment,    LineKind::kDecoration,
-      LineKind::kDecoration, LineKind::kDecoration, LineKind::kDecoration,
-      LineKind::kCode};
+      LineKind::kComment,    LineKind::kComment,    LineKind::kBlank,      LineKind::kCode,
+      LineKind::kComment,    LineKind::kDecoration, LineKind::kDecoration, LineKind::kDecoration,
+      LineKind::kDecoration, LineKind::kCode};
   ASSERT_EQ(expected.size(), outline.line_count());
   for (std::size_t line = 1; line <= expected.size(); ++line) {
     SCOPED_TRACE(line);
@@ -62,8 +61,8 @@ TEST(CodeOutline, FindsTheBlockAStatementOpens) {
        Block{1, 5, 5}},
       {Language::kPython, "def test_x(\n    a: int,\n):\n    pass\n", Block{1, 4, 4}},
       {Language::kPython, "def test_x(): pass\ny = 1\n", Block{1, 1, 1}},
-      {Language::kPython, "class TestA:\n    \"\"\"a { \"\"\"\n    def test_b(self):\n        pass\n",
-       Block{1, 4, 4}},
+      {Language::kPython,
+       "class TestA:\n    \"\"\"a { \"\"\"\n    def test_b(self):\n        pass\n", Block{1, 4, 4}},
       {Language::kPython, "test_x()\nif y:\n    pass\n", std::nullopt},
   };
   for (const Row& row : kRows) {
