@@ -42,13 +42,15 @@ class FileOwners {
     }
     // A name that stands inside another test case's block without opening one of its own is
     // a mention, not a definition: "EXPECT_EQ(adds(), 2);".
+    const auto all_parents = parents(definitions_);
     std::vector<Definition> kept;
-    for (const Definition& definition : definitions_) {
-      if (definition.block || !nested(definition.line)) {
-        kept.push_back(definition);
+    for (std::size_t i = 0; i < definitions_.size(); ++i) {
+      if (definitions_[i].block || all_parents[i] == kNone) {
+        kept.push_back(std::move(definitions_[i]));
       }
     }
     definitions_ = std::move(kept);
+    parents_ = parents(definitions_);
   }
 
   TagOwners at(std::size_t line) const {
@@ -70,10 +72,48 @@ class FileOwners {
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
   const CodeOutline& outline_;
   // Ascending by line.
   std::vector<Definition> definitions_;
+  // The definition whose block holds each one's line, by position; kNone at the top.
+  std::vector<std::size_t> parents_;
   std::vector<ClassSite> classes_;
+
+  // Blocks nest, so the blocks open at a definition are a stack.
+  static std::vector<std::size_t> parents(const std::vector<Definition>& definitions) {
+    std::vector<std::size_t> found(definitions.size(), kNone);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+      while (!open.empty() && definitions[open.back()].block->last < definitions[i].line) {
+        open.pop_back();
+      }
+      found[i] = open.empty() ? kNone : open.back();
+      if (definitions[i].block) {
+        open.push_back(i);
+      }
+    }
+    return found;
+  }
+
+  // The last definition at or above `line`, then each whose block holds it, innermost first:
+  // the only ones whose block or trailing comments may hold the line.
+  template <class Holds>
+  const Definition* enclosing(std::size_t line, Holds holds) const {
+    const auto after =
+        std::upper_bound(definitions_.begin(), definitions_.end(), line,
+                         [](std::size_t at, const Definition& d) { return at < d.line; });
+    auto at = after == definitions_.begin()
+                  ? kNone
+                  : static_cast<std::size_t>(after - definitions_.begin()) - 1;
+    for (; at != kNone; at = parents_[at]) {
+      if (holds(definitions_[at])) {
+        return &definitions_[at];
+      }
+    }
+    return nullptr;
+  }
 
   static TagOwners owned(const Definition& definition) { return {definition.tests, {}}; }
 
@@ -90,12 +130,6 @@ class FileOwners {
     return owners;
   }
 
-  bool nested(std::size_t line) const {
-    return std::any_of(definitions_.begin(), definitions_.end(), [&](const Definition& other) {
-      return other.line < line && other.holds(line);
-    });
-  }
-
   const Definition* at_line(std::size_t line) const {
     const auto found =
         std::lower_bound(definitions_.begin(), definitions_.end(), line,
@@ -103,26 +137,14 @@ class FileOwners {
     return found != definitions_.end() && found->line == line ? &*found : nullptr;
   }
 
-  // Blocks nest: of those that hold the line, the one that starts last is innermost.
   const Definition* innermost(std::size_t line) const {
-    const Definition* found = nullptr;
-    for (const Definition& definition : definitions_) {
-      if (definition.line <= line && definition.holds(line)) {
-        found = &definition;
-      }
-    }
-    return found;
+    return enclosing(line, [&](const Definition& d) { return d.holds(line); });
   }
 
   const Definition* trailing_at(std::size_t line) const {
-    const Definition* found = nullptr;
-    for (const Definition& definition : definitions_) {
-      if (definition.block && definition.block->last < line &&
-          line <= definition.block->trailing_last) {
-        found = &definition;
-      }
-    }
-    return found;
+    return enclosing(line, [&](const Definition& d) {
+      return d.block && d.block->last < line && line <= d.block->trailing_last;
+    });
   }
 
   // The definition below a comment at `line`, with only blank lines, comments and decorations
