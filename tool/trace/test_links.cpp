@@ -51,6 +51,7 @@ class FileOwners {
     }
     definitions_ = std::move(kept);
     parents_ = parents(definitions_);
+    stops_ = stops(outline, definitions_);
   }
 
   TagOwners at(std::size_t line) const {
@@ -79,6 +80,8 @@ class FileOwners {
   std::vector<Definition> definitions_;
   // The definition whose block holds each one's line, by position; kNone at the top.
   std::vector<std::size_t> parents_;
+  // Indexed by line: see stops().
+  std::vector<std::size_t> stops_;
   std::vector<ClassSite> classes_;
 
   // Blocks nest, so the blocks open at a definition are a stack.
@@ -154,15 +157,24 @@ class FileOwners {
     if (kind != LineKind::kComment && kind != LineKind::kDecoration) {
       return nullptr;
     }
-    for (std::size_t next = line + 1; next <= outline_.line_count(); ++next) {
-      if (const Definition* definition = at_line(next)) {
-        return definition;
+    return line < stops_.size() ? at_line(stops_[line]) : nullptr;
+  }
+
+  // For each line, the first line after it that holds a definition or code: where a comment
+  // on it stops being a doc comment. 0 for none.
+  static std::vector<std::size_t> stops(const CodeOutline& outline,
+                                        const std::vector<Definition>& definitions) {
+    std::vector<std::size_t> found(outline.line_count() + 1, 0);
+    auto definition = definitions.rbegin();
+    for (std::size_t line = outline.line_count(); line >= 1; --line) {
+      while (definition != definitions.rend() && definition->line > line) {
+        ++definition;
       }
-      if (outline_.kind(next) == LineKind::kCode) {
-        return nullptr;
-      }
+      const bool stop = outline.kind(line) == LineKind::kCode ||
+                        (definition != definitions.rend() && definition->line == line);
+      found[line - 1] = stop ? line : found[line];
     }
-    return nullptr;
+    return found;
   }
 
   // The nearest definition at or above `line` when it opens no block, with no class begun
