@@ -25,6 +25,7 @@ packages=(
   cmark-gfm
   # Real test runners write the JUnit XML that --results reads (tests/results).
   catch2
+  doctest-dev
   python3-pytest
   chromium
   # A real editor for the language server's test (tests/lsp).

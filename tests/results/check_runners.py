@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Test results from real runners judge the evidence of small real projects.
 
-For each runner (GoogleTest, Catch2, pytest with xunit1 and xunit2, CTest, and the suite
-itself), a project under projects/ is copied to a scratch directory, its tests are built and
-run to write JUnit XML, and `quillmark check --results` must find every requirement
-verified and exit 0. Then one assertion, marked FLIP in the project, is made to fail; the
-requirements of that one test, and no others, must move from verified to failed, and check
-must exit 1. The scratch directories are left behind for a look after a failure.
+For each runner (GoogleTest, Catch2, pytest with xunit1 and xunit2, CTest, the suite itself,
+and GoogleTest, Catch2 and doctest run by CTest over their discover_tests), a project under
+projects/ is copied to a scratch directory, its tests are built and run to write JUnit XML,
+and `quillmark check --results` must find every requirement verified and exit 0. Then, one
+round at a time, assertions marked FLIP (or FLIP-WHAT) at their line's end are made to fail;
+the requirements of those tests, and no others, must move from verified to failed, and check
+must exit 1; the round's changes are undone before the next. The scratch directories are
+left behind for a look after a failure.
 
 Usage: check_runners.py --tool QUILLMARK --suite ISSUES --source SOURCE_DIR [RUNNER...]
 """
@@ -33,11 +35,11 @@ def run(command, cwd, env=None, check=True):
     return done
 
 
-def flip(path, old, new):
+def flip(path, marker, old, new):
     text = path.read_text()
-    marked = [line for line in text.splitlines() if "FLIP" in line]
-    assert len(marked) == 1 and old in marked[0], f"{path}: no FLIP line holding {old!r}"
-    path.write_text(text.replace(marked[0], marked[0].replace(old, new)))
+    marked = [line for line in text.splitlines() if line.rstrip().endswith(marker)]
+    assert len(marked) == 1 and old in marked[0], f"{path}: no {marker} line holding {old!r}"
+    path.write_text(text.replace(marked[0], marked[0].replace(old, new, 1)))
 
 
 # Each runner: how to make its results in a project, and the one assertion to flip.
@@ -72,6 +74,48 @@ def ctest_results(project):
         check=False)
     return ["results.xml"]
 
+
+def discovered_results(project):
+    """GoogleTest, Catch2 and doctest as CMake projects run them: CTest names each case."""
+    if not (project / "build").exists():
+        run(["cmake", "-S", ".", "-B", "build", "-G", "Ninja"], project)
+    run(["cmake", "--build", "build", "-j", "4"], project)
+    run(["ctest", "--test-dir", "build", "-j", "4", "--output-junit", "../results.xml"],
+        project, check=False)
+    return ["results.xml"]
+
+
+def one_flip(path, old, new, failed):
+    return [dict(changes=[(path, "FLIP", old, new)], failed=failed)]
+
+
+def round_of(marker, failed, **changes):
+    """Flips the line marked `marker` in each of the project's test files named."""
+    return dict(changes=[(f"tests/{name}_test.cpp", marker, old, new)
+                         for name, (old, new) in changes.items()], failed=failed)
+
+
+# Each round flips one kind of tag place in every runner at once: the test above which the
+# tag stands, the one that holds it, the one below a tag between two tests.
+DISCOVERED_ROUNDS = [
+    round_of("FLIP-ABOVE", {"REQ-G-ABOVE", "REQ-G-FIXTURE", "REQ-C-ABOVE", "REQ-D-ABOVE"},
+             gtest=("12);", "13);"), catch2=("== 16", "== 17"), doctest=("== 25", "== 26")),
+    round_of("FLIP-BODY", {"REQ-G-BODY", "REQ-G-FIXTURE", "REQ-C-BODY", "REQ-D-BODY"},
+             gtest=("14);", "15);"), catch2=("== 10", "== 11"), doctest=("== 6", "== 7")),
+    round_of("FLIP-BETWEEN", {"REQ-G-BETWEEN", "REQ-C-BETWEEN", "REQ-D-BETWEEN"},
+             gtest=("9);", "10);"), catch2=("== 6", "== 7"), doctest=("== 10", "== 11")),
+    round_of("FLIP-FIXTURE", {"REQ-G-FIXTURE", "REQ-G-ABOVE", "REQ-G-BODY"},
+             gtest=("= 3;", "= 30;")),
+    round_of("FLIP-PARAM", {"REQ-G-PARAM"},
+             gtest=("GetParam(), GetParam())", "GetParam(), 1)")),
+    round_of("FLIP-TYPED", {"REQ-G-TYPED"}, gtest=("), 0);", "), 1);")),
+]
+
+# A test function's own tag; then a test class's docstring, which counts for each of its
+# tests, and the tag above one of them.
+PYTEST_ROUNDS = one_flip("tests/test_ops.py", "== 4", "== 5", {"REQ-PY-DIV"}) + [
+    dict(changes=[("tests/test_ops.py", "FLIP-CLASS", "== 3", "== 4")],
+         failed={"REQ-PY-ROOT", "REQ-PY-ROOT-EXACT"})]
 
 SUITE_REQUIREMENTS = {
     "docstrings.cpp": "REQ-SUITE-DOCSTRINGS",
@@ -115,18 +159,21 @@ def suite_results(project, options, broken):
 
 
 RUNNERS = {
-    "gtest": dict(make=gtest_results, flip=("tests/calc_test.cpp", "2);", "3);"),
-                  failed={"REQ-CALC-SUB"}),
-    "catch2": dict(make=catch2_results, flip=("tests/stack_test.cpp", "== 2", "== 1"),
-                   failed={"REQ-STACK-POP", "REQ-STACK-PUSH"}),
+    "gtest": dict(make=gtest_results,
+                  flips=one_flip("tests/calc_test.cpp", "2);", "3);", {"REQ-CALC-SUB"})),
+    "catch2": dict(make=catch2_results,
+                   flips=one_flip("tests/stack_test.cpp", "== 2", "== 1",
+                                  {"REQ-STACK-POP", "REQ-STACK-PUSH"})),
     # xunit1 gives each test case's file and line, xunit2 only its name.
     "pytest-xunit1": dict(make=pytest_results("xunit1"), project="pytest",
-                          flip=("tests/test_ops.py", "== 4", "== 5"), failed={"REQ-PY-DIV"}),
+                          flips=PYTEST_ROUNDS),
     "pytest-xunit2": dict(make=pytest_results("xunit2"), project="pytest",
-                          flip=("tests/test_ops.py", "== 4", "== 5"), failed={"REQ-PY-DIV"}),
-    "ctest": dict(make=ctest_results, flip=("CMakeLists.txt", "hello, world", "hello, moon"),
-                  failed={"REQ-CLI-GREET"}),
-    "suite": dict(make=None, flip=None, failed={"REQ-SUITE-DOCSTRINGS"}),
+                          flips=PYTEST_ROUNDS),
+    "ctest": dict(make=ctest_results,
+                  flips=one_flip("CMakeLists.txt", "hello, world", "hello, moon",
+                                 {"REQ-CLI-GREET"})),
+    "discovered": dict(make=discovered_results, project="cmake", flips=DISCOVERED_ROUNDS),
+    "suite": dict(make=None, flips=[dict(changes=None, failed={"REQ-SUITE-DOCSTRINGS"})]),
 }
 
 
@@ -146,14 +193,14 @@ def judge(name, options, scratch):
     if name == "suite":
         make_suite_project(project, Path(options.source))
         make = lambda p: suite_results(p, options, broken=False)
-        make_flipped = lambda p: suite_results(p, options, broken=True)
+        make_flipped = lambda p, changes: suite_results(p, options, broken=True)
     else:
         shutil.copytree(HERE / "projects" / runner.get("project", name), project)
         make = runner["make"]
 
-        def make_flipped(p):
-            path, old, new = runner["flip"]
-            flip(p / path, old, new)
+        def make_flipped(p, changes):
+            for path, marker, old, new in changes:
+                flip(p / path, marker, old, new)
             return make(p)
 
     files = make(project)
@@ -163,21 +210,29 @@ def judge(name, options, scratch):
     if status != 0 or set(states.values()) != {"verified"}:
         problems.append(f"before the flip: exit {status}, states {states}, findings "
                         f"{report['findings']}")
-    flipped_files = make_flipped(project)
-    flipped_status, flipped_states, flipped_report = check(options, project, flipped_files)
-    moved = {r for r, s in flipped_states.items() if s != states.get(r)}
-    if flipped_status != 1 or moved != runner["failed"] or any(
-            flipped_states[r] != "failed" for r in moved):
-        problems.append(f"after the flip: exit {flipped_status}, states {flipped_states}, "
-                        f"expected {sorted(runner['failed'])} to fail")
-    failed = [f for f in flipped_report["findings"] if f["code"] == "failed_evidence"]
-    if not failed or {f["requirementId"] for f in failed} != runner["failed"]:
-        problems.append(f"failed_evidence findings: {failed}")
     print(f"{name}: {len(files)} results file(s), {results['testCases']} test cases read, "
           f"{results['linkedTestCases']} linked, {results['unlinkedTestCases']} unlinked "
-          f"({', '.join(t['name'] for t in report['unlinkedTests']) or 'none'}); "
-          f"flip: exit {status} -> {flipped_status}, verified -> failed: "
-          f"{', '.join(sorted(moved))}")
+          f"({', '.join(t['name'] for t in report['unlinkedTests']) or 'none'})")
+    for round_ in runner["flips"]:
+        changes = round_["changes"]
+        originals = {path: (project / path).read_text() for path, *_ in changes or []}
+        flipped_status, flipped_states, flipped_report = check(
+            options, project, make_flipped(project, changes))
+        for path, text in originals.items():
+            (project / path).write_text(text)
+        moved = {r for r, s in flipped_states.items() if s != states.get(r)}
+        expected = round_["failed"]
+        if flipped_status != 1 or moved != expected or any(
+                flipped_states[r] != "failed" for r in moved):
+            problems.append(f"after the flip: exit {flipped_status}, states {flipped_states}, "
+                            f"expected {sorted(expected)} to fail")
+        failed = [f for f in flipped_report["findings"] if f["code"] == "failed_evidence"]
+        if not failed or {f["requirementId"] for f in failed} != expected:
+            problems.append(f"failed_evidence findings: {failed}")
+        if flipped_report["ambiguousTags"]:
+            problems.append(f"ambiguous tags: {flipped_report['ambiguousTags']}")
+        print(f"  flip: exit {status} -> {flipped_status}, verified -> failed: "
+              f"{', '.join(sorted(moved))}")
     return problems
 
 

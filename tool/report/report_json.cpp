@@ -234,6 +234,17 @@ void write_json_report(std::ostream& out, const Report& report) {
                          json["candidates"] = ambiguous.candidates;
                          return json;
                        });
+    write_array_member(out, "ambiguousTags", results->ambiguous_tags,
+                       [&](const AmbiguousTag& ambiguous) {
+                         Json tests = Json::array();
+                         for (std::size_t test : ambiguous.tests) {
+                           tests.push_back(results->tests[test].display_name());
+                         }
+                         return Json{{"path", ambiguous.path},
+                                     {"line", ambiguous.line},
+                                     {"tag", ambiguous.tag},
+                                     {"tests", std::move(tests)}};
+                       });
   }
   out << "  \"summary\": ";
   write_nested(out, summary_json(report.totals(), trace), 1);

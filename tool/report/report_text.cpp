@@ -123,8 +123,9 @@ void write_skipped(std::ostream& out, const SkippedPath& skipped, const TextStyl
                      style.warning("warning:"), skipped.what(), terminal_text(skipped.reason));
 }
 
-// What the results files held that a reader should know: test cases they disagree on, and
-// test cases whose file could be more than one of the project's.
+// What the results files held that a reader should know: test cases they disagree on, test
+// cases whose file could be more than one of the project's, and tags that could belong to
+// more than one test case.
 void write_results_warnings(std::ostream& out, const TraceResults& results,
                             const TextStyle& style) {
   for (const auto& name : results.conflicts) {
@@ -142,6 +143,17 @@ void write_results_warnings(std::ostream& out, const TraceResults& results,
     out << fmt::format("{}: {} test {}: its file may be any of {}; linked to no tag\n",
                        style.place(terminal_text(test.file)), style.warning("warning:"),
                        terminal_text(test.display_name()), fmt::join(candidates, ", "));
+  }
+  for (const auto& ambiguous : results.ambiguous_tags) {
+    std::vector<std::string> names;
+    for (std::size_t test : ambiguous.tests) {
+      names.push_back(results.tests[test].display_name());
+    }
+    out << fmt::format(
+        "{}: {} tag {} may belong to any of {}; linked to none (put it in one test's body, or "
+        "in the comment directly above its definition)\n",
+        style.place(fmt::format("{}:{}", ambiguous.path, ambiguous.line)),
+        style.warning("warning:"), ambiguous.tag, fmt::join(names, ", "));
   }
 }
 

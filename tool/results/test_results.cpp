@@ -139,7 +139,7 @@ std::string_view test_outcome_name(TestOutcome outcome) {
 }
 
 std::string TestCase::display_name() const {
-  return classname.empty() ? name : fmt::format("{}.{}", classname, name);
+  return classname.empty() || classname == name ? name : fmt::format("{}.{}", classname, name);
 }
 
 std::vector<TestCase> parse_results(std::string_view text, std::string_view path) {

@@ -27,7 +27,8 @@ struct TestCase {
   // The first failure's or skip's message; empty for a test that passed.
   std::string message;
 
-  // "Suite.Name", or the name alone when there is no classname.
+  // "Suite.Name", or the name alone when there is no classname or it is the name (CTest
+  // writes "Suite.Name" as both).
   std::string display_name() const;
 };
 

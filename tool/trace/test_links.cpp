@@ -1,273 +1,263 @@
 #include "tool/trace/test_links.h"
 
 #include <algorithm>
-#include <cctype>
-#include <limits>
 #include <optional>
 
-#include "tool/scan/read_file.h"
+#include "tool/trace/test_sites.h"
 
 namespace tool {
 
 namespace {
 
-std::vector<std::string_view> names_of(std::string_view path) {
-  std::vector<std::string_view> names;
-  std::size_t begin = 0;
-  while (begin <= path.size()) {
-    const auto end = std::min(path.find_first_of("/\\", begin), path.size());
-    const std::string_view name = path.substr(begin, end - begin);
-    if (!name.empty() && name != ".") {
-      names.push_back(name);
-    }
-    begin = end + 1;
-  }
-  return names;
+bool judged(Stage stage) {
+  return stage == Stage::kUnit || stage == Stage::kInt;
 }
 
-std::size_t common_tail(const std::vector<std::string_view>& a,
-                        const std::vector<std::string_view>& b) {
-  std::size_t count = 0;
-  while (count < a.size() && count < b.size() &&
-         a[a.size() - 1 - count] == b[b.size() - 1 - count]) {
-    ++count;
-  }
-  return count;
-}
+// The test cases defined at one line, and the block their definition opens.
+struct Definition {
+  std::size_t line = 0;
+  std::vector<std::size_t> tests;
+  std::optional<Block> block;
 
-// The tagged files of the project, found by the path a runner wrote.
-class FileMatcher {
+  bool holds(std::size_t at) const { return block && block->first <= at && at <= block->last; }
+};
+
+// The owners of the tags of one file, by the rules TestLinks states.
+class FileOwners {
  public:
-  FileMatcher(const ScanResult& scan, const std::filesystem::path& project_root)
-      : root_(project_root.lexically_normal()) {
-    for (const FileScan& file : scan.files) {
-      const auto names = names_of(file.path);
-      if (!names.empty()) {
-        by_name_[names.back()].push_back(&file.path);
+  FileOwners(const CodeOutline& outline, const std::vector<TestSite>& sites,
+             std::vector<ClassSite> classes, const std::vector<std::string>& class_of)
+      : outline_(outline), classes_(std::move(classes)) {
+    for (const TestSite& site : sites) {
+      // Two classes' methods of one name: each test case is defined in its own class.
+      const ClassSite* around = innermost_class(site.line);
+      if (around != nullptr && !class_of[site.test].empty() &&
+          around->name != class_of[site.test]) {
+        continue;
+      }
+      if (definitions_.empty() || definitions_.back().line != site.line) {
+        definitions_.push_back({site.line, {}, outline.block_at(site.line)});
+      }
+      definitions_.back().tests.push_back(site.test);
+    }
+    // A name that stands inside another test case's block without opening one of its own is
+    // a mention, not a definition: "EXPECT_EQ(adds(), 2);".
+    const auto all_parents = parents(definitions_);
+    std::vector<Definition> kept;
+    for (std::size_t i = 0; i < definitions_.size(); ++i) {
+      if (definitions_[i].block || all_parents[i] == kNone) {
+        kept.push_back(std::move(definitions_[i]));
       }
     }
+    definitions_ = std::move(kept);
+    parents_ = parents(definitions_);
+    stops_ = stops(outline, definitions_);
   }
 
-  // The project-relative path, nothing when no tagged file fits, or the candidates of a tie.
-  struct Match {
-    std::optional<std::string> path;
-    std::vector<std::string> candidates;
-  };
-
-  const Match& match(const std::string& reported) {
-    const auto cached = cache_.find(reported);
-    if (cached != cache_.end()) {
-      return cached->second;
+  TagOwners at(std::size_t line) const {
+    const Definition* leading = directly_before(line);
+    if (const Definition* body = innermost(line)) {
+      const bool nested_doc = leading != nullptr && body->holds(leading->line);
+      return owned(nested_doc ? *leading : *body);
     }
-    return cache_.emplace(reported, find(reported)).first->second;
+    if (const Definition* trailing = trailing_at(line)) {
+      return leading != nullptr ? rivals(*trailing, *leading) : owned(*trailing);
+    }
+    if (const Definition* before = blockless_above(line)) {
+      return leading != nullptr ? rivals(*before, *leading) : owned(*before);
+    }
+    if (leading != nullptr) {
+      return owned(*leading);
+    }
+    return in_class(line);
   }
 
  private:
-  std::filesystem::path root_;
-  std::unordered_map<std::string_view, std::vector<const std::string*>> by_name_;
-  std::unordered_map<std::string, Match> cache_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  Match find(const std::string& reported) const {
-    const auto names = names_of(reported);
-    if (names.empty()) {
+  const CodeOutline& outline_;
+  // Ascending by line.
+  std::vector<Definition> definitions_;
+  // The definition whose block holds each one's line, by position; kNone at the top.
+  std::vector<std::size_t> parents_;
+  // Indexed by line: see stops().
+  std::vector<std::size_t> stops_;
+  std::vector<ClassSite> classes_;
+
+  // Blocks nest, so the blocks open at a definition are a stack.
+  static std::vector<std::size_t> parents(const std::vector<Definition>& definitions) {
+    std::vector<std::size_t> found(definitions.size(), kNone);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+      while (!open.empty() && definitions[open.back()].block->last < definitions[i].line) {
+        open.pop_back();
+      }
+      found[i] = open.empty() ? kNone : open.back();
+      if (definitions[i].block) {
+        open.push_back(i);
+      }
+    }
+    return found;
+  }
+
+  // The last definition at or above `line`, then each whose block holds it, innermost first:
+  // the only ones whose block or trailing comments may hold the line.
+  template <class Holds>
+  const Definition* enclosing(std::size_t line, Holds holds) const {
+    const auto after =
+        std::upper_bound(definitions_.begin(), definitions_.end(), line,
+                         [](std::size_t at, const Definition& d) { return at < d.line; });
+    auto at = after == definitions_.begin()
+                  ? kNone
+                  : static_cast<std::size_t>(after - definitions_.begin()) - 1;
+    for (; at != kNone; at = parents_[at]) {
+      if (holds(definitions_[at])) {
+        return &definitions_[at];
+      }
+    }
+    return nullptr;
+  }
+
+  static TagOwners owned(const Definition& definition) { return {definition.tests, {}}; }
+
+  static TagOwners rivals(const Definition& a, const Definition& b) {
+    if (a.tests == b.tests) {
+      return owned(a);
+    }
+    TagOwners owners;
+    owners.rivals = a.tests;
+    owners.rivals.insert(owners.rivals.end(), b.tests.begin(), b.tests.end());
+    std::sort(owners.rivals.begin(), owners.rivals.end());
+    owners.rivals.erase(std::unique(owners.rivals.begin(), owners.rivals.end()),
+                        owners.rivals.end());
+    return owners;
+  }
+
+  const Definition* at_line(std::size_t line) const {
+    const auto found =
+        std::lower_bound(definitions_.begin(), definitions_.end(), line,
+                         [](const Definition& d, std::size_t at) { return d.line < at; });
+    return found != definitions_.end() && found->line == line ? &*found : nullptr;
+  }
+
+  const Definition* innermost(std::size_t line) const {
+    return enclosing(line, [&](const Definition& d) { return d.holds(line); });
+  }
+
+  const Definition* trailing_at(std::size_t line) const {
+    return enclosing(line, [&](const Definition& d) {
+      return d.block && d.block->last < line && line <= d.block->trailing_last;
+    });
+  }
+
+  // The definition below a comment at `line`, with only blank lines, comments and decorations
+  // between.
+  const Definition* directly_before(std::size_t line) const {
+    const LineKind kind = outline_.kind(line);
+    if (kind != LineKind::kComment && kind != LineKind::kDecoration) {
+      return nullptr;
+    }
+    return line < stops_.size() ? at_line(stops_[line]) : nullptr;
+  }
+
+  // For each line, the first line after it that holds a definition or code: where a comment
+  // on it stops being a doc comment. 0 for none.
+  static std::vector<std::size_t> stops(const CodeOutline& outline,
+                                        const std::vector<Definition>& definitions) {
+    std::vector<std::size_t> found(outline.line_count() + 1, 0);
+    auto definition = definitions.rbegin();
+    for (std::size_t line = outline.line_count(); line >= 1; --line) {
+      while (definition != definitions.rend() && definition->line > line) {
+        ++definition;
+      }
+      const bool stop = outline.kind(line) == LineKind::kCode ||
+                        (definition != definitions.rend() && definition->line == line);
+      found[line - 1] = stop ? line : found[line];
+    }
+    return found;
+  }
+
+  // The nearest definition at or above `line` when it opens no block, with no class begun
+  // since, nor ended.
+  const Definition* blockless_above(std::size_t line) const {
+    const auto after =
+        std::upper_bound(definitions_.begin(), definitions_.end(), line,
+                         [](std::size_t at, const Definition& d) { return at < d.line; });
+    if (after == definitions_.begin() || std::prev(after)->block) {
+      return nullptr;
+    }
+    const Definition& before = *std::prev(after);
+    const bool class_between =
+        std::any_of(classes_.begin(), classes_.end(), [&](const ClassSite& c) {
+          const bool holds_definition = c.block.first <= before.line && before.line <= c.block.last;
+          const bool holds_line = c.block.first <= line && line <= c.block.last;
+          return holds_definition != holds_line;
+        });
+    return class_between ? nullptr : &before;
+  }
+
+  const ClassSite* innermost_class(std::size_t line) const {
+    const ClassSite* found = nullptr;
+    for (const ClassSite& c : classes_) {
+      if (c.block.first <= line && line <= c.block.last &&
+          (found == nullptr || found->block.first < c.block.first)) {
+        found = &c;
+      }
+    }
+    return found;
+  }
+
+  // A class's tags before its first test case belong to every test case of it.
+  TagOwners in_class(std::size_t line) const {
+    const ClassSite* found = innermost_class(line);
+    if (found == nullptr) {
       return {};
     }
-    const auto found = by_name_.find(names.back());
-    if (found == by_name_.end()) {
-      return {};
-    }
-    // A path inside the project needs no guess.
-    const std::filesystem::path path(reported);
-    if (path.is_absolute()) {
-      const std::string inside = path.lexically_normal().lexically_relative(root_).generic_string();
-      for (const std::string* candidate : found->second) {
-        if (*candidate == inside) {
-          return {*candidate, {}};
-        }
-      }
-    }
-    std::size_t best = 0;
-    std::vector<std::string> tied;
-    for (const std::string* candidate : found->second) {
-      const std::size_t common = common_tail(names, names_of(*candidate));
-      if (common > best) {
-        best = common;
-        tied.clear();
-      }
-      if (common == best) {
-        tied.push_back(*candidate);
-      }
-    }
-    if (tied.size() == 1) {
-      return {tied.front(), {}};
-    }
-    std::sort(tied.begin(), tied.end());
-    return {std::nullopt, std::move(tied)};
+    const bool test_above = std::any_of(
+        definitions_.begin(), definitions_.end(),
+        [&](const Definition& d) { return found->block.first < d.line && d.line <= line; });
+    return test_above ? TagOwners{} : TagOwners{found->tests, {}};
   }
 };
-
-bool is_word_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
-}
-
-bool is_delimiter(char c) {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '(' || c == ')' || c == '{' ||
-         c == '}' || c == ',' || c == ';' || c == '"' || c == '\'' || c == '\n' || c == '\r';
-}
-
-// Calls `found(token, line)` for every quoted string, every run of text between delimiters and
-// every word of such a run: the forms in which a test case's name stands where it is defined.
-template <class Found>
-void for_each_token(std::string_view text, Found found) {
-  std::size_t line = 1;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (c == '\n' || c == '\r') {
-      at += c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2U : 1U;
-      ++line;
-    } else if (c == '"' || c == '\'') {
-      std::size_t end = at + 1;
-      while (end < text.size() && text[end] != c && text[end] != '\n' && text[end] != '\r') {
-        end += text[end] == '\\' ? 2U : 1U;
-      }
-      if (end < text.size() && text[end] == c) {
-        found(text.substr(at + 1, end - at - 1), line);
-        at = end + 1;
-      } else {
-        ++at;
-      }
-    } else if (is_delimiter(c)) {
-      ++at;
-    } else {
-      std::size_t end = at;
-      while (end < text.size() && !is_delimiter(text[end])) {
-        ++end;
-      }
-      const std::string_view run = text.substr(at, end - at);
-      found(run, line);
-      for (std::size_t word = 0; word < run.size();) {
-        if (!is_word_byte(run[word])) {
-          ++word;
-          continue;
-        }
-        std::size_t word_end = word;
-        while (word_end < run.size() && is_word_byte(run[word_end])) {
-          ++word_end;
-        }
-        if (word_end - word != run.size()) {
-          found(run.substr(word, word_end - word), line);
-        }
-        word = word_end;
-      }
-      at = end;
-    }
-  }
-}
-
-// The name as it stands in the source: pytest adds the parameters, "test_add[2-3]".
-std::string_view source_name(std::string_view name) {
-  const auto bracket = name.find('[');
-  return bracket == std::string_view::npos || bracket == 0 ? name : name.substr(0, bracket);
-}
 
 }  // namespace
 
 TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-                     const std::filesystem::path& project_root) {
-  std::vector<NameSearch> searches(tests.size());
-  FileMatcher matcher(scan, project_root);
-  bool any_search = false;
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    const TestCase& test = tests[i];
-    if (test.file.empty()) {
-      searches[i].where = NameSearch::Where::kEveryFile;
-      any_search = true;
-      continue;
-    }
-    const FileMatcher::Match& match = matcher.match(test.file);
-    if (!match.candidates.empty()) {
-      ambiguous_.push_back({i, match.candidates});
-    } else if (match.path && test.line != 0) {
-      definitions_[*match.path].push_back({test.line, i});
-    } else if (match.path) {
-      searches[i] = {NameSearch::Where::kOneFile, *match.path};
-      any_search = true;
-    }
-  }
-  if (any_search) {
-    place_by_name(tests, scan, project_root, searches);
-  }
-  for (auto& [path, definitions] : definitions_) {
-    std::sort(definitions.begin(), definitions.end());
-    definitions.erase(std::unique(definitions.begin(), definitions.end(),
-                                  [](const Definition& a, const Definition& b) {
-                                    return a.line == b.line && a.test == b.test;
-                                  }),
-                      definitions.end());
-  }
-}
-
-void TestLinks::place_by_name(const std::vector<TestCase>& tests, const ScanResult& scan,
-                              const std::filesystem::path& project_root,
-                              const std::vector<NameSearch>& searches) {
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    if (searches[i].where != NameSearch::Where::kNowhere && !tests[i].name.empty()) {
-      by_name[source_name(tests[i].name)].push_back(i);
-    }
-  }
-  std::string text;
+                     const ExtensionMap& extensions, const std::filesystem::path& project_root) {
+  const SourceFiles files(scan, extensions, project_root);
+  TestSites sites = place_tests(tests, files, scan, project_root);
+  ambiguous_ = std::move(sites.ambiguous);
+  std::unordered_map<std::string_view, const FileScan*> scanned;
   for (const FileScan& file : scan.files) {
-    // The scan read the file a moment ago; one that cannot be read again holds no name.
-    if (read_whole_file((project_root / file.path).string(), text)) {
+    scanned.emplace(file.path, &file);
+  }
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (sites.tests[f].empty() && sites.class_tests.empty()) {
       continue;
     }
-    std::vector<Definition>* definitions = nullptr;
-    for_each_token(text, [&](std::string_view token, std::size_t line) {
-      const auto found = by_name.find(token);
-      if (found == by_name.end()) {
-        return;
+    const auto outline = files.outline(f);
+    if (!outline) {
+      continue;
+    }
+    const FileOwners owners(*outline, sites.tests[f], find_classes(*outline, f, sites),
+                            sites.class_of);
+    auto& lines = owners_[files.path(f)];
+    for (const Tag& tag : scanned.at(files.path(f))->tags) {
+      if (judged(tag.stage) && !lines.contains(tag.line)) {
+        lines.emplace(tag.line, owners.at(tag.line));
       }
-      for (std::size_t test : found->second) {
-        const NameSearch& search = searches[test];
-        if (search.where == NameSearch::Where::kOneFile && search.path != file.path) {
-          continue;
-        }
-        if (definitions == nullptr) {
-          definitions = &definitions_[file.path];
-        }
-        definitions->push_back({line, test});
-      }
-    });
+    }
   }
 }
 
-std::vector<std::size_t> TestLinks::tests_at(std::string_view path, std::size_t line) const {
-  const auto found = definitions_.find(std::string(path));
-  if (found == definitions_.end()) {
-    return {};
+const TagOwners& TestLinks::owners_at(std::string_view path, std::size_t line) const {
+  static const TagOwners kNone;
+  const auto file = owners_.find(std::string(path));
+  if (file == owners_.end()) {
+    return kNone;
   }
-  const auto& definitions = found->second;
-  auto end = std::upper_bound(definitions.begin(), definitions.end(),
-                              Definition{line, std::numeric_limits<std::size_t>::max()});
-  if (end == definitions.begin()) {
-    return {};
-  }
-  const std::size_t nearest = std::prev(end)->line;
-  std::vector<std::size_t> tests;
-  for (auto it = std::prev(end);; --it) {
-    if (it->line != nearest) {
-      break;
-    }
-    tests.push_back(it->test);
-    if (it == definitions.begin()) {
-      break;
-    }
-  }
-  std::reverse(tests.begin(), tests.end());
-  return tests;
+  const auto found = file->second.find(line);
+  return found == file->second.end() ? kNone : found->second;
 }
 
 }  // namespace tool

@@ -7,56 +7,51 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tool/manifest/extensions.h"
 #include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
 namespace tool {
 
-// Where the test cases of a run are defined in the project's tagged files, so that a tag can
-// be given to the test case whose definition is the nearest one above it.
-//
-// A test case whose report gives its file is placed there: at its line, or, without one, at
-// each line of that file where its name stands. The report's path may be absolute or relative
-// to another directory; it is matched to the project's files by the longest common run of
-// trailing names, and a tie leaves the test case unplaced and noted in ambiguous(). A test
-// case without a file is placed at every line of every tagged file where its name stands as
-// a whole word or a quoted string ("TEST_CASE(\"adds\")", "def test_adds", "NAME adds").
+// The test cases a unit or int tag belongs to.
+struct TagOwners {
+  // By position in the run's test cases; empty when the tag lies in no test case, or in two.
+  std::vector<std::size_t> tests;
+  // When the rules give the tag to two test cases: all of them, ascending. The tag then
+  // belongs to none: a guess could count a failed test as passed.
+  std::vector<std::size_t> rivals;
+};
+
+// Which test case each unit and int tag of a scan belongs to. The test cases are placed in
+// the tagged files as place_tests does; then a tag belongs
+//   - to the test case whose block holds it, the innermost one (a Catch2 section inside its
+//     test case), or whose trailing comments it is in (Python, indented as the body);
+//   - to the test case whose definition its comment stands directly before, with only blank
+//     lines, comments, decorators or attributes between them, as a doc comment does;
+//   - after a definition that opens no block ("add_test(NAME x ...)"), to that test case, up
+//     to the next definition;
+//   - in a class or fixture that results name, before its first test case and in none, to
+//     every test case of that class (matched by the classname).
+// A tag in a block or after a block-less definition that also stands directly before another
+// test case's definition, not nested in it, has rivals.
 class TestLinks {
  public:
-  // Reads the tagged files of `scan` again, from `project_root`, where names must be found.
+  // Reads the files of `scan` that hold unit or int tags again, from `project_root`, each as
+  // `extensions` says; one that cannot be read again holds no definition.
   TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-            const std::filesystem::path& project_root);
+            const ExtensionMap& extensions, const std::filesystem::path& project_root);
 
-  // The test cases defined at the nearest line at or above `line` in `path`; empty when no
-  // test case is defined above it.
-  std::vector<std::size_t> tests_at(std::string_view path, std::size_t line) const;
+  // The owners of the tags at `line` of `path`, a line of unit or int tags of the scan;
+  // none for any other.
+  const TagOwners& owners_at(std::string_view path, std::size_t line) const;
 
   const std::vector<AmbiguousTest>& ambiguous() const { return ambiguous_; }
 
  private:
-  struct Definition {
-    std::size_t line;
-    std::size_t test;
-
-    friend bool operator<(const Definition& a, const Definition& b) {
-      return a.line != b.line ? a.line < b.line : a.test < b.test;
-    }
-  };
-
-  // Where a test case's name is to be looked for.
-  struct NameSearch {
-    enum class Where { kNowhere, kEveryFile, kOneFile } where = Where::kNowhere;
-    std::string path;
-  };
-
-  // By project-relative path; sorted by line, then test.
-  std::unordered_map<std::string, std::vector<Definition>> definitions_;
+  // By project-relative path, then line.
+  std::unordered_map<std::string, std::unordered_map<std::size_t, TagOwners>> owners_;
   std::vector<AmbiguousTest> ambiguous_;
-
-  void place_by_name(const std::vector<TestCase>& tests, const ScanResult& scan,
-                     const std::filesystem::path& project_root,
-                     const std::vector<NameSearch>& searches);
 };
 
 }  // namespace tool

@@ -123,6 +123,18 @@ struct AmbiguousTest {
   std::vector<std::string> candidates;
 };
 
+// A line of unit or int tags that the rules give to two test cases: it is linked to none of
+// them rather than to a guess.
+struct AmbiguousTag {
+  // Project-relative with '/'.
+  std::string path;
+  std::size_t line = 0;
+  // The first unit or int tag of the line, "[unit->REQ-A]".
+  std::string tag;
+  // By position in TraceResults::tests, ascending.
+  std::vector<std::size_t> tests;
+};
+
 // What the test results of a run add to a trace.
 struct TraceResults {
   std::size_t files = 0;
@@ -133,6 +145,8 @@ struct TraceResults {
   // Test cases that passed in one results file and failed in another.
   std::vector<std::string> conflicts;
   std::vector<AmbiguousTest> ambiguous;
+  // By path, then line.
+  std::vector<AmbiguousTag> ambiguous_tags;
 
   std::size_t linked_count() const;
 };

@@ -119,18 +119,28 @@ void add_findings(Trace& trace) {
 
 }  // namespace
 
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
                   const std::filesystem::path& project_root) {
-  const TestLinks links(run.tests, scan, project_root);
+  const TestLinks links(run.tests, scan, extensions, project_root);
   TraceResults results{
-      run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous()};
+      run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous(), {}};
   results.linked.assign(results.tests.size(), false);
   for (const FileScan& file : scan.files) {
     for (const Tag& tag : file.tags) {
-      if (judged(tag.stage)) {
-        for (std::size_t test : links.tests_at(file.path, tag.line)) {
-          results.linked[test] = true;
-        }
+      if (!judged(tag.stage)) {
+        continue;
+      }
+      const TagOwners& owners = links.owners_at(file.path, tag.line);
+      for (std::size_t test : owners.tests) {
+        results.linked[test] = true;
+      }
+      const bool line_reported = !results.ambiguous_tags.empty() &&
+                                 results.ambiguous_tags.back().path == file.path &&
+                                 results.ambiguous_tags.back().line == tag.line;
+      if (!owners.rivals.empty() && !line_reported) {
+        results.ambiguous_tags.push_back({file.path, tag.line,
+                                          fmt::format("[{}->{}]", stage_name(tag.stage), tag.id),
+                                          owners.rivals});
       }
     }
   }
@@ -141,7 +151,7 @@ void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
         continue;
       }
       for (Evidence& evidence : coverage.evidence) {
-        evidence.tests = links.tests_at(evidence.path, evidence.line);
+        evidence.tests = links.owners_at(evidence.path, evidence.line).tests;
         evidence.state = state_of(results.tests, evidence.tests);
       }
       coverage.state = stage_state(coverage);

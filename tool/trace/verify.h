@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tool/manifest/extensions.h"
 #include "tool/results/test_run.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
@@ -9,13 +10,14 @@
 namespace tool {
 
 // Judges the unit and int evidence of `trace` by the test results of `run`. Each tag belongs
-// to the test case defined nearest above it (see TestLinks); a piece of evidence takes the
-// state of its test cases (failed wins, then passed, then skipped; "not run" outside any), and
-// a stage with evidence is verified when one of them passed and none failed. Adds a
-// failed_evidence finding at each piece of evidence whose test failed, and an
+// to the test cases TestLinks gives it, the files read as `extensions` says; a piece of
+// evidence takes the state of its test cases (failed wins, then passed, then skipped; "not
+// run" outside any), and a stage with evidence is verified when one of them passed and none
+// failed. Adds a failed_evidence finding at each piece of evidence whose test failed, and an
 // unverified_stage finding for each required unit or int stage with evidence of which none
-// passed. Doc and impl evidence is never judged.
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
+// passed; notes each line of tags with rival owners in ambiguous_tags. Doc and impl evidence
+// is never judged.
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
                   const std::filesystem::path& project_root);
 
 }  // namespace tool

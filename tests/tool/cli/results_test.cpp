@@ -64,7 +64,7 @@ class Results : public testing::Test {
   tool_test::ScratchDir project_;
 };
 
-TEST_F(Results, LinksTagsToTheTestCaseDefinedNearestAbove) {
+TEST_F(Results, LinksTagsToTheTestCaseWhoseBodyHoldsThem) {
   project_.write("results.xml", testsuite("<testcase classname=\"t.global\" name=\"adds numbers\"/>"
                                           "<testcase classname=\"t.global\" name=\"subtracts\"/>"
                                           "<testcase classname=\"t.global\" name=\"tagless\"/>"));

@@ -27,3 +27,14 @@ def test_powers(base, exponent, power):
 
 def test_without_tag():
     assert multiply(0, 5) == 0
+
+
+class TestRoots:
+    """Square roots, each test of them. [unit->REQ-PY-ROOT]"""
+
+    # [unit->REQ-PY-ROOT-EXACT]
+    def test_exact(self):
+        assert 9**0.5 == 3  # FLIP-CLASS
+
+    def test_of_one(self):
+        assert 1**0.5 == 1
