@@ -445,6 +445,18 @@ TEST_F(EndToEnd, FileFindingsInJsonCarryPathAndLine) {
   EXPECT_EQ("malformed_tag", scoped["findings"][1]["code"]);
 }
 
+TEST_F(EndToEnd, AnUndeclaredTagRepeatedOnItsLineIsOneFinding) {
+  write_group_project();
+  project_.write("src/twice.sh", "# [impl->X] [impl->REQ-C-001] [impl->X]\n");
+  const json report = run_json({"check", "--json"}, 1);
+  const json& findings = report["findings"];
+  ASSERT_EQ(1U, findings.size()) << findings.dump(2);
+  EXPECT_EQ("unknown_requirement", findings[0]["code"]);
+  EXPECT_EQ(3, findings[0]["column"]);
+  EXPECT_EQ(std::vector<std::string>{"src/twice.sh"},
+            paths_of(report["requirements"][2]["stages"]["impl"]["evidence"]));
+}
+
 TEST_F(EndToEnd, UnreadableFileIsNeverSkippedInSilence) {
   write_group_project();
   project_.write("src/secret.rs", "// [impl->REQ-C-001]\n");
