@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/base/executable_build.h"
 #include "tool/gate/baseline.h"
 #include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
@@ -72,6 +73,7 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
                                                            : options.cache_directory;
   }
   scan.tool_version = tool_version();
+  scan.tool_build = executable_build();
   scan.shard = options.shard;
   return scan;
 }

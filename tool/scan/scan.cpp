@@ -473,6 +473,12 @@ TagScan scan_text(Language language, std::string_view text) {
   return find_tags(text, spans);
 }
 
+std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
+                                  const Manifest& manifest, const ScanOptions& options) {
+  return cache_identity({options.tool_version, options.tool_build,
+                         manifest.extensions.fingerprint(), project_root.string()});
+}
+
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options) {
   LoadedCache loaded;
@@ -480,8 +486,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   // Taken before any file is read: see FileCache::find.
   const std::int64_t begun_ns = file_clock_now_ns();
   if (options.cache_directory) {
-    identity = cache_identity(
-        {options.tool_version, manifest.extensions.fingerprint(), project_root.string()});
+    identity = scan_cache_identity(project_root, manifest, options);
     loaded = load_cache(*options.cache_directory, identity);
   }
   const ProjectDirectory project(project_root);

@@ -47,6 +47,9 @@ struct ScanOptions {
   std::optional<std::filesystem::path> cache_directory;
   // The tool's version, part of the cache's identity: another version may read files otherwise.
   std::string tool_version;
+  // The build of the running tool (executable_build), part of the cache's identity too: a
+  // rebuild whose lexers changed reads files otherwise under the same version.
+  std::string tool_build;
   // Scan only the files of this shard.
   std::optional<Shard> shard;
 };
@@ -68,6 +71,12 @@ struct ScanOptions {
 // anything in it changed.
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options = {});
+
+// What the cache of a scan with `options` is keyed by: a hash of all that decides how files are
+// read (the tool's version and build, the manifest's extension table, the project's directory).
+// A cache written under another identity is ignored.
+std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
+                                  const Manifest& manifest, const ScanOptions& options);
 
 // Scans one file's text with its language's comment rules.
 TagScan scan_text(Language language, std::string_view text);
