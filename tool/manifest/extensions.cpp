@@ -32,27 +32,43 @@ ExtensionMap::ExtensionMap() {
   }
 }
 
-void ExtensionMap::set(std::string_view extension, Family family) {
-  languages_[lowercase(extension)] = generic_language(family);
+void ExtensionMap::set(std::string_view key, Family family) {
+  std::string lower = lowercase(key);
+  if (lower.starts_with('.')) {
+    languages_[std::move(lower)] = generic_language(family);
+    return;
+  }
+  longest_file_name_ = std::max(longest_file_name_, lower.size());
+  file_names_[std::move(lower)] = generic_language(family);
 }
 
-std::optional<Language> ExtensionMap::language_for(std::string_view file_name) const {
-  // A whole name says more than an extension, so it wins over [scan.extensions] too.
-  if (file_name.size() <= longest_file_name_) {
-    if (const auto found = file_names_.find(lowercase(file_name)); found != file_names_.end()) {
+std::optional<Language> ExtensionMap::by_ending(std::string_view lowercase_name) const {
+  // From the first dot on, so that the first ending found is the longest.
+  for (auto dot = lowercase_name.find('.', 1); dot != std::string_view::npos;
+       dot = lowercase_name.find('.', dot + 1)) {
+    if (const auto found = languages_.find(std::string(lowercase_name.substr(dot)));
+        found != languages_.end()) {
       return found->second;
     }
   }
-  const auto dot = file_name.rfind('.');
-  // A leading dot names a hidden file (".bashrc"), not an extension.
-  if (dot == std::string_view::npos || dot == 0) {
-    return std::nullopt;
+  return std::nullopt;
+}
+
+std::optional<Language> ExtensionMap::language_for(std::string_view file_name) const {
+  constexpr std::string_view kTemplate = ".in";
+  const std::string lower = lowercase(file_name);
+  if (lower.size() <= longest_file_name_) {
+    if (const auto found = file_names_.find(lower); found != file_names_.end()) {
+      return found->second;
+    }
   }
-  const auto found = languages_.find(lowercase(file_name.substr(dot)));
-  if (found == languages_.end()) {
-    return std::nullopt;
+  if (const auto language = by_ending(lower)) {
+    return language;
   }
-  return found->second;
+  if (lower.size() > kTemplate.size() && lower.ends_with(kTemplate)) {
+    return language_for(file_name.substr(0, file_name.size() - kTemplate.size()));
+  }
+  return std::nullopt;
 }
 
 std::string ExtensionMap::fingerprint() const {
@@ -68,6 +84,14 @@ std::string ExtensionMap::fingerprint() const {
     text += fmt::format("{}={};", extension, language_name(language));
   }
   return text;
+}
+
+std::optional<std::string_view> extension_of(std::string_view file_name) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    return std::nullopt;
+  }
+  return file_name.substr(dot);
 }
 
 }  // namespace tool
