@@ -185,7 +185,7 @@ TEST_F(EndToEnd, ManifestErrorsNameTheFaultOnStandardError) {
       {"[scan.extensions]\n\".lua\" = \"shell_like\"\n[[requirements]]\nid = \"REQ-DEMO-06\"\n"
        "required_stages = []\n",
        "error: manifest_error: quillmark.toml:2:10: unknown family \"shell_like\" for extension "
-       "\".lua\" (known families: c_like, hash, markdown, python, tla)\n"},
+       "\".lua\" (known families: c_like, hash, markdown, python, roff, tla)\n"},
       {"[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = []\n[[groups]]\nname = \"x\"\n"
        "requirements = [\"REQ-MISSING\"]\n",
        "error: manifest_error: quillmark.toml:6:17: group \"x\" lists undeclared requirement "
@@ -212,7 +212,7 @@ TEST_F(EndToEnd, ManifestErrorWithJsonAlsoPrintsAnErrorDocument) {
                           {{"kind", "manifest_error"},
                            {"message",
                             "unknown family \"shell_like\" for extension \".lua\" (known families: "
-                            "c_like, hash, markdown, python, tla)"},
+                            "c_like, hash, markdown, python, roff, tla)"},
                            {"path", "quillmark.toml"},
                            {"line", 2},
                            {"column", 10}}}};

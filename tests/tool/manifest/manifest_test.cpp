@@ -144,10 +144,10 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
        "quillmark.toml:2:10: each entry of \"roots\" in [scan] must be a string, not an integer"},
       {"[scan.extensions]\n\".lua\" = \"shell_like\"\n",
        "quillmark.toml:2:10: unknown family \"shell_like\" for extension \".lua\" (known "
-       "families: c_like, hash, markdown, python, tla)"},
+       "families: c_like, hash, markdown, python, roff, tla)"},
       {"[scan.extensions]\nJenkinsfile = \"shell\"\n",
        "quillmark.toml:2:15: unknown family \"shell\" for file name \"Jenkinsfile\" (known "
-       "families: c_like, hash, markdown, python, tla)"},
+       "families: c_like, hash, markdown, python, roff, tla)"},
       {"[scan.extensions]\n\"\" = \"hash\"\n",
        "quillmark.toml:2:1: key \"\" in [scan.extensions] names no file: write an ending with "
        "its dot, as in \".lua\" or \".h.in\", or a whole file name, as in \"Jenkinsfile\""},
