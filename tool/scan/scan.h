@@ -24,6 +24,16 @@ struct FileScan {
   Unlisted malformed_unlisted;
 };
 
+// The files of one ending that were not read because no language is known for them.
+struct NotScanned {
+  // The extension, dot included and lowercase (".in" of "foo.map.in"); empty for the files
+  // without one whose first line names no language either.
+  std::string ending;
+  std::size_t count = 0;
+
+  friend bool operator==(const NotScanned&, const NotScanned&) = default;
+};
+
 struct ScanResult {
   // Only the files with tags or malformed tags, sorted by path.
   std::vector<FileScan> files;
@@ -34,6 +44,9 @@ struct ScanResult {
   std::vector<SkippedPath> skipped;
   // Text files of a known family that were read (binary files are skipped).
   std::size_t files_scanned = 0;
+  // The files under the roots, not excluded, that were not read for want of a language, sorted
+  // by ending; the manifest and the files of other shards are not counted.
+  std::vector<NotScanned> not_scanned;
   std::uint64_t bytes_scanned = 0;
   // Said to the user in the text report only, since they never change a result: a cache that
   // was ignored.
