@@ -69,7 +69,7 @@ std::optional<std::vector<ResultsSource>> results_sources(const Options& options
 ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
   ScanOptions scan;
   if (!options.no_cache) {
-    scan.cache_directory = options.cache_directory.empty() ? project_root / ".quillmark" / "cache"
+    scan.cache_directory = options.cache_directory.empty() ? project_root / kToolFolder / "cache"
                                                            : options.cache_directory;
   }
   scan.tool_version = tool_version();

@@ -471,6 +471,11 @@ void save_if_changed(const std::filesystem::path& directory, std::uint64_t ident
   });
 }
 
+bool in_tool_folder(std::string_view path) {
+  return path.starts_with(kToolFolder) && path.size() > kToolFolder.size() &&
+         path[kToolFolder.size()] == '/';
+}
+
 // The counts of files not scanned, by ending, sorted.
 std::vector<NotScanned> not_scanned_list(const std::map<std::string, std::size_t>& counts) {
   std::vector<NotScanned> list;
@@ -571,7 +576,8 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   };
   const auto found = [&](std::string&& path) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
-    if (path == kManifestName || (options.shard && !in_shard(path, *options.shard))) {
+    if (path == kManifestName || in_tool_folder(path) ||
+        (options.shard && !in_shard(path, *options.shard))) {
       return;
     }
     const auto slash = path.rfind('/');

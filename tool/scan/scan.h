@@ -70,7 +70,8 @@ struct ScanOptions {
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
 // map assigns to a language, skipping excluded paths and binary files (a NUL byte in the first
 // 8 KiB, noted in `skipped`). The manifest itself is never scanned: it cannot be evidence of
-// its own requirements. A file removed between the walk and its reading is left out. A large file
+// its own requirements; nor is the tool's own folder (kToolFolder). A file without an extension
+// is read as the language its "#!" line names, if any (shebang_language). A file removed between the walk and its reading is left out. A large file
 // is searched for a tag candidate a block at a time and held whole only when it has one, to be
 // lexed; a file without a candidate is not lexed. Files are read while the walk goes on, on all
 // cores once the walk has found enough of them to repay the threads, and the results merged in path

@@ -255,6 +255,19 @@ TEST_F(EndToEnd, NotScannedCountsAreTheSameFromTheCacheAndFromShards) {
   EXPECT_EQ(edited.out, merged.out) << merged.err;
 }
 
+// The cache's own files, without an extension, in the project's root: never counted as files of
+// the project left unread.
+TEST_F(EndToEnd, TheToolsOwnFolderIsNeitherScannedNorCounted) {
+  project_.write("quillmark.toml", "[[requirements]]\nid = \"R-1\"\nrequired_stages = []\n");
+  project_.write("a.rs", "// [impl->R-1]\n");
+  project_.write(".quillmark/notes", "#!/bin/sh\n# [impl->R-2]\n");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ("R-1  covered  impl:1 (not required)\n1 requirement, 1 covered, 0 findings, 1 file "
+              "scanned\n",
+              run({"check"}).out);
+  }
+}
+
 TEST_F(EndToEnd, ExcludedPathsAreNotScanned) {
   project_.write("quillmark.toml",
                  "[scan]\nroots = [\"docs\"]\nexclude = [\"docs/plans/*\"]\n[[requirements]]\n"
