@@ -66,6 +66,7 @@ std::string executable_build() {
   if (!id.empty()) {
     return id;
   }
+
   struct stat info {};
 
   if (::stat("/proc/self/exe", &info) != 0) {

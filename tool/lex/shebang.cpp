@@ -47,8 +47,8 @@ bool is_blank(char c) {
 std::string_view next_word(std::string_view& line) {
   const auto start = std::min(line.size(), line.find_first_not_of(" \t"));
   line.remove_prefix(start);
-  const auto end = std::min(line.size(), static_cast<std::size_t>(std::ranges::find_if(
-                                             line, is_blank) - line.begin()));
+  const auto end = std::min(
+      line.size(), static_cast<std::size_t>(std::ranges::find_if(line, is_blank) - line.begin()));
   const std::string_view word = line.substr(0, end);
   line.remove_prefix(end);
   return word;

@@ -107,7 +107,8 @@ void ProjectIndex::remove_file(const std::string& path) {
 void ProjectIndex::rescan_file(const std::string& path) {
   const auto slash = path.rfind('/');
   // Only a file without an extension is read before its language is known, for its "#!" line.
-  if (!language_for(path, {}) && extension_of(path.substr(slash == std::string::npos ? 0 : slash + 1))) {
+  if (!language_for(path, {}) &&
+      extension_of(path.substr(slash == std::string::npos ? 0 : slash + 1))) {
     remove_file(path);
     return;
   }

@@ -214,8 +214,7 @@ Outcome scan_as(const ProjectDirectory& project, const std::string& path, Langua
   }
   // Stamped as the file was opened, before it was read: an edit while it is read gives it a
   // time no earlier than this run's start, and the next run reads it again.
-  return Outcome(std::move(result), cache.stamping ? input.stamp() : std::nullopt, language,
-                 false);
+  return Outcome(std::move(result), cache.stamping ? input.stamp() : std::nullopt, language, false);
 }
 
 // A file without an extension is a script when its first line names an interpreter; only that

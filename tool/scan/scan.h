@@ -71,12 +71,12 @@ struct ScanOptions {
 // map assigns to a language, skipping excluded paths and binary files (a NUL byte in the first
 // 8 KiB, noted in `skipped`). The manifest itself is never scanned: it cannot be evidence of
 // its own requirements; nor is the tool's own folder (kToolFolder). A file without an extension
-// is read as the language its "#!" line names, if any (shebang_language). A file removed between the walk and its reading is left out. A large file
-// is searched for a tag candidate a block at a time and held whole only when it has one, to be
-// lexed; a file without a candidate is not lexed. Files are read while the walk goes on, on all
-// cores once the walk has found enough of them to repay the threads, and the results merged in path
-// order, so the outcome does not depend on timing. Never throws for a file: what cannot be read
-// lands in `unreadable`.
+// is read as the language its "#!" line names, if any (shebang_language). A file removed between
+// the walk and its reading is left out. A large file is searched for a tag candidate a block at a
+// time and held whole only when it has one, to be lexed; a file without a candidate is not lexed.
+// Files are read while the walk goes on, on all cores once the walk has found enough of them to
+// repay the threads, and the results merged in path order, so the outcome does not depend on
+// timing. Never throws for a file: what cannot be read lands in `unreadable`.
 //
 // With a cache, a file whose stamp (size, times, inode) and language are those of its cache
 // entry, and that was not modified in or after the moment its entry's run began, is not read:

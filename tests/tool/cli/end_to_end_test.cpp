@@ -178,7 +178,9 @@ void write_mixed_project(const tool_test::ScratchDir& project) {
   project.write("bin/run", "#!/bin/sh -e\necho '[impl->X]' # [impl->REQ-B-001]\n");
   // A shebang does not change the language of a file with an extension: this is Ruby.
   project.write("bin/helper.rb", "#!/usr/bin/env python3\n=begin\n[impl->REQ-C-001]\n=end\n");
-  project.write("bin/blob", std::string("\x7f" "ELF\0\0\0 [impl->X]\n", 16));
+  project.write("bin/blob", std::string("\x7f"
+                                        "ELF\0\0\0 [impl->X]\n",
+                                        16));
   project.write("bin/notes", "plain text [impl->X]\n");
   project.write("src/config.h.in", "/* [impl->REQ-D-001] */\n#define VERSION \"@VERSION@\"\n");
   project.write("src/foo.map.in", "# [impl->REQ-E-001]\n");
@@ -262,9 +264,10 @@ TEST_F(EndToEnd, TheToolsOwnFolderIsNeitherScannedNorCounted) {
   project_.write("a.rs", "// [impl->R-1]\n");
   project_.write(".quillmark/notes", "#!/bin/sh\n# [impl->R-2]\n");
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ("R-1  covered  impl:1 (not required)\n1 requirement, 1 covered, 0 findings, 1 file "
-              "scanned\n",
-              run({"check"}).out);
+    EXPECT_EQ(
+        "R-1  covered  impl:1 (not required)\n1 requirement, 1 covered, 0 findings, 1 file "
+        "scanned\n",
+        run({"check"}).out);
   }
 }
 

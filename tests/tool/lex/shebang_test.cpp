@@ -46,7 +46,9 @@ TEST(Shebang, TheInterpreterOfTheFirstLineNamesTheLanguage) {
       {"", std::nullopt},
       {"# /usr/bin/env python3\n", std::nullopt},
       {" #!/bin/sh\n", std::nullopt},
-      {"\x7f" "ELF\x02\x01\x01", std::nullopt},
+      {"\x7f"
+       "ELF\x02\x01\x01",
+       std::nullopt},
       {"#!/usr/bin/env python3 # [impl->X]\nprint()\n", Language::kPython},
       {"#!/opt/tools/python\n#!/bin/sh\n", Language::kPython},
   };

@@ -129,15 +129,12 @@ TEST(Tags, RepeatedTagOnALineIsKeptOnceWhereItFirstStands) {
   };
 
   const Row kRows[] = {
-      {"[impl->X] [impl->A] [impl->X]",
-       {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "A", 1, 11}}},
+      {"[impl->X] [impl->A] [impl->X]", {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "A", 1, 11}}},
       {"[impl->X][impl->X]", {{Stage::kImpl, "X", 1, 1}}},
-      {"[impl->X] [unit->X] [impl->X]",
-       {{Stage::kImpl, "X", 1, 1}, {Stage::kUnit, "X", 1, 11}}},
+      {"[impl->X] [unit->X] [impl->X]", {{Stage::kImpl, "X", 1, 1}, {Stage::kUnit, "X", 1, 11}}},
       {"[impl->X] [impl->A]\n[impl->X]",
        {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "A", 1, 11}, {Stage::kImpl, "X", 2, 1}}},
-      {"[impl->X] [impl->x] [impl->X]",
-       {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "x", 1, 11}}},
+      {"[impl->X] [impl->x] [impl->X]", {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "x", 1, 11}}},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.text);

@@ -70,7 +70,8 @@ TEST_F(CacheIdentity, AnotherBuildOfTheSameVersionReadsEveryFileAgain) {
   write_cache_of_another_lexer(built_as("build-id:aaaa"), manifest);
 
   // The build that wrote it trusts it, which shows the entry stands in for the file.
-  const auto same = tool::scan_project(project_.path(), manifest, {"src"}, built_as("build-id:aaaa"));
+  const auto same =
+      tool::scan_project(project_.path(), manifest, {"src"}, built_as("build-id:aaaa"));
   EXPECT_EQ(std::vector<std::string>{"src/a.rs:R-OLD"}, ids_in(same));
 
   write_cache_of_another_lexer(built_as("build-id:aaaa"), manifest);
@@ -94,8 +95,8 @@ TEST_F(CacheIdentity, EachPartOfTheIdentityTellsCachesApart) {
   tool::ScanOptions other_version = built_as("b");
   other_version.tool_version = "1.0.1";
   EXPECT_NE(base, tool::scan_cache_identity(project_.path(), manifest, other_version));
-  EXPECT_NE(base, tool::scan_cache_identity(project_.path() / "elsewhere", manifest,
-                                            built_as("b")));
+  EXPECT_NE(base,
+            tool::scan_cache_identity(project_.path() / "elsewhere", manifest, built_as("b")));
 }
 
 // The running executable knows its own build, the same each time it is asked.
