@@ -26,11 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lines of one length, so that an edit can keep a file's size: tags, a malformed tag, an
-// undeclared requirement and plain text.
+// undeclared requirement and plain text; and a "#!" line with a tag in a shell comment, which
+// makes a file without an extension a script when it comes first.
 constexpr std::string_view kLines[] = {
     "// [impl->REQ-A-001]\n", "// [impl->REQ-B-001]\n", "// [unit->REQ-C-001]\n",
     "// [impl -> REQ-A01]\n", "// [impl->REQ-Z-009]\n", "// nothing here ok  \n",
+    "#!/bin/sh -e        \n", "# [impl->REQ-B-001] \n",
 };
+
+// A file's name in a directory: most are Rust; some have no extension, and are scripts or not
+// by their first line; some are templates read as C; some have an ending no language has.
+constexpr std::string_view kNames[] = {"f{}.rs", "f{}.rs", "f{}", "f{}.h.in", "f{}.dat"};
 
 std::string read_all(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -117,7 +123,8 @@ TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
   std::vector<std::string> files;
   int next_name = 0;
   const auto new_file_in = [&](const std::string& directory) {
-    files.push_back(fmt::format("{}f{}.rs", directory, next_name++));
+    const std::string_view name = kNames[random() % std::size(kNames)];
+    files.push_back(directory + fmt::format(fmt::runtime(name), next_name++));
     project_.write(files.back(), random_text(random));
     return files.back();
   };
