@@ -306,6 +306,45 @@ TEST_F(CacheRun, UnusableCacheIsNotedOnceInTheTextReport) {
   EXPECT_EQ("", noted.err);
 }
 
+// The executable with one byte of its GNU build id changed: another build of the same version.
+// Empty when the executable carries no build id.
+std::string rebuilt_copy(const std::string& executable) {
+  std::string bytes = read_all(executable);
+  // The note's header: a name of 4 bytes, a build id of 20 (SHA-1), type 3, and the name "GNU".
+  const std::string header("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+  const auto at = bytes.find(header);
+  if (at == std::string::npos) {
+    return {};
+  }
+  bytes[at + header.size()] = static_cast<char>(bytes[at + header.size()] ^ 0x5a);
+  return bytes;
+}
+
+TEST_F(CacheRun, AnotherBuildOfTheSameVersionIgnoresTheCache) {
+  const std::string rebuilt = rebuilt_copy(QUILLMARK_PATH);
+  ASSERT_FALSE(rebuilt.empty()) << "the tool carries no GNU build id";
+  const tool_test::ScratchDir tools;
+  tools.write("quillmark", rebuilt);
+  const fs::path other = tools.path() / "quillmark";
+  fs::permissions(other, fs::perms::owner_all);
+  // The same size and time as the original: only the build id tells the two apart.
+  fs::last_write_time(other, fs::last_write_time(QUILLMARK_PATH));
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  const auto plain = run({"check", "--no-cache"});
+  run({"check"});
+  EXPECT_EQ(plain.out, run({"check"}).out);
+
+  const auto by_other = tool_test::run_child(other.string(), {"check"}, project_.path());
+  EXPECT_NE(std::string::npos,
+            by_other.out.find("note: the cache was ignored and is rebuilt: written by another "
+                              "version or build of quillmark"))
+      << by_other.out << by_other.err;
+  // Each build then keeps a cache of its own making, and the first one's is gone.
+  EXPECT_EQ(plain.out, tool_test::run_child(other.string(), {"check"}, project_.path()).out);
+  EXPECT_NE(std::string::npos, run({"check"}).out.find("note: the cache was ignored"));
+}
+
 TEST_F(CacheRun, CacheFolderKeepsItselfOutOfGit) {
   write_manifest(false, false);
   project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
