@@ -470,6 +470,8 @@ void save_if_changed(const std::filesystem::path& directory, std::uint64_t ident
   });
 }
 
+// Whether `path` lies in the tool's own folder, whose files (the cache's) are no text of the
+// project's.
 bool in_tool_folder(std::string_view path) {
   return path.starts_with(kToolFolder) && path.size() > kToolFolder.size() &&
          path[kToolFolder.size()] == '/';
@@ -575,6 +577,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   };
   const auto found = [&](std::string&& path) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
+    // Neither the tool's folder nor the other shards' files are counted as not scanned.
     if (path == kManifestName || in_tool_folder(path) ||
         (options.shard && !in_shard(path, *options.shard))) {
       return;
