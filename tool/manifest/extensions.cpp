@@ -42,11 +42,12 @@ void ExtensionMap::set(std::string_view key, Family family) {
   file_names_[std::move(lower)] = generic_language(family);
 }
 
-std::optional<Language> ExtensionMap::by_ending(std::string_view lowercase_name) const {
-  // From the first dot on, so that the first ending found is the longest.
-  for (auto dot = lowercase_name.find('.', 1); dot != std::string_view::npos;
-       dot = lowercase_name.find('.', dot + 1)) {
-    if (const auto found = languages_.find(std::string(lowercase_name.substr(dot)));
+std::optional<Language> ExtensionMap::by_ending(std::string_view file_name) const {
+  // From the first dot on, so that the first ending found is the longest. Each ending is short,
+  // and lowercased alone, so that a long name costs no allocation.
+  for (auto dot = file_name.find('.', 1); dot != std::string_view::npos;
+       dot = file_name.find('.', dot + 1)) {
+    if (const auto found = languages_.find(lowercase(file_name.substr(dot)));
         found != languages_.end()) {
       return found->second;
     }
@@ -56,17 +57,17 @@ std::optional<Language> ExtensionMap::by_ending(std::string_view lowercase_name)
 
 std::optional<Language> ExtensionMap::language_for(std::string_view file_name) const {
   constexpr std::string_view kTemplate = ".in";
-  const std::string lower = lowercase(file_name);
-  if (lower.size() <= longest_file_name_) {
-    if (const auto found = file_names_.find(lower); found != file_names_.end()) {
+  if (file_name.size() <= longest_file_name_) {
+    if (const auto found = file_names_.find(lowercase(file_name)); found != file_names_.end()) {
       return found->second;
     }
   }
-  if (const auto language = by_ending(lower)) {
+  if (const auto language = by_ending(file_name)) {
     return language;
   }
-  if (lower.size() > kTemplate.size() && lower.ends_with(kTemplate)) {
-    return language_for(file_name.substr(0, file_name.size() - kTemplate.size()));
+  const auto stem = file_name.size() - std::min(file_name.size(), kTemplate.size());
+  if (stem > 0 && lowercase(file_name.substr(stem)) == kTemplate) {
+    return language_for(file_name.substr(0, stem));
   }
   return std::nullopt;
 }

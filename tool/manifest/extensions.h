@@ -38,7 +38,7 @@ class ExtensionMap {
   std::string fingerprint() const;
 
  private:
-  std::optional<Language> by_ending(std::string_view lowercase_name) const;
+  std::optional<Language> by_ending(std::string_view file_name) const;
 
   // By ending, dot included: ".rs", ".h.in".
   std::unordered_map<std::string, Language> languages_;
