@@ -127,6 +127,11 @@ TEST(Manifest, LongestEndingOrWholeNameDecidesTheLanguage) {
     EXPECT_EQ(row.language, manifest.extensions.language_for(row.name)) << row.name;
   }
   EXPECT_EQ(std::nullopt, ExtensionMap().language_for("foo.map.in"));
+  // A template is read as the file it makes only where ".in" itself is not mapped.
+  const Manifest mapped = parse_manifest("[scan.extensions]\n\".IN\" = \"hash\"\n");
+  EXPECT_EQ(Language::kHash, mapped.extensions.language_for("config.h.in"));
+  EXPECT_EQ(Language::kHash, mapped.extensions.language_for("foo.in"));
+  EXPECT_EQ(Language::kHash, mapped.extensions.language_for("Makefile.in"));
 }
 
 TEST(Manifest, EachFaultIsNamedWithItsPlace) {
