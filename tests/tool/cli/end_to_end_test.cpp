@@ -177,7 +177,7 @@ void write_mixed_project(const tool_test::ScratchDir& project) {
   project.write("bin/tool", "#!/usr/bin/env python3\n# [impl->REQ-A-001]\nprint('[impl->X]')\n");
   project.write("bin/run", "#!/bin/sh -e\necho '[impl->X]' # [impl->REQ-B-001]\n");
   // A shebang does not change the language of a file with an extension: this is Ruby.
-  project.write("bin/helper.rb", "#!/usr/bin/env python3\n=begin\n[impl->REQ-C-001]\n=end\n");
+  project.write("bin/setup.rb", "#!/usr/bin/env python3\n=begin\n[impl->REQ-C-001]\n=end\n");
   project.write("bin/blob", std::string("\x7f"
                                         "ELF\0\0\0 [impl->X]\n",
                                         16));
@@ -203,7 +203,7 @@ TEST_F(EndToEnd, ScriptsTemplatesAndManPagesAreReadAndTheRestCountedByEnding) {
             paths_of(requirements[0]["stages"]["doc"]["evidence"]));
   EXPECT_EQ(std::vector<std::string>{"bin/run"},
             paths_of(requirements[1]["stages"]["impl"]["evidence"]));
-  EXPECT_EQ(std::vector<std::string>{"bin/helper.rb"},
+  EXPECT_EQ(std::vector<std::string>{"bin/setup.rb"},
             paths_of(requirements[2]["stages"]["impl"]["evidence"]));
   EXPECT_EQ(std::vector<std::string>{"src/config.h.in"},
             paths_of(requirements[3]["stages"]["impl"]["evidence"]));

@@ -104,7 +104,7 @@ TEST(Manifest, LongestEndingOrWholeNameDecidesTheLanguage) {
       {"FOO.MAP.IN", Language::kHash},
       {"foo.map", std::nullopt},
       {"a.test.ts", Language::kPython},
-      {"a.spec.ts", Language::kJavaScript},
+      {"a.unit.ts", Language::kJavaScript},
       {"page.tpl.in", Language::kMarkdown},
       {"config.h.in", Language::kHash},
       {"other.h.in", Language::kC},
