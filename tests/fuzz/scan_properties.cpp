@@ -105,8 +105,10 @@ std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Sp
           if (id_end > id_begin && id_end < inside.size() && inside[id_end] == ']') {
             tool::Tag tag{stage, std::string(inside.substr(id_begin, id_end - id_begin)),
                           line_of(lines, at)};
-            // The scanner keeps a tag repeated right after itself on its line once.
-            if (tags.empty() || !tags.back().same_line_as(tag)) {
+            // The scanner keeps a tag repeated anywhere on its line once.
+            const bool repeated = std::ranges::any_of(
+                tags, [&](const tool::Tag& earlier) { return earlier.same_line_as(tag); });
+            if (!repeated) {
               tags.push_back(std::move(tag));
             }
           }

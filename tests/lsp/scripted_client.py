@@ -277,6 +277,23 @@ class Files(ServerTest):
         missing = self.client.diagnostics(self.uri("quillmark.toml"))
         self.assertEqual(["impl"], [d["data"]["stage"] for d in missing])
 
+    def test_a_script_without_an_extension_is_read_by_its_first_line_open_or_not(self):
+        self.write("src/deploy", "#!/bin/sh\n# [unit->REQ-B-001]\n")
+        self.start()
+        missing = self.client.diagnostics(self.uri("quillmark.toml"))
+        self.assertEqual(["impl"], [d["data"]["stage"] for d in missing])
+        self.open("src/deploy", "#!/bin/sh\n# [unit->REQ-B-001]\n# [impl->REQ-B-001]\n")
+        self.client.wait_for(
+            lambda m: m.get("method") == "textDocument/publishDiagnostics"
+            and m["params"]["uri"] == self.uri("quillmark.toml")
+            and not any(d["data"]["id"] == "REQ-B-001" for d in m["params"]["diagnostics"]))
+        # Without its "#!" line the file is no script, and its tags no evidence.
+        self.change("src/deploy", 2, [{"text": "# [unit->REQ-B-001]\n"}])
+        self.client.wait_for(
+            lambda m: m.get("method") == "textDocument/publishDiagnostics"
+            and m["params"]["uri"] == self.uri("quillmark.toml")
+            and len([d for d in m["params"]["diagnostics"] if d["data"]["id"] == "REQ-B-001"]) == 2)
+
     def test_a_file_outside_the_project_gets_an_error_or_a_notice(self):
         self.start()
         outside = tempfile.mkdtemp(prefix="qm-lsp-outside-")

@@ -312,7 +312,8 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
   }
   ByteReader entries(body, kHeader);
   if (entries.number<std::uint64_t>() != identity) {
-    return std::string("written by another version of quillmark or for another extension table");
+    return std::string(
+        "written by another version or build of quillmark or for another extension table");
   }
   FileCache cache;
   cache.bytes_ = std::move(held);

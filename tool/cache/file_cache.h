@@ -153,8 +153,9 @@ struct ListingRecord {
 std::string stored_names(const std::vector<ListedName>& names);
 
 // The cache as bytes: a magic number, the format's version, `identity` (a hash of all that
-// decides how files are read: the tool's version, the extension table, the project), the
-// run's start, the files' entries, the listings, and an XXH3 checksum of everything before it.
+// decides how files are read: the tool's version and build, the extension table, the project),
+// the run's start, the files' entries, the listings, and an XXH3 checksum of everything before
+// it.
 void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
                   const std::vector<CacheRecord>& records,
                   const std::vector<ListingRecord>& listings, const ByteSink& sink);

@@ -78,7 +78,7 @@ std::string starter_manifest(const std::vector<std::string>& roots) {
 exclude = []
 
 # Extensions quillmark does not know, mapped to a comment family (c_like, hash,
-# markdown, python, tla):
+# markdown, python, roff, tla):
 # [scan.extensions]
 # ".tpl" = "c_like"
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/base/executable_build.h"
 #include "tool/gate/baseline.h"
 #include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
@@ -70,10 +71,11 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
   if (!options.no_cache) {
     scan.cache_directory =
         options.cache_directory.empty()
-            ? CacheFolder{project_root, std::filesystem::path(".quillmark") / "cache"}
+            ? CacheFolder{project_root, std::filesystem::path(kToolFolder) / "cache"}
             : CacheFolder{options.cache_directory, {}};
   }
   scan.tool_version = tool_version();
+  scan.tool_build = executable_build();
   scan.shard = options.shard;
   return scan;
 }

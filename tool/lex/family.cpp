@@ -6,11 +6,12 @@ namespace tool {
 
 namespace {
 
-constexpr NameTable<Family, 5> kFamilyNames = {{
+constexpr NameTable<Family, 6> kFamilyNames = {{
     {Family::kCLike, "c_like"},
     {Family::kHash, "hash"},
     {Family::kMarkdown, "markdown"},
     {Family::kPython, "python"},
+    {Family::kRoff, "roff"},
     {Family::kTla, "tla"},
 }};
 

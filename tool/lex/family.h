@@ -13,16 +13,17 @@ namespace tool {
 //   markdown  prose and HTML comments, not code blocks (fenced or indented) or code spans
 //   python    "#" comments and docstrings (a string that is the first statement of a module,
 //             class or function body)
+//   roff      '\"' and '\#' comments and ".ig" blocks of man pages, not the page's text
 //   tla       "\*" line comments; "(* *)" block comments are left out
-enum class Family { kCLike, kHash, kMarkdown, kPython, kTla };
+enum class Family { kCLike, kHash, kMarkdown, kPython, kRoff, kTla };
 
-// "c_like", "hash", "markdown", "python" or "tla".
+// "c_like", "hash", "markdown", "python", "roff" or "tla".
 std::string_view family_name(Family family);
 
 // The family named `name`, or nothing when the tool has no family of that name.
 std::optional<Family> parse_family(std::string_view name);
 
-// "c_like, hash, markdown, python, tla", for messages.
+// "c_like, hash, markdown, python, roff, tla", for messages.
 std::string family_names();
 
 }  // namespace tool

@@ -6,7 +6,7 @@
 //   - the lexer, defined in lex_*.cpp: it returns where tags count in a text;
 //   - the comment family the language belongs to;
 //   - its extensions and the whole file names it is known by (lowercase, blank-separated).
-// The languages named after a family ("c_like", "hash", "markdown", "python", "tla") are
+// The languages named after a family ("c_like", "hash", "markdown", "python", "roff", "tla") are
 // the generic lexers the manifest's [scan.extensions] maps extensions to.
 //
 // Adding a language is its lexer, one row here, its test table and its README row. The rows
@@ -42,6 +42,7 @@
   ROW(kPowerShell, "powershell", powershell_spans, kHash,     ".ps1 .psm1 .psd1", "")              \
   ROW(kPython,     "python",     python_spans,     kPython,   ".py .pyi .pyw", "")                 \
   ROW(kR,          "r",          r_spans,          kHash,     ".r", "")                            \
+  ROW(kRoff,       "roff",       roff_spans,       kRoff,     ".1 .2 .3 .4 .5 .6 .7 .8 .9 .1p .3p .3pm .3perl .3t .3type .3const .3head .3readline .2type .5edit .7edit .1ssl .3ssl .5ssl .7ssl .man .roff .ms .me .tmac", "") \
   ROW(kRuby,       "ruby",       ruby_spans,       kHash,     ".rb .rake .gemspec", "")            \
   ROW(kRust,       "rust",       rust_spans,       kCLike,    ".rs", "")                           \
   ROW(kScala,      "scala",      scala_spans,      kCLike,    ".scala .sc", "")                    \

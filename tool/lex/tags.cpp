@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -270,6 +272,28 @@ std::optional<std::string> parse_tag(std::string_view text, std::size_t end, con
   return std::nullopt;
 }
 
+// The tags met so far on the line being read: a tag written twice on a line is one piece of
+// evidence, and one finding when its id is undeclared. A set, not a look back along the line,
+// so that a line of many distinct tags costs no more than their number.
+class TagsOnLine {
+ public:
+  // Whether `tag` is new on its line; remembers it.
+  bool first_on_line(const Tag& tag) {
+    if (tag.line != line_) {
+      line_ = tag.line;
+      seen_.clear();
+    }
+    std::string key(stage_name(tag.stage));
+    key += "->";
+    key += tag.id;
+    return seen_.insert(std::move(key)).second;
+  }
+
+ private:
+  std::size_t line_ = 0;
+  std::unordered_set<std::string> seen_;
+};
+
 }  // namespace
 
 bool has_tag_candidate(std::string_view text) {
@@ -317,6 +341,7 @@ std::string candidate_carry(std::string_view text) {
 TagScan find_tags(std::string_view text, std::span<const Span> spans) {
   TagScan scan;
   LineCounter lines(text);
+  TagsOnLine on_line;
   for (const Span& span : spans) {
     for_each_arrow(text, span.begin, span.end, [&](std::size_t arrow, std::size_t size) {
       const auto start = tag_start(text, span.begin, arrow, size);
@@ -335,7 +360,7 @@ TagScan find_tags(std::string_view text, std::span<const Span> spans) {
         return false;
       }
       Tag tag{start->stage, std::move(id), line, column};
-      if (scan.tags.empty() || !scan.tags.back().same_line_as(tag)) {
+      if (on_line.first_on_line(tag)) {
         scan.tags.push_back(std::move(tag));
       }
       return false;

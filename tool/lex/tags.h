@@ -58,7 +58,7 @@ struct Unlisted {
 };
 
 struct TagScan {
-  // In text order; a tag repeated on its line is kept once.
+  // In text order; a tag repeated anywhere on its line is kept once, where it first stands.
   std::vector<Tag> tags;
   // In text order, at most kListedPerFile.
   std::vector<MalformedTag> malformed;

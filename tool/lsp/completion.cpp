@@ -56,12 +56,12 @@ json completion(const Workspace& workspace, const json& params) {
   const std::string path =
       workspace.path_of(params.at("textDocument").at("uri").get<std::string>());
   const TextPosition position = position_from_json(params.at("position"));
-  const auto language = workspace.index.language_for(path);
+  const Source source = workspace.source(path);
+  const auto language = workspace.index.language_for(path, source.text);
   const Manifest* manifest = workspace.index.manifest();
   if (!language || manifest == nullptr) {
     return json::array();
   }
-  const Source source = workspace.source(path);
   const std::string_view line = source.lines.line_text(source.text, position.line);
   const std::size_t cursor = bytes_for_units(line, position.character, workspace.encoding);
   const std::string_view before = line.substr(0, cursor);

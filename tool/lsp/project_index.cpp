@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tool/lex/shebang.h"
 #include "tool/scan/read_file.h"
 
 namespace tool::lsp {
@@ -36,7 +37,8 @@ std::optional<std::string> ProjectIndex::relative_path(const std::filesystem::pa
   return full.substr(root.size() + 1);
 }
 
-std::optional<Language> ProjectIndex::language_for(std::string_view path) const {
+std::optional<Language> ProjectIndex::language_for(std::string_view path,
+                                                   std::string_view text) const {
   if (!manifest_ || path == kManifestName) {
     return std::nullopt;
   }
@@ -55,8 +57,12 @@ std::optional<Language> ProjectIndex::language_for(std::string_view path) const 
     return std::nullopt;
   }
   const auto slash = path.rfind('/');
-  return manifest_->extensions.language_for(
-      path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  const auto name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (const auto language = manifest_->extensions.language_for(name)) {
+    return language;
+  }
+  // As the scan reads a file without an extension: by its "#!" line.
+  return extension_of(name) ? std::nullopt : shebang_language(text);
 }
 
 void ProjectIndex::count(const std::string& path, const TagScan& scan, bool add) {
@@ -99,10 +105,20 @@ void ProjectIndex::remove_file(const std::string& path) {
 }
 
 void ProjectIndex::rescan_file(const std::string& path) {
-  const auto language = language_for(path);
+  const auto slash = path.rfind('/');
+  // Only a file without an extension is read before its language is known, for its "#!" line.
+  if (!language_for(path, {}) &&
+      extension_of(path.substr(slash == std::string::npos ? 0 : slash + 1))) {
+    remove_file(path);
+    return;
+  }
   std::string text;
-  if (!language || read_whole_file((root_ / path).string(), text) ||
-      text.find('\0') < kBinaryProbeSize) {
+  if (read_whole_file((root_ / path).string(), text) || text.find('\0') < kBinaryProbeSize) {
+    remove_file(path);
+    return;
+  }
+  const auto language = language_for(path, text);
+  if (!language) {
     remove_file(path);
     return;
   }

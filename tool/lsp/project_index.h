@@ -55,9 +55,10 @@ class ProjectIndex {
   // `path` relative to the project with '/', or nothing when it lies outside.
   std::optional<std::string> relative_path(const std::filesystem::path& path) const;
 
-  // The language a project file is read as, or nothing when a check would not read it: no
-  // manifest yet, the manifest itself, outside the roots, excluded, or an unknown extension.
-  std::optional<Language> language_for(std::string_view path) const;
+  // The language a project file whose text is `text` is read as, or nothing when a check would
+  // not read it: no manifest yet, the manifest itself, outside the roots, excluded, an unknown
+  // extension, or no extension and a first line that names no interpreter.
+  std::optional<Language> language_for(std::string_view path, std::string_view text) const;
 
   // Replaces the tags of one file.
   void set_file(const std::string& path, TagScan scan);

@@ -108,7 +108,7 @@ void Session::refresh(const std::string& path) {
     publish_manifest();
     return;
   }
-  const auto language = workspace_->index.language_for(path);
+  const auto language = workspace_->index.language_for(path, source.text);
   if (language) {
     workspace_->index.set_file(path, scan_text(*language, source.text));
   } else {

@@ -32,27 +32,44 @@ ExtensionMap::ExtensionMap() {
   }
 }
 
-void ExtensionMap::set(std::string_view extension, Family family) {
-  languages_[lowercase(extension)] = generic_language(family);
+void ExtensionMap::set(std::string_view key, Family family) {
+  std::string lower = lowercase(key);
+  if (lower.starts_with('.')) {
+    languages_[std::move(lower)] = generic_language(family);
+    return;
+  }
+  longest_file_name_ = std::max(longest_file_name_, lower.size());
+  file_names_[std::move(lower)] = generic_language(family);
+}
+
+std::optional<Language> ExtensionMap::by_ending(std::string_view file_name) const {
+  // From the first dot on, so that the first ending found is the longest. Each ending is short,
+  // and lowercased alone, so that a long name costs no allocation.
+  for (auto dot = file_name.find('.', 1); dot != std::string_view::npos;
+       dot = file_name.find('.', dot + 1)) {
+    if (const auto found = languages_.find(lowercase(file_name.substr(dot)));
+        found != languages_.end()) {
+      return found->second;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Language> ExtensionMap::language_for(std::string_view file_name) const {
-  // A whole name says more than an extension, so it wins over [scan.extensions] too.
+  constexpr std::string_view kTemplate = ".in";
   if (file_name.size() <= longest_file_name_) {
     if (const auto found = file_names_.find(lowercase(file_name)); found != file_names_.end()) {
       return found->second;
     }
   }
-  const auto dot = file_name.rfind('.');
-  // A leading dot names a hidden file (".bashrc"), not an extension.
-  if (dot == std::string_view::npos || dot == 0) {
-    return std::nullopt;
+  if (const auto language = by_ending(file_name)) {
+    return language;
   }
-  const auto found = languages_.find(lowercase(file_name.substr(dot)));
-  if (found == languages_.end()) {
-    return std::nullopt;
+  const auto stem = file_name.size() - std::min(file_name.size(), kTemplate.size());
+  if (stem > 0 && lowercase(file_name.substr(stem)) == kTemplate) {
+    return language_for(file_name.substr(0, stem));
   }
-  return found->second;
+  return std::nullopt;
 }
 
 std::string ExtensionMap::fingerprint() const {
@@ -68,6 +85,14 @@ std::string ExtensionMap::fingerprint() const {
     text += fmt::format("{}={};", extension, language_name(language));
   }
   return text;
+}
+
+std::optional<std::string_view> extension_of(std::string_view file_name) {
+  const auto dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    return std::nullopt;
+  }
+  return file_name.substr(dot);
 }
 
 }  // namespace tool

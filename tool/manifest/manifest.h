@@ -18,6 +18,10 @@ namespace tool {
 // The manifest's name; the tool reads it from the working directory, the project root.
 inline constexpr std::string_view kManifestName = "quillmark.toml";
 
+// The tool's own folder beside the manifest, where the cache lives: never scanned, since what
+// it holds is the tool's and not the project's.
+inline constexpr std::string_view kToolFolder = ".quillmark";
+
 // One [[requirements]] entry.
 struct Requirement {
   // Letters, digits, '-', '_' and '.'; unique in the manifest.

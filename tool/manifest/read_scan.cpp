@@ -54,20 +54,20 @@ void read_exclude(const ManifestNodes& nodes, const toml::node& exclude, Manifes
   }
 }
 
-// Why an extension key can never match a file name, if it cannot: the extension of a name
-// is what follows its last dot.
-std::optional<std::string> extension_fault(std::string_view extension) {
-  if (extension.find('/') != std::string_view::npos) {
+// Why a key of [scan.extensions] can never match a file name, if it cannot. A key is an ending
+// with its dot (".lua", ".h.in") or a whole file name ("Jenkinsfile", "config.h.in").
+std::optional<std::string> extension_fault(std::string_view key) {
+  if (key.find_first_not_of('.') == std::string_view::npos) {
     return fmt::format(
-        "extension \"{}\" in [scan.extensions] can never match: a file name "
-        "holds no \"/\" (exclude or root a directory instead)",
-        extension);
+        "key \"{}\" in [scan.extensions] names no file: write an ending with its dot, as in "
+        "\".lua\" or \".h.in\", or a whole file name, as in \"Jenkinsfile\"",
+        key);
   }
-  if (const auto last_dot = extension.rfind('.'); last_dot != 0) {
+  if (key.find('/') != std::string_view::npos) {
     return fmt::format(
-        "extension \"{}\" in [scan.extensions] can never match: a file's "
-        "extension is what follows its last dot; write \"{}\"",
-        extension, extension.substr(last_dot));
+        "{} \"{}\" in [scan.extensions] can never match: a file name "
+        "holds no \"/\" (exclude or root a directory instead)",
+        key.starts_with('.') ? "extension" : "file name", key);
   }
   return std::nullopt;
 }
@@ -76,21 +76,16 @@ void read_extensions(const ManifestNodes& nodes, const toml::table& extensions,
                      Manifest& manifest) {
   for (const auto& [key, value] : extensions) {
     const std::string_view extension = key.str();
-    if (extension.size() < 2 || extension.front() != '.') {
-      nodes.fail(key.source(),
-                 fmt::format("extension \"{}\" in [scan.extensions] must start with a dot, as in "
-                             "\".{}\"",
-                             extension, extension));
-    }
     if (const auto fault = extension_fault(extension)) {
       nodes.fail(key.source(), *fault);
     }
+    const std::string_view what = extension.starts_with('.') ? "extension" : "file name";
     const auto& name = nodes.string_at(value, fmt::format("the family of \"{}\"", extension));
     const auto family = parse_family(name);
     if (!family) {
-      nodes.fail(value.source(), fmt::format("unknown family \"{}\" for extension \"{}\" (known "
+      nodes.fail(value.source(), fmt::format("unknown family \"{}\" for {} \"{}\" (known "
                                              "families: {})",
-                                             name, extension, family_names()));
+                                             name, what, extension, family_names()));
     }
     manifest.extensions.set(extension, *family);
   }

@@ -197,6 +197,19 @@ void merge_skipped(const std::vector<ShardReport>& shards, Trace& trace) {
                    [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
 }
 
+// Each file is in one shard, so the counts of the files not scanned add up to the whole run's.
+void merge_not_scanned(const std::vector<ShardReport>& shards, Trace& trace) {
+  std::map<std::string, std::size_t> counts;
+  for (const auto& shard : shards) {
+    for (const auto& json : shard.json.at("summary").at("notScanned")) {
+      counts[json.at("ending").get<std::string>()] += json.at("count").get<std::size_t>();
+    }
+  }
+  for (const auto& [ending, count] : counts) {
+    trace.not_scanned.push_back({ending, count});
+  }
+}
+
 }  // namespace
 
 MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
@@ -218,6 +231,7 @@ MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
     merge_evidence(shards, run.trace);
     merge_findings(shards, run.trace);
     merge_skipped(shards, run.trace);
+    merge_not_scanned(shards, run.trace);
   } catch (const nlohmann::json::exception& error) {
     throw InvalidArgument(
         fmt::format("merge: a report is not as check --json writes it: {}", error.what()));

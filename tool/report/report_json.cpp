@@ -105,6 +105,15 @@ Json skipped_json(const SkippedPath& skipped) {
           {"kind", skipped.kind == SkippedPath::Kind::kBinary ? "binary" : "link_outside"}};
 }
 
+// Always an array, empty when every file had a language, so that a reader needs no case for it.
+Json not_scanned_json(const std::vector<NotScanned>& not_scanned) {
+  Json list = Json::array();
+  for (const auto& [ending, count] : not_scanned) {
+    list.push_back({{"ending", ending}, {"count", count}});
+  }
+  return list;
+}
+
 Json summary_json(const ReportTotals& totals, const Trace& trace) {
   Json states = Json::object();
   for (const RequirementState state : kRequirementStates) {
@@ -114,7 +123,8 @@ Json summary_json(const ReportTotals& totals, const Trace& trace) {
                {"coveredCount", totals.covered},
                {"findingCount", totals.findings},
                {"filesScanned", totals.files_scanned},
-               {"statusCounts", std::move(states)}};
+               {"statusCounts", std::move(states)},
+               {"notScanned", not_scanned_json(trace.not_scanned)}};
   if (const auto& results = trace.results) {
     json["results"] = {{"files", results->files},
                        {"testCases", results->tests.size()},

@@ -214,6 +214,29 @@ void write_gate_lines(std::ostream& out, const Report& report, const TextStyle& 
   }
 }
 
+// "not scanned: 12 *.in, 5 *.3, 3 without an extension", the most common ending first, so that
+// a user sees what the scan left out and can map it; nothing when every file was read.
+void write_not_scanned(std::ostream& out, const std::vector<NotScanned>& not_scanned) {
+  std::vector<NotScanned> shown = not_scanned;
+  std::stable_sort(shown.begin(), shown.end(), [](const NotScanned& a, const NotScanned& b) {
+    if (a.ending.empty() != b.ending.empty()) {
+      return b.ending.empty();
+    }
+    return a.count > b.count;
+  });
+  std::vector<std::string> parts;
+  for (const auto& [ending, count] : shown) {
+    parts.push_back(ending.empty() ? fmt::format("{} without an extension", count)
+                                   : fmt::format("{} *{}", count, ending));
+  }
+  if (!parts.empty()) {
+    out << fmt::format(
+        "not scanned: {} (no language is known for them; [scan.extensions] maps an ending or a "
+        "name)\n",
+        fmt::join(parts, ", "));
+  }
+}
+
 }  // namespace
 
 void write_text_report(std::ostream& out, const Report& report) {
@@ -235,6 +258,7 @@ void write_text_report(std::ostream& out, const Report& report) {
     write_results_warnings(out, *report.trace.results, style);
   }
   write_gate_lines(out, report, style);
+  write_not_scanned(out, report.trace.not_scanned);
   for (const auto& note : report.trace.notes) {
     out << fmt::format("{} {}\n", style.note("note:"), terminal_text(note));
   }

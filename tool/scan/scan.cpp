@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,10 +15,12 @@
 
 #include <fmt/format.h>
 
+#include "tool/base/ascii_case.h"
 #include "tool/base/usable_cores.h"
 #include "tool/cache/cache_store.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/shebang.h"
 #include "tool/scan/check_cache.h"
 #include "tool/scan/open_path.h"
 #include "tool/scan/read_file.h"
@@ -50,7 +53,8 @@ std::optional<std::size_t> binary_mark(std::string_view text) {
 
 struct Candidate {
   std::string path;
-  Language language;
+  // Nothing for a file without an extension, whose "#!" line may name its language.
+  std::optional<Language> language;
 };
 
 // The outcome for one file, filled by whichever worker takes it. Kept small: a large tree has
@@ -58,8 +62,12 @@ struct Candidate {
 struct Outcome {
   Outcome() = default;
 
-  Outcome(FileResult result, std::optional<FileStamp> read_as, bool from_cache)
-      : stamp(read_as), bytes(result.bytes), scanned(result.scanned), cached(from_cache) {
+  Outcome(FileResult result, std::optional<FileStamp> read_as, Language read_in, bool from_cache)
+      : stamp(read_as),
+        bytes(result.bytes),
+        language(read_in),
+        scanned(result.scanned),
+        cached(from_cache) {
     const TagScan& tags = result.tags;
     if (result.binary_at || !tags.tags.empty() || !tags.malformed.empty() ||
         tags.malformed_unlisted.count > 0) {
@@ -70,8 +78,12 @@ struct Outcome {
   // The file as it was opened, for the cache; nothing without a cache.
   std::optional<FileStamp> stamp;
   std::uint64_t bytes = 0;
+  // What it was read as.
+  Language language{};
   // Read as text (a binary file is not).
   bool scanned = false;
+  // Not read: a file without an extension whose first line names no language.
+  bool no_language = false;
   // Taken from the cache, not read.
   bool cached = false;
   // What else reading gave, for a file with tags, malformed tags or a NUL byte.
@@ -177,19 +189,20 @@ struct CacheUse {
   bool stamping = false;
 };
 
-Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
+Outcome scan_as(const ProjectDirectory& project, const std::string& path, Language language,
+                const CacheUse& cache) {
   if (cache.previous != nullptr) {
-    const auto index = cache.previous->file_index(file.path);
+    const auto index = cache.previous->file_index(path);
     if (index && cache.holding[*index] != 0) {
-      if (auto hit = cache.previous->file_result(*index, file.language)) {
-        return Outcome(std::move(*hit), cache.previous->file_stamp(*index), true);
+      if (auto hit = cache.previous->file_result(*index, language)) {
+        return Outcome(std::move(*hit), cache.previous->file_stamp(*index), language, true);
       }
     }
   }
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
-  InputFile input = project.open(file.path);
-  FileResult result = scan_input(input, file.language, contents);
+  InputFile input = project.open(path);
+  FileResult result = scan_input(input, language, contents);
   release_if_large(contents);
   if (input.vanished()) {
     return Outcome();
@@ -201,7 +214,37 @@ Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const 
   }
   // Stamped as the file was opened, before it was read: an edit while it is read gives it a
   // time no earlier than this run's start, and the next run reads it again.
-  return Outcome(std::move(result), cache.stamping ? input.stamp() : std::nullopt, false);
+  return Outcome(std::move(result), cache.stamping ? input.stamp() : std::nullopt, language, false);
+}
+
+// A file without an extension is a script when its first line names an interpreter; only that
+// line is read to tell. The script is then opened again and read as any other file, so that the
+// cache and the reading of large files need not know how its language was found.
+Outcome scan_by_first_line(const ProjectDirectory& project, const std::string& path,
+                           const CacheUse& cache) {
+  std::string first_line;
+  std::optional<Language> language;
+  {
+    InputFile input = project.open(path);
+    input.append_block(first_line, kShebangLimit);
+    if (input.vanished()) {
+      return Outcome();
+    }
+    language = shebang_language(first_line);
+  }
+  if (!language) {
+    // Also a file that cannot be read: nothing says it is a script, and it is counted with the
+    // files not scanned.
+    Outcome unknown;
+    unknown.no_language = true;
+    return unknown;
+  }
+  return scan_as(project, path, *language, cache);
+}
+
+Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
+  return file.language ? scan_as(project, file.path, *file.language, cache)
+                       : scan_by_first_line(project, file.path, cache);
 }
 
 // A list whose elements keep their place while it grows, a thousand to an allocation: a deque
@@ -417,7 +460,7 @@ void save_if_changed(const CacheFolder& directory, std::uint64_t identity, std::
   for (const std::size_t i : order) {
     const Outcome& outcome = outcomes[i];
     if (!outcome.error && outcome.stamp) {
-      records.push_back({&files[i].path, *outcome.stamp, files[i].language, outcome.found.get(),
+      records.push_back({&files[i].path, *outcome.stamp, outcome.language, outcome.found.get(),
                          outcome.scanned, outcome.bytes});
     }
   }
@@ -426,7 +469,24 @@ void save_if_changed(const CacheFolder& directory, std::uint64_t identity, std::
   });
 }
 
-ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, FileList list) {
+// Whether `path` lies in the tool's own folder, whose files (the cache's) are no text of the
+// project's.
+bool in_tool_folder(std::string_view path) {
+  return path.starts_with(kToolFolder) && path.size() > kToolFolder.size() &&
+         path[kToolFolder.size()] == '/';
+}
+
+// The counts of files not scanned, by ending, sorted.
+std::vector<NotScanned> not_scanned_list(const std::map<std::string, std::size_t>& counts) {
+  std::vector<NotScanned> list;
+  for (const auto& [ending, count] : counts) {
+    list.push_back({ending, count});
+  }
+  return list;
+}
+
+ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, FileList list,
+                   std::map<std::string, std::size_t> not_scanned) {
   auto& files = queue.files();
   auto& outcomes = queue.outcomes();
   ScanResult result;
@@ -434,6 +494,10 @@ ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, File
   result.skipped = std::move(list.skipped);
   for (const std::size_t i : order) {
     auto& outcome = outcomes[i];
+    if (outcome.no_language) {
+      ++not_scanned[""];
+      continue;
+    }
     if (outcome.error) {
       result.unreadable.push_back({files[i].path, std::move(*outcome.error)});
       continue;
@@ -459,6 +523,7 @@ ScanResult collect(ScanQueue& queue, const std::vector<std::size_t>& order, File
       [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
   std::stable_sort(result.skipped.begin(), result.skipped.end(),
                    [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
+  result.not_scanned = not_scanned_list(not_scanned);
   return result;
 }
 
@@ -472,6 +537,12 @@ TagScan scan_text(Language language, std::string_view text) {
   return find_tags(text, spans);
 }
 
+std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
+                                  const Manifest& manifest, const ScanOptions& options) {
+  return cache_identity({options.tool_version, options.tool_build,
+                         manifest.extensions.fingerprint(), project_root.string()});
+}
+
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options) {
   LoadedCache loaded;
@@ -479,8 +550,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   // Taken before any file is read: see FileCache::find.
   const std::int64_t begun_ns = file_clock_now_ns();
   if (options.cache_directory) {
-    identity = cache_identity(
-        {options.tool_version, manifest.extensions.fingerprint(), project_root.string()});
+    identity = scan_cache_identity(project_root, manifest, options);
     loaded = load_cache(*options.cache_directory, identity);
   }
   const ProjectDirectory project(project_root);
@@ -497,6 +567,8 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   ScanQueue queue;
   Workers workers(queue, project, cache);
   std::vector<Candidate> found_files;
+  // Files with an extension that no language is known for, by that extension (".in").
+  std::map<std::string, std::size_t> not_scanned;
   const auto hand_over = [&] {
     if (queue.add(found_files) >= kFilesWorthAThread && !workers.started()) {
       workers.start();
@@ -504,16 +576,22 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   };
   const auto found = [&](std::string&& path) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
-    if (path == kManifestName || (options.shard && !in_shard(path, *options.shard))) {
+    // Neither the tool's folder nor the other shards' files are counted as not scanned.
+    if (path == kManifestName || in_tool_folder(path) ||
+        (options.shard && !in_shard(path, *options.shard))) {
       return;
     }
     const auto slash = path.rfind('/');
     const auto name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (const auto language = manifest.extensions.language_for(name)) {
-      found_files.push_back({std::move(path), *language});
-      if (found_files.size() == kFilesHandedOverAtOnce) {
-        hand_over();
-      }
+    std::optional<Language> language = manifest.extensions.language_for(name);
+    const auto extension = extension_of(name);
+    if (!language && extension) {
+      ++not_scanned[lowercase_ascii(*extension)];
+      return;
+    }
+    found_files.push_back({std::move(path), language});
+    if (found_files.size() == kFilesHandedOverAtOnce) {
+      hand_over();
     }
   };
   FileList list;
@@ -534,7 +612,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
     save_if_changed(*options.cache_directory, identity, begun_ns, queue, order, cache.previous,
                     listings);
   }
-  ScanResult result = collect(queue, order, std::move(list));
+  ScanResult result = collect(queue, order, std::move(list), std::move(not_scanned));
   if (loaded.note) {
     result.notes.push_back(std::move(*loaded.note));
   }

@@ -25,6 +25,16 @@ struct FileScan {
   Unlisted malformed_unlisted;
 };
 
+// The files of one ending that were not read because no language is known for them.
+struct NotScanned {
+  // The extension, dot included and lowercase (".in" of "foo.map.in"); empty for the files
+  // without one whose first line names no language either.
+  std::string ending;
+  std::size_t count = 0;
+
+  friend bool operator==(const NotScanned&, const NotScanned&) = default;
+};
+
 struct ScanResult {
   // Only the files with tags or malformed tags, sorted by path.
   std::vector<FileScan> files;
@@ -35,6 +45,9 @@ struct ScanResult {
   std::vector<SkippedPath> skipped;
   // Text files of a known family that were read (binary files are skipped).
   std::size_t files_scanned = 0;
+  // The files under the roots, not excluded, that were not read for want of a language, sorted
+  // by ending; the manifest and the files of other shards are not counted.
+  std::vector<NotScanned> not_scanned;
   std::uint64_t bytes_scanned = 0;
   // Said to the user in the text report only, since they never change a result: a cache that
   // was ignored.
@@ -48,6 +61,9 @@ struct ScanOptions {
   std::optional<CacheFolder> cache_directory;
   // The tool's version, part of the cache's identity: another version may read files otherwise.
   std::string tool_version;
+  // The build of the running tool (executable_build), part of the cache's identity too: a
+  // rebuild whose lexers changed reads files otherwise under the same version.
+  std::string tool_build;
   // Scan only the files of this shard.
   std::optional<Shard> shard;
 };
@@ -55,12 +71,13 @@ struct ScanOptions {
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension
 // map assigns to a language, skipping excluded paths and binary files (a NUL byte in the first
 // 8 KiB, noted in `skipped`). The manifest itself is never scanned: it cannot be evidence of
-// its own requirements. A file removed between the walk and its reading is left out. A large file
-// is searched for a tag candidate a block at a time and held whole only when it has one, to be
-// lexed; a file without a candidate is not lexed. Files are read while the walk goes on, on all
-// cores once the walk has found enough of them to repay the threads, and the results merged in path
-// order, so the outcome does not depend on timing. Never throws for a file: what cannot be read
-// lands in `unreadable`.
+// its own requirements; nor is the tool's own folder (kToolFolder). A file without an extension
+// is read as the language its "#!" line names, if any (shebang_language). A file removed between
+// the walk and its reading is left out. A large file is searched for a tag candidate a block at a
+// time and held whole only when it has one, to be lexed; a file without a candidate is not lexed.
+// Files are read while the walk goes on, on all cores once the walk has found enough of them to
+// repay the threads, and the results merged in path order, so the outcome does not depend on
+// timing. Never throws for a file: what cannot be read lands in `unreadable`.
 //
 // With a cache, a file whose stamp (size, times, inode) and language are those of its cache
 // entry, and that was not modified in or after the moment its entry's run began, is not read:
@@ -69,6 +86,12 @@ struct ScanOptions {
 // anything in it changed.
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options = {});
+
+// What the cache of a scan with `options` is keyed by: a hash of all that decides how files are
+// read (the tool's version and build, the manifest's extension table, the project's directory).
+// A cache written under another identity is ignored.
+std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
+                                  const Manifest& manifest, const ScanOptions& options);
 
 // Scans one file's text with its language's comment rules.
 TagScan scan_text(Language language, std::string_view text);

@@ -181,6 +181,7 @@ std::string finding_place(const Finding& finding, bool with_column) {
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
   Trace trace;
   trace.files_scanned = scan.files_scanned;
+  trace.not_scanned = scan.not_scanned;
   trace.skipped = scan.skipped;
   trace.notes = scan.notes;
   trace.requirements.reserve(scope.effective_ids.size());

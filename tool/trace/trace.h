@@ -164,6 +164,8 @@ struct Trace {
   // may link to system headers or a shared toolchain, but never left out in silence.
   std::vector<SkippedPath> skipped;
   std::size_t files_scanned = 0;
+  // What the scan left out for want of a language (ScanResult::not_scanned).
+  std::vector<NotScanned> not_scanned;
   // Only when test results were given.
   std::optional<TraceResults> results;
   // For people only, in the text report: what the scan noted (ScanResult::notes).

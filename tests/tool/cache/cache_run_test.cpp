@@ -26,11 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lines of one length, so that an edit can keep a file's size: tags, a malformed tag, an
-// undeclared requirement and plain text.
+// undeclared requirement and plain text; and a "#!" line with a tag in a shell comment, which
+// makes a file without an extension a script when it comes first.
 constexpr std::string_view kLines[] = {
     "// [impl->REQ-A-001]\n", "// [impl->REQ-B-001]\n", "// [unit->REQ-C-001]\n",
     "// [impl -> REQ-A01]\n", "// [impl->REQ-Z-009]\n", "// nothing here ok  \n",
+    "#!/bin/sh -e        \n", "# [impl->REQ-B-001] \n",
 };
+
+// A file's name in a directory: most are Rust; some have no extension, and are scripts or not
+// by their first line; some are templates read as C; some have an ending no language has.
+constexpr std::string_view kNames[] = {"f{}.rs", "f{}.rs", "f{}", "f{}.h.in", "f{}.dat"};
 
 std::string read_all(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -117,7 +123,8 @@ TEST_F(CacheRun, RandomEditsNeverChangeTheReport) {
   std::vector<std::string> files;
   int next_name = 0;
   const auto new_file_in = [&](const std::string& directory) {
-    files.push_back(fmt::format("{}f{}.rs", directory, next_name++));
+    const std::string_view name = kNames[random() % std::size(kNames)];
+    files.push_back(directory + fmt::format(fmt::runtime(name), next_name++));
     project_.write(files.back(), random_text(random));
     return files.back();
   };
@@ -297,6 +304,45 @@ TEST_F(CacheRun, UnusableCacheIsNotedOnceInTheTextReport) {
       << noted.out;
   EXPECT_EQ(plain.out, run({"check"}).out);
   EXPECT_EQ("", noted.err);
+}
+
+// The executable with one byte of its GNU build id changed: another build of the same version.
+// Empty when the executable carries no build id.
+std::string rebuilt_copy(const std::string& executable) {
+  std::string bytes = read_all(executable);
+  // The note's header: a name of 4 bytes, a build id of 20 (SHA-1), type 3, and the name "GNU".
+  const std::string header("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+  const auto at = bytes.find(header);
+  if (at == std::string::npos) {
+    return {};
+  }
+  bytes[at + header.size()] = static_cast<char>(bytes[at + header.size()] ^ 0x5a);
+  return bytes;
+}
+
+TEST_F(CacheRun, AnotherBuildOfTheSameVersionIgnoresTheCache) {
+  const std::string rebuilt = rebuilt_copy(QUILLMARK_PATH);
+  ASSERT_FALSE(rebuilt.empty()) << "the tool carries no GNU build id";
+  const tool_test::ScratchDir tools;
+  tools.write("quillmark", rebuilt);
+  const fs::path other = tools.path() / "quillmark";
+  fs::permissions(other, fs::perms::owner_all);
+  // The same size and time as the original: only the build id tells the two apart.
+  fs::last_write_time(other, fs::last_write_time(QUILLMARK_PATH));
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  const auto plain = run({"check", "--no-cache"});
+  run({"check"});
+  EXPECT_EQ(plain.out, run({"check"}).out);
+
+  const auto by_other = tool_test::run_child(other.string(), {"check"}, project_.path());
+  EXPECT_NE(std::string::npos,
+            by_other.out.find("note: the cache was ignored and is rebuilt: written by another "
+                              "version or build of quillmark"))
+      << by_other.out << by_other.err;
+  // Each build then keeps a cache of its own making, and the first one's is gone.
+  EXPECT_EQ(plain.out, tool_test::run_child(other.string(), {"check"}, project_.path()).out);
+  EXPECT_NE(std::string::npos, run({"check"}).out.find("note: the cache was ignored"));
 }
 
 TEST_F(CacheRun, CacheFolderKeepsItselfOutOfGit) {

@@ -177,7 +177,7 @@ TEST(FileCacheFormat, NamesAndIdsThatNoWalkOrTagGivesAreRejected) {
 TEST(FileCacheFormat, AnotherIdentityIsRejectedWithItsReason) {
   const auto refused = tool::decode_cache(small_cache(11), 12);
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ("written by another version of quillmark or for another extension table",
+  EXPECT_EQ("written by another version or build of quillmark or for another extension table",
             std::get<std::string>(refused));
 }
 

@@ -163,6 +163,114 @@ TEST_F(EndToEnd, MappedExtensionsAreScannedByTheirFamily) {
   EXPECT_EQ(std::vector<std::string>{"app/FooTest.kt"}, paths_of(stages["unit"]["evidence"]));
 }
 
+// A project with scripts known by their first line, templates, man pages and files no language
+// is known for.
+void write_mixed_project(const tool_test::ScratchDir& project) {
+  project.write("quillmark.toml",
+                "[scan]\nroots = [\"bin\", \"src\", \"man\"]\nexclude = [\"src/skip/*\"]\n"
+                "[scan.extensions]\n\".map.in\" = \"hash\"\n"
+                "[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = [\"impl\", \"doc\"]\n"
+                "[[requirements]]\nid = \"REQ-B-001\"\nrequired_stages = [\"impl\"]\n"
+                "[[requirements]]\nid = \"REQ-C-001\"\nrequired_stages = [\"impl\"]\n"
+                "[[requirements]]\nid = \"REQ-D-001\"\nrequired_stages = [\"impl\"]\n"
+                "[[requirements]]\nid = \"REQ-E-001\"\nrequired_stages = [\"impl\"]\n");
+  project.write("bin/tool", "#!/usr/bin/env python3\n# [impl->REQ-A-001]\nprint('[impl->X]')\n");
+  project.write("bin/run", "#!/bin/sh -e\necho '[impl->X]' # [impl->REQ-B-001]\n");
+  // A shebang does not change the language of a file with an extension: this is Ruby.
+  project.write("bin/setup.rb", "#!/usr/bin/env python3\n=begin\n[impl->REQ-C-001]\n=end\n");
+  project.write("bin/blob", std::string("\x7f"
+                                        "ELF\0\0\0 [impl->X]\n",
+                                        16));
+  project.write("bin/notes", "plain text [impl->X]\n");
+  project.write("src/config.h.in", "/* [impl->REQ-D-001] */\n#define VERSION \"@VERSION@\"\n");
+  project.write("src/foo.map.in", "# [impl->REQ-E-001]\n");
+  project.write("src/other.xyz.in", "[impl->X]\n");
+  project.write("src/a.CSV", "[impl->X]\n");
+  project.write("src/b.csv", "[impl->X]\n");
+  project.write("src/skip/c.csv", "[impl->X]\n");
+  project.write("man/foo.3", ".\\\" [doc->REQ-A-001]\n.TH FOO 3\n.SH NAME\nfoo [impl->X]\n");
+  project.write("man/bar.3x", ".\\\" [impl->X]\n");
+}
+
+TEST_F(EndToEnd, ScriptsTemplatesAndManPagesAreReadAndTheRestCountedByEnding) {
+  write_mixed_project(project_);
+  const json report = run_json({"check", "--json", "--no-cache"}, 0);
+  EXPECT_EQ(json::array(), report["findings"]);
+  const json& requirements = report["requirements"];
+  EXPECT_EQ(std::vector<std::string>{"bin/tool"},
+            paths_of(requirements[0]["stages"]["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"man/foo.3"},
+            paths_of(requirements[0]["stages"]["doc"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"bin/run"},
+            paths_of(requirements[1]["stages"]["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"bin/setup.rb"},
+            paths_of(requirements[2]["stages"]["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"src/config.h.in"},
+            paths_of(requirements[3]["stages"]["impl"]["evidence"]));
+  EXPECT_EQ(std::vector<std::string>{"src/foo.map.in"},
+            paths_of(requirements[4]["stages"]["impl"]["evidence"]));
+  EXPECT_EQ(json::parse(R"([{"ending": "", "count": 2}, {"ending": ".3x", "count": 1},
+                            {"ending": ".csv", "count": 2}, {"ending": ".in", "count": 1}])"),
+            report["summary"]["notScanned"]);
+  EXPECT_EQ(6, report["summary"]["filesScanned"]);
+  // A binary file without an extension is no script: not a binary file skipped, but one of those
+  // without a language.
+  EXPECT_EQ(json::array(), report["skipped"]);
+
+  const auto text = run({"check", "--no-cache"});
+  EXPECT_EQ(
+      "REQ-A-001  covered  doc:1 impl:1\n"
+      "REQ-B-001  covered  impl:1\n"
+      "REQ-C-001  covered  impl:1\n"
+      "REQ-D-001  covered  impl:1\n"
+      "REQ-E-001  covered  impl:1\n"
+      "not scanned: 2 *.csv, 1 *.3x, 1 *.in, 2 without an extension (no language is known for "
+      "them; [scan.extensions] maps an ending or a name)\n"
+      "5 requirements, 5 covered, 0 findings, 6 files scanned\n",
+      text.out);
+}
+
+// The cache and the shards keep the counts: a warm run and the merge of two shards give the
+// report of one uncached run, byte for byte.
+TEST_F(EndToEnd, NotScannedCountsAreTheSameFromTheCacheAndFromShards) {
+  write_mixed_project(project_);
+  const auto plain = run({"check", "--json", "--no-cache"});
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto cached = run({"check", "--json"});
+    EXPECT_EQ(plain.out, cached.out) << cached.err;
+  }
+  project_.write("bin/notes", "#!/usr/bin/perl\n# [impl->REQ-B-001]\n");
+  project_.write("bin/tool", "print('no longer a script')\n");
+  const auto edited = run({"check", "--json", "--no-cache"});
+  EXPECT_NE(plain.out, edited.out);
+  EXPECT_EQ(edited.out, run({"check", "--json"}).out);
+  EXPECT_EQ(edited.out, run({"check", "--json"}).out);
+
+  for (const std::string shard : {"1", "2"}) {
+    // Each shard lacks the evidence the other holds, and says so.
+    EXPECT_EQ(1, run({"check", "--shard", shard + "/2", "--json", "--no-cache", "--output",
+                      "shard-" + shard + ".json"})
+                     .exit_code);
+  }
+  const auto merged = run({"merge", "--json", "shard-1.json", "shard-2.json"});
+  EXPECT_EQ(edited.out, merged.out) << merged.err;
+}
+
+// The cache's own files, without an extension, in the project's root: never counted as files of
+// the project left unread.
+TEST_F(EndToEnd, TheToolsOwnFolderIsNeitherScannedNorCounted) {
+  project_.write("quillmark.toml", "[[requirements]]\nid = \"R-1\"\nrequired_stages = []\n");
+  project_.write("a.rs", "// [impl->R-1]\n");
+  project_.write(".quillmark/notes", "#!/bin/sh\n# [impl->R-2]\n");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(
+        "R-1  covered  impl:1 (not required)\n1 requirement, 1 covered, 0 findings, 1 file "
+        "scanned\n",
+        run({"check"}).out);
+  }
+}
+
 TEST_F(EndToEnd, ExcludedPathsAreNotScanned) {
   project_.write("quillmark.toml",
                  "[scan]\nroots = [\"docs\"]\nexclude = [\"docs/plans/*\"]\n[[requirements]]\n"
@@ -185,7 +293,7 @@ TEST_F(EndToEnd, ManifestErrorsNameTheFaultOnStandardError) {
       {"[scan.extensions]\n\".lua\" = \"shell_like\"\n[[requirements]]\nid = \"REQ-DEMO-06\"\n"
        "required_stages = []\n",
        "error: manifest_error: quillmark.toml:2:10: unknown family \"shell_like\" for extension "
-       "\".lua\" (known families: c_like, hash, markdown, python, tla)\n"},
+       "\".lua\" (known families: c_like, hash, markdown, python, roff, tla)\n"},
       {"[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = []\n[[groups]]\nname = \"x\"\n"
        "requirements = [\"REQ-MISSING\"]\n",
        "error: manifest_error: quillmark.toml:6:17: group \"x\" lists undeclared requirement "
@@ -216,7 +324,7 @@ TEST_F(EndToEnd, ManifestErrorWithJsonAlsoPrintsAnErrorDocument) {
                           {{"kind", "manifest_error"},
                            {"message",
                             "unknown family \"shell_like\" for extension \".lua\" (known families: "
-                            "c_like, hash, markdown, python, tla)"},
+                            "c_like, hash, markdown, python, roff, tla)"},
                            {"path", "quillmark.toml"},
                            {"line", 2},
                            {"column", 10}}}};
@@ -265,7 +373,8 @@ TEST_F(EndToEnd, GroupFilterReportsItsScope) {
   EXPECT_EQ(2U, report["requirements"].size());
   EXPECT_EQ(json::parse(R"({"requirementCount": 2, "coveredCount": 2, "findingCount": 0,
                             "filesScanned": 1, "statusCounts": {"covered": 2, "missing": 0,
-                            "verified": 0, "failed": 0, "unverified": 0}})"),
+                            "verified": 0, "failed": 0, "unverified": 0},
+                            "notScanned": []})"),
             report["summary"]);
   EXPECT_TRUE(report["summary"]["requirementCount"].is_number_integer());
   EXPECT_EQ(json::parse(R"({"groups": ["phase-1"], "ids": [], "type": null, "missing": null,
@@ -465,6 +574,18 @@ TEST_F(EndToEnd, FileFindingsInJsonCarryPathAndLine) {
   ASSERT_EQ(2U, scoped["findings"].size());
   EXPECT_EQ("unreadable_path", scoped["findings"][0]["code"]);
   EXPECT_EQ("malformed_tag", scoped["findings"][1]["code"]);
+}
+
+TEST_F(EndToEnd, AnUndeclaredTagRepeatedOnItsLineIsOneFinding) {
+  write_group_project();
+  project_.write("src/twice.sh", "# [impl->X] [impl->REQ-C-001] [impl->X]\n");
+  const json report = run_json({"check", "--json"}, 1);
+  const json& findings = report["findings"];
+  ASSERT_EQ(1U, findings.size()) << findings.dump(2);
+  EXPECT_EQ("unknown_requirement", findings[0]["code"]);
+  EXPECT_EQ(3, findings[0]["column"]);
+  EXPECT_EQ(std::vector<std::string>{"src/twice.sh"},
+            paths_of(report["requirements"][2]["stages"]["impl"]["evidence"]));
 }
 
 TEST_F(EndToEnd, UnreadableFileIsNeverSkippedInSilence) {

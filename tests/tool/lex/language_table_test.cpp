@@ -44,7 +44,7 @@ TEST(LanguageTable, EveryExtensionAndWholeNameBelongsToOneLanguage) {
 
 TEST(LanguageTable, EachFamilyHasItsGenericLanguage) {
   for (const Family family : {Family::kCLike, Family::kHash, Family::kMarkdown, Family::kPython,
-                              Family::kTla}) {
+                              Family::kRoff, Family::kTla}) {
     const LanguageRow& generic = language_row(generic_language(family));
     EXPECT_EQ(generic.name, family_name(family));
     EXPECT_EQ(generic.family, family);

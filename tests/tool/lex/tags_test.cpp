@@ -120,6 +120,37 @@ TEST(Tags, MalformedTagsPastTheLimitAreCountedFromTheirFirstLine) {
   EXPECT_EQ(kListedPerFile + 3, scan.tags.size());
 }
 
+// A tag written twice on a line, next to itself or not, is one piece of evidence where it
+// first stands; on another line, or with another stage, it is another.
+TEST(Tags, RepeatedTagOnALineIsKeptOnceWhereItFirstStands) {
+  struct Row {
+    std::string_view text;
+    std::vector<Tag> tags;
+  };
+
+  const Row kRows[] = {
+      {"[impl->X] [impl->A] [impl->X]", {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "A", 1, 11}}},
+      {"[impl->X][impl->X]", {{Stage::kImpl, "X", 1, 1}}},
+      {"[impl->X] [unit->X] [impl->X]", {{Stage::kImpl, "X", 1, 1}, {Stage::kUnit, "X", 1, 11}}},
+      {"[impl->X] [impl->A]\n[impl->X]",
+       {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "A", 1, 11}, {Stage::kImpl, "X", 2, 1}}},
+      {"[impl->X] [impl->x] [impl->X]", {{Stage::kImpl, "X", 1, 1}, {Stage::kImpl, "x", 1, 11}}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.tags, scan_all(row.text).tags);
+  }
+}
+
+// Repeats are told apart within each line even when the comments of a line are apart.
+TEST(Tags, RepeatedTagInTwoSpansOfALineIsKeptOnce) {
+  constexpr std::string_view kText = "/* [impl->X] */ f(\"[impl->X]\"); /* [impl->X] */";
+  const std::vector<Span> comments = {{0, 15}, {32, kText.size()}};
+  const auto scan = find_tags(kText, comments);
+  ASSERT_EQ(1U, scan.tags.size());
+  EXPECT_EQ(4U, scan.tags[0].column);
+}
+
 TEST(Tags, OnlySpansAreRead) {
   constexpr std::string_view kText = "[impl->A] // [impl->B]";
   const std::vector<Span> comment = {{13, kText.size()}};

@@ -73,12 +73,65 @@ TEST(Manifest, SomeFilesAreKnownByTheirWholeName) {
       {"CMakeLists.txt", Language::kCMake},
       {"notes.txt", Language::kHash},
       {"Makefile.am", std::nullopt},
+      {"Makefile.in", Language::kMake},
+      {"notes.txt.in", Language::kHash},
       {"Dockerfile.dev", std::nullopt},
   };
 
   for (const auto& row : kRows) {
     EXPECT_EQ(row.language, manifest.extensions.language_for(row.name)) << row.name;
   }
+}
+
+// Endings of several parts and whole names map what one extension cannot tell: the longest
+// ending wins, and a build's template is read as the file it makes.
+TEST(Manifest, LongestEndingOrWholeNameDecidesTheLanguage) {
+  const Manifest manifest = parse_manifest(
+      "[scan.extensions]\n"
+      "\".map.in\" = \"hash\"\n"
+      "\".test.ts\" = \"python\"\n"
+      "\".TPL.IN\" = \"markdown\"\n"
+      "\"config.h.in\" = \"hash\"\n"
+      "\"Jenkinsfile\" = \"c_like\"\n"
+      "\"Makefile\" = \"c_like\"\n"
+      "\".in.in\" = \"tla\"\n");
+
+  const struct {
+    std::string_view name;
+    std::optional<Language> language;
+  } kRows[] = {
+      {"foo.map.in", Language::kHash},
+      {"FOO.MAP.IN", Language::kHash},
+      {"foo.map", std::nullopt},
+      {"a.test.ts", Language::kPython},
+      {"a.unit.ts", Language::kJavaScript},
+      {"page.tpl.in", Language::kMarkdown},
+      {"config.h.in", Language::kHash},
+      {"other.h.in", Language::kC},
+      {"setup.py.in", Language::kPython},
+      {"Makefile", Language::kCLike},
+      {"Makefile.in", Language::kCLike},
+      {"CMakeLists.txt.in", Language::kCMake},
+      {"x.in.in", Language::kTla},
+      {"foo.in", std::nullopt},
+      {".in", std::nullopt},
+      {"Jenkinsfile", Language::kCLike},
+      {"jenkinsfile", Language::kCLike},
+      {"Jenkinsfile.groovy", Language::kGroovy},
+      {"my.Jenkinsfile", std::nullopt},
+      {".eslintrc.js", Language::kJavaScript},
+      {".bashrc", std::nullopt},
+  };
+
+  for (const auto& row : kRows) {
+    EXPECT_EQ(row.language, manifest.extensions.language_for(row.name)) << row.name;
+  }
+  EXPECT_EQ(std::nullopt, ExtensionMap().language_for("foo.map.in"));
+  // A template is read as the file it makes only where ".in" itself is not mapped.
+  const Manifest mapped = parse_manifest("[scan.extensions]\n\".IN\" = \"hash\"\n");
+  EXPECT_EQ(Language::kHash, mapped.extensions.language_for("config.h.in"));
+  EXPECT_EQ(Language::kHash, mapped.extensions.language_for("foo.in"));
+  EXPECT_EQ(Language::kHash, mapped.extensions.language_for("Makefile.in"));
 }
 
 TEST(Manifest, EachFaultIsNamedWithItsPlace) {
@@ -96,16 +149,22 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
        "quillmark.toml:2:10: each entry of \"roots\" in [scan] must be a string, not an integer"},
       {"[scan.extensions]\n\".lua\" = \"shell_like\"\n",
        "quillmark.toml:2:10: unknown family \"shell_like\" for extension \".lua\" (known "
-       "families: c_like, hash, markdown, python, tla)"},
-      {"[scan.extensions]\nlua = \"hash\"\n",
-       "quillmark.toml:2:1: extension \"lua\" in [scan.extensions] must start with a dot, as in "
-       "\".lua\""},
-      {"[scan.extensions]\n\".tar.gz\" = \"hash\"\n",
-       "quillmark.toml:2:1: extension \".tar.gz\" in [scan.extensions] can never match: a "
-       "file's extension is what follows its last dot; write \".gz\""},
+       "families: c_like, hash, markdown, python, roff, tla)"},
+      {"[scan.extensions]\nJenkinsfile = \"shell\"\n",
+       "quillmark.toml:2:15: unknown family \"shell\" for file name \"Jenkinsfile\" (known "
+       "families: c_like, hash, markdown, python, roff, tla)"},
+      {"[scan.extensions]\n\"\" = \"hash\"\n",
+       "quillmark.toml:2:1: key \"\" in [scan.extensions] names no file: write an ending with "
+       "its dot, as in \".lua\" or \".h.in\", or a whole file name, as in \"Jenkinsfile\""},
+      {"[scan.extensions]\n\"..\" = \"hash\"\n",
+       "quillmark.toml:2:1: key \"..\" in [scan.extensions] names no file: write an ending with "
+       "its dot, as in \".lua\" or \".h.in\", or a whole file name, as in \"Jenkinsfile\""},
       {"[scan.extensions]\n\".a/b\" = \"hash\"\n",
        "quillmark.toml:2:1: extension \".a/b\" in [scan.extensions] can never match: a file "
        "name holds no \"/\" (exclude or root a directory instead)"},
+      {"[scan.extensions]\n\"gen/config.h.in\" = \"c_like\"\n",
+       "quillmark.toml:2:1: file name \"gen/config.h.in\" in [scan.extensions] can never "
+       "match: a file name holds no \"/\" (exclude or root a directory instead)"},
       {"[scan]\nexclude = [\"/src\"]\n",
        "quillmark.toml:2:12: exclude pattern \"/src\" starts with \"/\", but patterns are "
        "relative to the project root: write \"src\""},
