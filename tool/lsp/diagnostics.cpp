@@ -1,5 +1,7 @@
 #include "tool/lsp/diagnostics.h"
 
+#include <algorithm>
+
 #include "tool/manifest/manifest.h"
 #include "tool/trace/suggest.h"
 #include "tool/trace/trace.h"
@@ -51,6 +53,17 @@ json file_diagnostics(const Workspace& workspace, const std::string& path) {
     diagnostics.push_back(std::move(entry));
   }
   return diagnostics;
+}
+
+bool has_diagnostics(const Workspace& workspace, const TagScan& scan) {
+  if (!scan.malformed.empty()) {
+    return true;
+  }
+  const Manifest* manifest = workspace.index.manifest();
+  return manifest != nullptr &&
+         std::any_of(scan.tags.begin(), scan.tags.end(), [&](const Tag& tag) {
+           return manifest->find_requirement(tag.id) == nullptr;
+         });
 }
 
 json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned) {

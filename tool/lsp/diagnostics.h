@@ -13,6 +13,9 @@ namespace tool::lsp {
 // suggestion, for the code action). Unknown ids wait for a manifest.
 json file_diagnostics(const Workspace& workspace, const std::string& path);
 
+// Whether a file's tags give it any diagnostics: told without reading its text.
+bool has_diagnostics(const Workspace& workspace, const TagScan& scan);
+
 // The diagnostics of quillmark.toml: its error at its line and column when `error` is given,
 // otherwise, once the project has been scanned, each stage a requirement still lacks, on its
 // id line.

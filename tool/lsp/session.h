@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,8 +55,11 @@ class Session {
   void refresh(const std::string& path);
   void load_manifest(const std::string& text);
   void start_scan();
+  // Sends a file's diagnostics and remembers them.
   void publish(const std::string& path, json diagnostics);
-  void publish_open_files();
+  // Sends them only when they differ from those the editor holds.
+  void publish_if_changed(const std::string& path, json diagnostics);
+  void publish_files();
   void publish_manifest();
   bool is_open(const std::string& path) const;
 
@@ -71,6 +75,11 @@ class Session {
   bool can_watch_files_ = false;
   std::optional<ManifestError> manifest_error_;
   json published_manifest_;
+  // The diagnostics last sent for each file that has some, by project-relative path, so
+  // that they are cleared when they go.
+  std::map<std::string, json> published_;
+  // The URI an open file was opened under, by project-relative path.
+  std::map<std::string, std::string> client_uris_;
   bool scanned_ = false;
   std::uint64_t scan_generation_ = 0;
   bool shutdown_ = false;
