@@ -27,8 +27,10 @@ packages=(
   catch2
   python3-pytest
   chromium
-  # A real editor for the language server's test (tests/lsp).
+  # Real editors for the language server's tests (tests/lsp): Neovim, and Emacs with eglot.
   neovim
+  emacs-nox
+  elpa-eglot
   # The manual pages, the Debian packages and their check (tests/packaging).
   help2man
   dpkg-dev
