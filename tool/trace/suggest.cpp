@@ -97,7 +97,7 @@ std::string nearest_name(std::string_view wanted, const std::vector<std::string>
     }
     const std::size_t distance = bounded_distance(wanted, name, row);
     // Short names are all near each other: "x" is no typo of "fr".
-    if (distance < best_distance && distance * 2 <= name.size()) {
+    if (distance < best_distance && distance * 2 < name.size()) {
       best = &name;
       best_distance = distance;
     }
