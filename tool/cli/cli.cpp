@@ -159,8 +159,7 @@ constexpr std::array<CommandRow, 6> kCommands = {{
     {Command::kLsp, "lsp", "",
      "serve editors the Language Server Protocol on standard input and output", add_no_options},
     {Command::kMerge, "merge", "FILE...",
-     "combine the JSON reports of check --shard I/N into the report of one run",
-     add_merge_options},
+     "combine the JSON reports of check --shard I/N into the report of one run", add_merge_options},
 }};
 
 void add_commands(CLI::App& app, Values& values) {
@@ -346,8 +345,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       return to_options(values, *command, row.command);
     }
   }
-  throw InvalidArgument(fmt::format("no command given (commands: {}); {}", command_words().list,
-                                    kUsageHint));
+  throw InvalidArgument(
+      fmt::format("no command given (commands: {}); {}", command_words().list, kUsageHint));
 }
 
 }  // namespace tool

@@ -162,14 +162,14 @@ Exit init_project(const std::filesystem::path& directory, std::ostream& out) {
   write_new_file(directory / kManifestName, starter_manifest(scan));
   std::string roots;
   if (!scan.exclude.empty()) {
-    roots = " with the root \".\" (the files at the top hold text), less hidden names and "
-            "build output";
+    roots =
+        " with the root \".\" (the files at the top hold text), less hidden names and "
+        "build output";
   } else if (!scan.roots.empty()) {
     roots = fmt::format(" with the roots {}", fmt::join(scan.roots, ", "));
   }
-  out << fmt::format(
-      "wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
-      (directory / kManifestName).string(), roots);
+  out << fmt::format("wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
+                     (directory / kManifestName).string(), roots);
   return Exit::ok;
 }
 

@@ -90,8 +90,7 @@ std::optional<std::string_view> command_word(const std::vector<OptionName>& name
       return argument;
     }
     const OptionName* option = find_option(names, option_part(argument));
-    if (option != nullptr && option->takes_value &&
-        argument.find('=') == std::string_view::npos) {
+    if (option != nullptr && option->takes_value && argument.find('=') == std::string_view::npos) {
       ++at;
     }
   }
@@ -140,8 +139,8 @@ InvalidArgument usage_error(const CLI::App& app, const CLI::ParseError& error, i
       return InvalidArgument(
           fmt::format("unknown command \"{}\"; did you mean \"{}\"?", *word, nearest));
     }
-    return InvalidArgument(fmt::format("unknown command \"{}\" (commands: {}); {}", *word,
-                                       commands.list, kUsageHint));
+    return InvalidArgument(
+        fmt::format("unknown command \"{}\" (commands: {}); {}", *word, commands.list, kUsageHint));
   }
   // An option of another command: "lsp --ids".
   std::vector<OptionName> own;

@@ -58,9 +58,9 @@ nlohmann::json read_json_report(const std::filesystem::path& path, std::string_v
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     // The stream keeps no reason; the open(2) under it left one in errno.
-    throw InvalidArgument(fmt::format(
-        "{} \"{}\": {}; give a report written by check --json", role, path.string(),
-        errno != 0 ? std::strerror(errno) : "cannot open the file"));
+    throw InvalidArgument(fmt::format("{} \"{}\": {}; give a report written by check --json", role,
+                                      path.string(),
+                                      errno != 0 ? std::strerror(errno) : "cannot open the file"));
   }
   nlohmann::json report;
   try {

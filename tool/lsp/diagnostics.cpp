@@ -61,9 +61,8 @@ bool has_diagnostics(const Workspace& workspace, const TagScan& scan) {
   }
   const Manifest* manifest = workspace.index.manifest();
   return manifest != nullptr &&
-         std::any_of(scan.tags.begin(), scan.tags.end(), [&](const Tag& tag) {
-           return manifest->find_requirement(tag.id) == nullptr;
-         });
+         std::any_of(scan.tags.begin(), scan.tags.end(),
+                     [&](const Tag& tag) { return manifest->find_requirement(tag.id) == nullptr; });
 }
 
 json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned) {

@@ -185,9 +185,9 @@ void Session::publish(const std::string& path, json diagnostics) {
     published_[path] = diagnostics;
   }
   const auto client_uri = client_uris_.find(path);
-  json params = {{"uri", client_uri == client_uris_.end() ? workspace_->uri_of(path)
-                                                          : client_uri->second},
-                 {"diagnostics", std::move(diagnostics)}};
+  json params = {
+      {"uri", client_uri == client_uris_.end() ? workspace_->uri_of(path) : client_uri->second},
+      {"diagnostics", std::move(diagnostics)}};
   if (const Document* document = workspace_->documents.find(workspace_->uri_of(path))) {
     params["version"] = document->version;
   }
@@ -196,8 +196,8 @@ void Session::publish(const std::string& path, json diagnostics) {
 
 void Session::publish_if_changed(const std::string& path, json diagnostics) {
   const auto published = published_.find(path);
-  const bool same = published == published_.end() ? diagnostics.empty()
-                                                  : diagnostics == published->second;
+  const bool same =
+      published == published_.end() ? diagnostics.empty() : diagnostics == published->second;
   if (!same) {
     publish(path, std::move(diagnostics));
   }

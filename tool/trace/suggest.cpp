@@ -12,7 +12,8 @@ namespace {
 
 // The edit distance of `a` and `b`, or kMaxTypos + 1 for anything further; `row` is scratch
 // space kept between calls.
-std::size_t bounded_distance(std::string_view a, std::string_view b, std::vector<std::size_t>& row) {
+std::size_t bounded_distance(std::string_view a, std::string_view b,
+                             std::vector<std::size_t>& row) {
   constexpr std::size_t kTooFar = IdSuggester::kMaxTypos + 1;
   // What the two share at either end costs nothing; ids often share a long prefix.
   const auto [a_left, b_left] = std::ranges::mismatch(a, b);

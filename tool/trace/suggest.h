@@ -40,8 +40,8 @@ class IdSuggester {
 
 // The name of `names` that `wanted` was probably meant to be, by the rule of IdSuggester: one
 // equal to it but for ASCII case, else the first fewest edits away, at most
-// IdSuggester::kMaxTypos and fewer than half the name's length; "" when none is near. For the short lists of the command line:
-// commands, options, groups, types.
+// IdSuggester::kMaxTypos and fewer than half the name's length; "" when none is near. For the short
+// lists of the command line: commands, options, groups, types.
 std::string nearest_name(std::string_view wanted, const std::vector<std::string>& names);
 
 }  // namespace tool

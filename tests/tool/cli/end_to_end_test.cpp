@@ -311,7 +311,8 @@ TEST_F(EndToEnd, UndeclaredGroupOrIdIsAnInvalidArgument) {
        "error: invalid argument: unknown requirement \"req-c-001\"; did you mean \"REQ-C-001\"?\n"},
       {{"list", "--group", "phase1"},
        "error: invalid argument: unknown group \"phase1\"; did you mean \"phase-1\"?\n"},
-      {{"check", "--type", "FR"}, "error: invalid argument: unknown type \"FR\" (declared types: none)\n"},
+      {{"check", "--type", "FR"},
+       "error: invalid argument: unknown type \"FR\" (declared types: none)\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.message);

@@ -56,8 +56,8 @@ TEST(IdSuggester, StopsLookingWhenTheBudgetIsSpentButKeepsWhatItFound) {
 }
 
 TEST(NearestName, TakesTheCaseOrTheTypoButNotAShortNameAllChanged) {
-  const std::vector<std::string> kNames = {"check", "trace", "list", "--color", "--cache-dir",
-                                           "FR", "lsp"};
+  const std::vector<std::string> kNames = {"check",       "trace", "list", "--color",
+                                           "--cache-dir", "FR",    "lsp"};
 
   struct Row {
     const char* wanted;
@@ -65,9 +65,15 @@ TEST(NearestName, TakesTheCaseOrTheTypoButNotAShortNameAllChanged) {
   };
 
   const Row kRows[] = {
-      {"chek", "check"},        {"CHECK", "check"}, {"--colour", "--color"},
-      {"--cache_dir", "--cache-dir"}, {"fr", "FR"},       {"ls", "lsp"},
-      {"X", ""},                {"NF", ""},         {"merge", ""},
+      {"chek", "check"},
+      {"CHECK", "check"},
+      {"--colour", "--color"},
+      {"--cache_dir", "--cache-dir"},
+      {"fr", "FR"},
+      {"ls", "lsp"},
+      {"X", ""},
+      {"NF", ""},
+      {"merge", ""},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.wanted);
