@@ -17,8 +17,6 @@ namespace tool {
 
 namespace {
 
-constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
-
 constexpr std::string_view kFooter =
     R"(Runs on the project that holds quillmark.toml: in the working directory (or
 -C DIR), else in the nearest parent, up to a directory holding .git.

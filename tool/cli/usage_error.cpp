@@ -12,8 +12,6 @@ namespace tool {
 
 namespace {
 
-constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
-
 // An option of any command, as it is written: "--color", "-C".
 struct OptionName {
   std::string name;

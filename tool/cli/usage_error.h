@@ -10,6 +10,9 @@
 
 namespace tool {
 
+// Where a usage error sends the user.
+inline constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
+
 // The commands as the errors name them: each word, and the list shown to the user
 // ("check, trace ID, ..."), both made from the one table of commands.
 struct CommandWords {
