@@ -23,8 +23,8 @@
   (kill-emacs 0))
 
 (defun qm-wait (what seconds condition)
-  (let ((deadline (+ (float-time) seconds)))
-    (while (and (not (funcall condition)) (< (float-time) deadline))
+  (let ((give-up-at (+ (float-time) seconds)))
+    (while (and (not (funcall condition)) (< (float-time) give-up-at))
       (accept-process-output nil 0.05))
     (unless (funcall condition)
       (qm-step "timeout" what)
