@@ -77,7 +77,7 @@ void Session::did_close(const json& params) {
   }
   // The disk's text counts again, and so do its diagnostics instead of the unsaved text's.
   workspace_->index.rescan_file(path);
-  publish(path, file_diagnostics(*workspace_, path));
+  publish_file(path);
   client_uris_.erase(path);
   publish_manifest();
 }
@@ -95,7 +95,8 @@ void Session::watched_files_changed(const json& params) {
     } else {
       workspace_->index.rescan_file(*relative);
       if (scanned_) {
-        publish_if_changed(*relative, file_diagnostics(*workspace_, *relative));
+        FileDiagnostics pass(*workspace_);
+        publish_file(*relative, pass, Send::kIfChanged);
       }
     }
   }
@@ -112,7 +113,11 @@ void Session::refresh(const std::string& path) {
   const Source source = workspace_->source(path);
   if (path == kManifestName) {
     load_manifest(source.text);
-    publish_files();
+    // The files' tags are as they were: only what the manifest says of them may change, and
+    // that only with the ids it declares; most edits change a title or a stage.
+    if (declared_ids() != diagnosed_ids_) {
+      publish_files(Send::kIfVerdictsChanged);
+    }
     publish_manifest();
     return;
   }
@@ -122,7 +127,7 @@ void Session::refresh(const std::string& path) {
   } else {
     workspace_->index.remove_file(path);
   }
-  publish(path, file_diagnostics(*workspace_, path));
+  publish_file(path);
   publish_manifest();
 }
 
@@ -174,16 +179,11 @@ void Session::on_scan(ScanFinished& finished) {
   scanned_ = true;
   log(LogType::kInfo, fmt::format("indexed {} files ({} with tags) in {} ms", files_scanned,
                                   workspace_->index.files().size(), finished.took.count()));
-  publish_files();
+  publish_files(Send::kIfChanged);
   publish_manifest();
 }
 
 void Session::publish(const std::string& path, json diagnostics) {
-  if (diagnostics.empty()) {
-    published_.erase(path);
-  } else {
-    published_[path] = diagnostics;
-  }
   const auto client_uri = client_uris_.find(path);
   json params = {
       {"uri", client_uri == client_uris_.end() ? workspace_->uri_of(path) : client_uri->second},
@@ -194,20 +194,58 @@ void Session::publish(const std::string& path, json diagnostics) {
   send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
 }
 
-void Session::publish_if_changed(const std::string& path, json diagnostics) {
-  const auto published = published_.find(path);
-  const bool same =
-      published == published_.end() ? diagnostics.empty() : diagnostics == published->second;
-  if (!same) {
-    publish(path, std::move(diagnostics));
+void Session::publish_file(const std::string& path, FileDiagnostics& pass, Send when) {
+  const TagScan* scan = workspace_->index.file(path);
+  std::string verdicts = scan == nullptr ? std::string() : pass.verdicts(*scan);
+  const auto shown = published_.find(path);
+  if (when != Send::kAlways) {
+    // No verdicts, no diagnostics: a file without findings is not read.
+    if (shown == published_.end() && verdicts.empty()) {
+      return;
+    }
+    if (when == Send::kIfVerdictsChanged && shown != published_.end() &&
+        shown->second.verdicts == verdicts) {
+      return;
+    }
   }
+  json diagnostics = pass.of(path);
+  if (when != Send::kAlways && shown != published_.end() &&
+      shown->second.diagnostics == diagnostics) {
+    shown->second.verdicts = std::move(verdicts);
+    return;
+  }
+  if (diagnostics.empty()) {
+    published_.erase(path);
+  } else {
+    published_[path] = {diagnostics, std::move(verdicts)};
+  }
+  publish(path, std::move(diagnostics));
 }
 
-void Session::publish_files() {
+void Session::publish_file(const std::string& path) {
+  FileDiagnostics pass(*workspace_);
+  publish_file(path, pass, Send::kAlways);
+}
+
+std::optional<std::vector<std::string>> Session::declared_ids() const {
+  const Manifest* manifest = workspace_->index.manifest();
+  if (manifest == nullptr) {
+    return std::nullopt;
+  }
+  std::vector<std::string> ids;
+  ids.reserve(manifest->requirements.size());
+  for (const Requirement& requirement : manifest->requirements) {
+    ids.push_back(requirement.id);
+  }
+  return ids;
+}
+
+void Session::publish_files(Send when) {
+  diagnosed_ids_ = declared_ids();
   // The files whose diagnostics the editor shows, those open there, and after the first scan
   // every file with findings: each may have gained findings or lost them.
   std::set<std::string> paths;
-  for (const auto& [path, diagnostics] : published_) {
+  for (const auto& [path, published] : published_) {
     paths.insert(path);
   }
   for (const std::string& uri : workspace_->documents.uris()) {
@@ -218,14 +256,13 @@ void Session::publish_files() {
   }
   if (scanned_) {
     for (const auto& [path, scan] : workspace_->index.files()) {
-      if (has_diagnostics(*workspace_, scan)) {
-        paths.insert(path);
-      }
+      paths.insert(path);
     }
   }
   paths.erase(std::string(kManifestName));
+  FileDiagnostics pass(*workspace_);
   for (const std::string& path : paths) {
-    publish_if_changed(path, file_diagnostics(*workspace_, path));
+    publish_file(path, pass, when);
   }
 }
 
