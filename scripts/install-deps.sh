@@ -28,8 +28,10 @@ packages=(
   doctest-dev
   python3-pytest
   chromium
-  # A real editor for the language server's test (tests/lsp).
+  # Real editors for the language server's tests (tests/lsp): Neovim, and Emacs with eglot.
   neovim
+  emacs-nox
+  elpa-eglot
   # The manual pages, the Debian packages and their check (tests/packaging).
   help2man
   dpkg-dev

@@ -37,7 +37,8 @@ local ok, failure = pcall(function()
   local client_id = vim.lsp.start_client({
     name = 'quillmark',
     cmd = { server, 'lsp' },
-    root_dir = vim.fn.getcwd(),
+    -- With a final slash, as some editors send the workspace.
+    root_dir = vim.fn.getcwd() .. '/',
   })
   vim.cmd('edit src/login.c')
   local code = vim.api.nvim_get_current_buf()
@@ -52,6 +53,19 @@ local ok, failure = pcall(function()
   end)
   step('started', { server = vim.lsp.get_client_by_id(client_id).name,
                     file = vim.fn.expand('%') })
+
+  -- A file nobody opened: its finding reaches the editor once the project is scanned.
+  local function unopened()
+    local found = {}
+    for _, d in ipairs(vim.diagnostic.get()) do
+      if vim.api.nvim_buf_get_name(d.bufnr):match('src/broken%.c$') then
+        table.insert(found, { line = d.lnum, message = d.message })
+      end
+    end
+    return found
+  end
+  wait('diagnostic of a file nobody opened', 10000, function() return #unopened() > 0 end)
+  step('unopened diagnostics', unopened())
 
   -- Type a tag with an unknown id on a new line below the first, as keys.
   vim.api.nvim_win_set_cursor(0, { 1, 0 })

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Neovim, headless, with its own LSP client against `quillmark lsp` in a small project:
-type a tag with an unknown id, wait for the diagnostic, apply the fix, jump to the
+"""Neovim, headless, with its own LSP client against `quillmark lsp` in a small project
+opened with a final slash: see the finding of a file nobody opened, type a tag with an unknown id, wait for the diagnostic, apply the fix, jump to the
 definition, hover, ask for completion. Prints what the editor received, step by step, and
 checks it.
 
@@ -34,6 +34,8 @@ def run(quillmark):
             out.write(MANIFEST)
         with open(os.path.join(root, "src/login.c"), "w") as out:
             out.write("// [impl->REQ-A-001]\nint login(void);\n")
+        with open(os.path.join(root, "src/broken.c"), "w") as out:
+            out.write("int broken;\n// [impl -> REQ-B-001]\n")
         report = os.path.join(root, "editor.json")
         environment = dict(os.environ, QUILLMARK_NVIM_REPORT=report, QUILLMARK_NVIM_SERVER=quillmark,
                            XDG_STATE_HOME=root, XDG_CACHE_HOME=root, XDG_DATA_HOME=root)
@@ -58,6 +60,10 @@ def main():
             failures.append(what)
 
     expect("error" not in got and "timeout" not in got, "the session ran to its end")
+    expect(got.get("unopened diagnostics") ==
+           [{"line": 1, "message": 'malformed tag "[impl -> REQ-B-001]": no blanks are allowed around '
+                                   '"->" (write tags as [stage->ID], stage one of doc, impl, unit, int)'}],
+           "the malformed tag of a file nobody opened is in the problem list")
     expect(got.get("typed") == "// é 😀 [impl->REQ-A-01]", "the tag was typed")
     diagnostics = got.get("diagnostics", [])
     expect(len(diagnostics) == 1 and diagnostics[0]["line"] == 1 and diagnostics[0]["col"] == 11

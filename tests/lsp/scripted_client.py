@@ -311,6 +311,114 @@ class Files(ServerTest):
         self.assertEqual(2, len(self.result("workspace/symbol", {"query": ""})))
 
 
+def escaped_every_byte(path):
+    """A URI of `path` with every byte of its last name escaped, in lowercase hex, as no
+    client writes it but every reader must take it."""
+    head, name = os.path.split(os.path.abspath(path))
+    return file_uri(head) + "/" + "".join("%%%02x" % b for b in name.encode())
+
+
+def without_scheme(uri):
+    return uri[len("file://"):]
+
+
+# Each row: what it shows, and the workspace's and the document's URIs for a project, a
+# link to it and the document's place in it.
+URI_FORMS = [
+    ("a final slash, as eglot sends", lambda root, link, doc: (file_uri(root) + "/", file_uri(doc))),
+    ("localhost for the host", lambda root, link, doc: (
+        "file://localhost" + without_scheme(file_uri(root)),
+        "file://localhost" + without_scheme(file_uri(doc)))),
+    ("every byte escaped", lambda root, link, doc: (file_uri(root), escaped_every_byte(doc))),
+    ("dot segments", lambda root, link, doc: (file_uri(root) + "/src/..", file_uri(root) + "/src/./login.c")),
+    ("the workspace through a link", lambda root, link, doc: (file_uri(link), file_uri(doc))),
+    ("the document through a link", lambda root, link, doc: (
+        file_uri(root), file_uri(os.path.join(link, "src/login.c")))),
+]
+
+
+class Uris(ServerTest):
+    """The workspace and its documents as editors name them: a file under another spelling
+    of its URI is still a file of the project, and hears back under the spelling it used."""
+
+    def setUp(self):
+        super().setUp()
+        # A name that needs escapes, and a link to the project beside it.
+        self.project = os.path.join(self.root, "my proj é")
+        os.makedirs(os.path.join(self.project, "src"))
+        shutil.copy(os.path.join(self.root, "quillmark.toml"), self.project)
+        shutil.copy(os.path.join(self.root, "src/login.c"), os.path.join(self.project, "src"))
+        self.link = os.path.join(self.root, "link")
+        os.symlink(self.project, self.link)
+
+    def check_served(self, root_uri, document_uri):
+        reply = self.client.request("initialize", {"processId": os.getpid(), "rootUri": root_uri,
+                                                   "capabilities": {}})
+        self.assertNotIn("error", reply, reply)
+        self.client.notify("initialized", {})
+        self.client.wait_indexed()
+        self.client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": document_uri, "languageId": "c", "version": 1,
+            "text": "// [impl->REQ-A-001] [impl->REQ-A-01]\n"}})
+        diagnostics = self.client.diagnostics(document_uri)
+        self.assertEqual(["unknown_requirement"], [d["code"] for d in diagnostics])
+        reply = self.client.request("textDocument/hover", {"textDocument": {"uri": document_uri},
+                                                           "position": {"line": 0, "character": 12}})
+        self.assertNotIn("error", reply, reply)
+        self.assertIn("**REQ-A-001** Users can log in", reply["result"]["contents"]["value"])
+        # A change under the editor's spelling lands on the document opened under it.
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": document_uri, "version": 2},
+            "contentChanges": [{"text": "// [impl->REQ-A-001]\n"}]})
+        self.assertEqual([], self.client.diagnostics(document_uri, version=2))
+        self.assertEqual(0, self.client.shutdown()[1])
+
+    def test_each_spelling_of_the_workspace_and_its_files_is_served(self):
+        document = os.path.join(self.project, "src/login.c")
+        for name, spell in URI_FORMS:
+            with self.subTest(name):
+                self.client.kill()
+                self.client = lsp_client.Client([QUILLMARK, "lsp"], cwd=self.root)
+                self.check_served(*spell(self.project, self.link, document))
+
+
+class Unopened(ServerTest):
+    """Files nobody opened: their findings reach the problem list after the first scan, and
+    leave it when they go."""
+
+    def test_a_malformed_tag_in_a_file_nobody_opened_is_published_and_cleared(self):
+        self.write("src/broken.c", "// [impl -> REQ-A-001]\n")
+        self.write("src/unknown.c", "// [impl->REQ-A-01]\n")
+        self.start()
+        broken = self.client.diagnostics(self.uri("src/broken.c"))
+        self.assertEqual(["malformed_tag"], [d["code"] for d in broken])
+        self.assertEqual({"start": {"line": 0, "character": 3}, "end": {"line": 0, "character": 22}},
+                         broken[0]["range"])
+        unknown = self.client.diagnostics(self.uri("src/unknown.c"))
+        self.assertEqual(["unknown_requirement"], [d["code"] for d in unknown])
+        # A file without findings is not sent at all.
+        self.assertFalse(any(m.get("method") == "textDocument/publishDiagnostics"
+                             and m["params"]["uri"] == self.uri("src/login.c")
+                             for m in self.client.received))
+        self.write("src/broken.c", "// [impl->REQ-A-001]\n")
+        self.client.notify("workspace/didChangeWatchedFiles",
+                           {"changes": [{"uri": self.uri("src/broken.c"), "type": 2}]})
+        self.assertEqual([], self.client.diagnostics(self.uri("src/broken.c")))
+        # Declaring the id clears the other file's, through the manifest.
+        self.write("quillmark.toml", MANIFEST + '\n[[requirements]]\nid = "REQ-A-01"\nrequired_stages = []\n')
+        self.client.notify("workspace/didChangeWatchedFiles",
+                           {"changes": [{"uri": self.uri("quillmark.toml"), "type": 2}]})
+        self.assertEqual([], self.client.diagnostics(self.uri("src/unknown.c")))
+
+    def test_closing_a_file_gives_back_the_findings_of_the_disk(self):
+        self.write("src/broken.c", "// [impl -> REQ-A-001]\n")
+        self.start()
+        self.assertEqual(1, len(self.client.diagnostics(self.uri("src/broken.c"))))
+        self.assertEqual([], self.open("src/broken.c", "// [impl->REQ-A-001]\n"))
+        self.client.notify("textDocument/didClose", {"textDocument": {"uri": self.uri("src/broken.c")}})
+        self.assertEqual(["malformed_tag"], [d["code"] for d in self.client.diagnostics(self.uri("src/broken.c"))])
+
+
 class BadInput(ServerTest):
     def parse_error(self):
         return self.client.wait_for(lambda m: "error" in m and m.get("id") is None)["error"]

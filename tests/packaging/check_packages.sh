@@ -2,8 +2,9 @@
 # Checks the Debian packages of a build as a user meets them. cpack makes them; lintian
 # finds no error; their files are root's and, linked statically, they depend on nothing.
 # Installed by dpkg into a scratch root: quillmark and the suite run, the manual pages
-# open, and the completions of bash, fish and zsh load and offer the commands, stage
-# names, and the groups, ids and types of a project's quillmark.toml. Purged, they leave
+# open, and the completions of bash, fish and zsh load and offer the commands, the values
+# of each option (stage names, colours, directories, files of the right kind), and the
+# groups, ids and types of a project's quillmark.toml. Purged, they leave
 # nothing behind.
 #
 # Usage: check_packages.sh BUILD_DIR VERSION
@@ -12,6 +13,7 @@ set -euo pipefail
 
 build=$1
 version=$2
+here=$(cd "$(dirname "$0")" && pwd)
 if ((EUID != 0)); then
   echo "skipped: dpkg installs into the scratch root only as root"
   exit 77
@@ -26,11 +28,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Fails unless the words of ACTUAL are those of EXPECTED, in any order.
+# Fails unless the words of ACTUAL are those of EXPECTED, in any order; a directory's
+# final slash, which some shells add and others not, and repeats do not count.
 expect_words() {
   local what=$1 actual expected
-  actual=$(tr -s ' \n' '\n\n' <<<"$2" | sed '/^$/d' | sort | tr '\n' ' ')
-  expected=$(tr -s ' \n' '\n\n' <<<"$3" | sed '/^$/d' | sort | tr '\n' ' ')
+  actual=$(tr -s ' \n' '\n\n' <<<"$2" | sed '/^$/d; s|/$||' | sort -u | tr '\n' ' ')
+  expected=$(tr -s ' \n' '\n\n' <<<"$3" | sed '/^$/d; s|/$||' | sort -u | tr '\n' ' ')
   [[ $actual == "$expected" ]] || fail "$what: offered [$actual], expected [$expected]"
 }
 
@@ -72,9 +75,11 @@ done
 [[ $(man_text issues) == *"issues - the regression suite of quillmark"*"--test-threads"* ]] ||
   fail "man -l issues.1.gz: $(man_text issues)"
 
-# A project to complete in: found upward from src/; -C names another.
+# A project to complete in: found upward from src/; -C names another. The files of src/
+# are what file options offer: only those of their kind, and directories.
 project=$scratch/project
-mkdir -p "$project/src" "$scratch/other"
+mkdir -p "$project/src/sub" "$scratch/other"
+touch "$project/src/base.json" "$project/src/results.xml" "$project/src/notes.txt"
 cat >"$project/quillmark.toml" <<'TOML'
 [scan]
 roots = ["src"]
@@ -102,15 +107,27 @@ requirements = []
 TOML
 printf '[[groups]]\nname = "elsewhere"\nrequirements = []\n' >"$scratch/other/quillmark.toml"
 
-# Rows: the command line before the cursor | what a completion offers there.
+# Rows: the command line before the cursor | what a completion offers there | what zsh
+# offers, where it differs (it leaves out an id already in the list). Every option whose
+# values any of the shells completes has its row.
 cases="quillmark |check trace list init lsp merge
 quillmark list --missing |doc impl unit int
-quillmark check --group |core \$(>ran)
-quillmark list --ids REQ-A-001,|REQ-A-001,REQ-A-001 REQ-A-001,REQ-B-002
+quillmark check --group |core \$(>ran)|core \\\$\\(\\>ran\\)
+quillmark list --group |core \$(>ran)|core \\\$\\(\\>ran\\)
+quillmark check --ids |REQ-A-001 REQ-B-002
+quillmark list --ids REQ-A-001,|REQ-A-001,REQ-A-001 REQ-A-001,REQ-B-002|REQ-A-001,REQ-B-002
 quillmark trace |REQ-A-001 REQ-B-002
+quillmark check --type |FR
 quillmark list --type |FR
 quillmark --color |auto always never
-quillmark -C ../../other check --group |elsewhere"
+quillmark check --color |auto always never
+quillmark -C ../../other check --group |elsewhere
+quillmark -C |sub
+quillmark --cache-dir |sub
+quillmark check --baseline |base.json sub
+quillmark check --results |results.xml sub
+quillmark trace REQ-A-001 --results |results.xml sub
+quillmark merge |base.json sub"
 
 shell_env=(env HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
   XDG_DATA_DIRS="$root/usr/share" PATH="$root/usr/bin:$PATH")
@@ -133,17 +150,22 @@ fish_offers() {
   (cd "$project/src" && "${shell_env[@]}" fish -c "complete -C '$1'" | cut -f1)
 }
 
+# zsh: its completion runs in a pseudo terminal, the lines typed there with a Tab.
+zsh -n "$root/usr/share/zsh/vendor-completions/_quillmark" || fail "zsh cannot read _quillmark"
+zsh_offers=$(cd "$project/src" && cut -d"|" -f1 <<<"$cases" | "${shell_env[@]}" \
+  timeout 60 zsh -f "$here/zsh_offers.zsh" "$root/usr/share/zsh/vendor-completions" \
+  2>"$scratch/zsh.log") || fail "zsh: $(cat "$scratch/zsh.log")"
+
 row=1
-while IFS="|" read -r line expected; do
+while IFS="|" read -r line expected zsh_expected; do
   row=$((row + 1))
   expect_words "bash, \"$line\"" "$(sed -n "${row}p" <<<"$bash_offers")" "$expected"
   expect_words "fish, \"$line\"" "$(fish_offers "$line")" "$expected"
+  expect_words "zsh, \"$line\"" "$(sed -n "$((row - 1))p" <<<"$zsh_offers")" \
+    "${zsh_expected:-$expected}"
 done <<<"$cases"
 
 [[ ! -e $project/src/ran ]] || fail "a completion ran the group name \$(>ran)"
-
-# zsh: its completion system needs a terminal to run; the file must at least parse.
-zsh -n "$root/usr/share/zsh/vendor-completions/_quillmark" || fail "zsh cannot read _quillmark"
 
 # Purged, the packages leave nothing but dpkg's own records.
 dpkg --root="$root" --log=/dev/null --purge quillmark-issues quillmark >/dev/null

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "tool/cli/usage_error.h"
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
 #include "tool/report/link_base.h"
@@ -16,11 +17,6 @@
 namespace tool {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> kCommandWords = {"check", "trace", "list",
-                                                           "init",  "lsp",   "merge"};
-
-constexpr std::string_view kUsageHint = "run \"quillmark --help\" for usage";
 
 constexpr std::string_view kFooter =
     R"(Runs on the project that holds quillmark.toml: in the working directory (or
@@ -112,49 +108,77 @@ void add_gate_options(CLI::App& check, Values& values) {
       ->type_name("I/N");
 }
 
-struct Commands {
-  CLI::App* check;
-  CLI::App* trace;
-  CLI::App* list;
-  CLI::App* init;
-  CLI::App* lsp;
-  CLI::App* merge;
+void add_check_options(CLI::App& check, Values& values) {
+  add_scope_options(check, values);
+  add_results_option(check, values);
+  add_gate_options(check, values);
+  add_json_flag(check, values);
+}
+
+void add_trace_options(CLI::App& trace, Values& values) {
+  trace.add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
+  add_results_option(trace, values);
+  add_json_flag(trace, values);
+}
+
+void add_list_options(CLI::App& list, Values& values) {
+  add_scope_options(list, values);
+  list.add_option("--missing", values.missing, "keep those lacking evidence for this stage")
+      ->type_name("STAGE");
+  add_results_option(list, values);
+  add_json_flag(list, values);
+}
+
+void add_no_options(CLI::App&, Values&) {}
+
+void add_merge_options(CLI::App& merge, Values& values) {
+  merge.add_option("FILE", values.merge_inputs, "the shards' reports, one per shard")->required();
+}
+
+// One command of the tool: the parser, the help, the dispatch and the errors' lists of
+// commands all come from this table.
+struct CommandRow {
+  Command command;
+  std::string_view name;
+  // What follows the name in the lists of commands ("ID" for "trace ID").
+  std::string_view operands;
+  std::string_view summary;
+  void (*add_options)(CLI::App&, Values&);
 };
 
-Commands add_commands(CLI::App& app, Values& values) {
-  CLI::App* check = app.add_subcommand(
-      "check", "judge the requirements in scope: exit 1 when anything is missing or wrong");
-  add_scope_options(*check, values);
-  add_results_option(*check, values);
-  add_gate_options(*check, values);
-  add_json_flag(*check, values);
+constexpr std::array<CommandRow, 6> kCommands = {{
+    {Command::kCheck, "check", "",
+     "judge the requirements in scope: exit 1 when anything is missing or wrong",
+     add_check_options},
+    {Command::kTrace, "trace", "ID", "show one requirement's evidence, stage by stage",
+     add_trace_options},
+    {Command::kList, "list", "", "list the requirements in scope (exits 0)", add_list_options},
+    {Command::kInit, "init", "", "write a starter quillmark.toml here (never over an existing one)",
+     add_no_options},
+    {Command::kLsp, "lsp", "",
+     "serve editors the Language Server Protocol on standard input and output", add_no_options},
+    {Command::kMerge, "merge", "FILE...",
+     "combine the JSON reports of check --shard I/N into the report of one run", add_merge_options},
+}};
 
-  CLI::App* trace = app.add_subcommand("trace", "show one requirement's evidence, stage by stage");
-  trace->add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
-  add_results_option(*trace, values);
-  add_json_flag(*trace, values);
-
-  CLI::App* list = app.add_subcommand("list", "list the requirements in scope (exits 0)");
-  add_scope_options(*list, values);
-  list->add_option("--missing", values.missing, "keep those lacking evidence for this stage")
-      ->type_name("STAGE");
-  add_results_option(*list, values);
-  add_json_flag(*list, values);
-
-  CLI::App* init = app.add_subcommand(
-      "init", "write a starter quillmark.toml here (never over an existing one)");
-
-  CLI::App* lsp = app.add_subcommand(
-      "lsp", "serve editors the Language Server Protocol on standard input and output");
-
-  CLI::App* merge = app.add_subcommand(
-      "merge", "combine the JSON reports of check --shard I/N into the report of one run");
-  merge->add_option("FILE", values.merge_inputs, "the shards' reports, one per shard")->required();
-
-  for (CLI::App* command : {check, trace, list, init, lsp, merge}) {
+void add_commands(CLI::App& app, Values& values) {
+  for (const CommandRow& row : kCommands) {
+    CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.summary));
+    row.add_options(*command, values);
     command->group("Commands");
   }
-  return {check, trace, list, init, lsp, merge};
+}
+
+CommandWords command_words() {
+  CommandWords words;
+  std::vector<std::string> listed;
+  for (const CommandRow& row : kCommands) {
+    words.names.emplace_back(row.name);
+    listed.push_back(row.operands.empty() ? std::string(row.name)
+                                          : fmt::format("{} {}", row.name, row.operands));
+  }
+  words.list = fmt::format("{}", fmt::join(listed, ", "));
+  return words;
 }
 
 std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
@@ -172,46 +196,6 @@ std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
     }
   }
   return ids;
-}
-
-// CLI11 words its errors as sentences ("The following argument was not expected: -x");
-// ours are lowercase and end with the way out.
-std::string reword(std::string_view message) {
-  std::string text(message);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '.')) {
-    text.pop_back();
-  }
-  // "The following ..." becomes "the following ...", but "ID is required" keeps its ID.
-  if (text.size() > 1 && std::islower(static_cast<unsigned char>(text[1])) != 0) {
-    text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
-  }
-  return fmt::format("{}; {}", text, kUsageHint);
-}
-
-void check_command_word(int argc, const char* const* argv) {
-  if (argc < 2) {
-    throw InvalidArgument(
-        fmt::format("no command given (commands: check, trace ID, list, init); {}", kUsageHint));
-  }
-  // The command follows the options that come before it ("-C dir check").
-  int at = 1;
-  while (at < argc && std::string_view(argv[at]).starts_with('-')) {
-    const std::string_view option = argv[at];
-    const bool takes_value = option == "-C" || option == "--color" || option == "--format" ||
-                             option == "--output" || option == "--link-base" ||
-                             option == "--cache-dir";
-    at += takes_value ? 2 : 1;
-  }
-  if (at >= argc) {
-    return;
-  }
-  const std::string_view word = argv[at];
-  const bool is_command =
-      std::find(kCommandWords.begin(), kCommandWords.end(), word) != kCommandWords.end();
-  if (!word.starts_with('-') && !is_command) {
-    throw InvalidArgument(fmt::format(
-        "unknown command \"{}\" (commands: check, trace ID, list, init); {}", word, kUsageHint));
-  }
 }
 
 bool given(const CLI::App& command, const std::string& option) {
@@ -347,7 +331,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   // -C and --color after the command too: "quillmark check --color never".
   app.fallthrough();
-  const Commands commands = add_commands(app, values);
+  add_commands(app, values);
 
   try {
     app.parse(argc, argv);
@@ -358,25 +342,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   } catch (const CLI::CallForVersion& version) {
     return HelpText{std::string(version.what()) + "\n"};
   } catch (const CLI::ParseError& error) {
-    check_command_word(argc, argv);
-    throw InvalidArgument(reword(error.what()));
+    throw usage_error(app, error, argc, argv, command_words());
   }
-  if (commands.check->parsed()) {
-    return to_options(values, *commands.check, Command::kCheck);
+  for (const CommandRow& row : kCommands) {
+    const CLI::App* command = app.get_subcommand(std::string(row.name));
+    if (command->parsed()) {
+      return to_options(values, *command, row.command);
+    }
   }
-  if (commands.trace->parsed()) {
-    return to_options(values, *commands.trace, Command::kTrace);
-  }
-  if (commands.init->parsed()) {
-    return to_options(values, *commands.init, Command::kInit);
-  }
-  if (commands.lsp->parsed()) {
-    return to_options(values, *commands.lsp, Command::kLsp);
-  }
-  if (commands.merge->parsed()) {
-    return to_options(values, *commands.merge, Command::kMerge);
-  }
-  return to_options(values, *commands.list, Command::kList);
+  throw InvalidArgument(
+      fmt::format("no command given (commands: {}); {}", command_words().list, kUsageHint));
 }
 
 }  // namespace tool

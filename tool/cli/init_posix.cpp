@@ -18,6 +18,7 @@
 #include "tool/cli/checked_output.h"
 #include "tool/cli/init.h"
 #include "tool/manifest/errors.h"
+#include "tool/manifest/extensions.h"
 #include "tool/manifest/manifest.h"
 #include "tool/scan/directory.h"
 
@@ -40,33 +41,69 @@ std::optional<std::string> toml_string(std::string_view text) {
   }
 }
 
-// The directories at the top of the project worth scanning, as TOML strings, by name.
-std::vector<std::string> starter_roots(const std::filesystem::path& directory) {
-  DirectoryListing listing = list_directory(directory.string());
-  std::vector<std::string> names;
-  for (const auto& entry : listing.entries) {
-    const bool output = std::find(kOutputDirectories.begin(), kOutputDirectories.end(),
-                                  entry.name) != kOutputDirectories.end();
-    if (entry.kind == EntryKind::kDirectory && !entry.name.starts_with('.') && !output) {
-      names.push_back(entry.name);
-    }
-  }
-  std::sort(names.begin(), names.end());
+// Where a starter manifest scans: its roots and exclude patterns, as TOML strings.
+struct StarterScan {
   std::vector<std::string> roots;
-  for (const auto& name : names) {
-    if (auto quoted = toml_string(name)) {
-      roots.push_back(std::move(*quoted));
-    }
-  }
-  return roots;
+  std::vector<std::string> exclude;
+};
+
+bool is_output_directory(std::string_view name) {
+  return std::find(kOutputDirectories.begin(), kOutputDirectories.end(), name) !=
+         kOutputDirectories.end();
 }
 
-std::string starter_manifest(const std::vector<std::string>& roots) {
+std::vector<std::string> quoted(const std::vector<std::string>& names) {
+  std::vector<std::string> strings;
+  for (const auto& name : names) {
+    if (auto string = toml_string(name)) {
+      strings.push_back(std::move(*string));
+    }
+  }
+  return strings;
+}
+
+// The directories at the top worth scanning, by name; or, when a file at the top is one a
+// check reads (a README, a Makefile, docs), the project root itself less hidden names and
+// build output, so that the tags of those files count.
+StarterScan starter_scan(const std::filesystem::path& directory) {
+  DirectoryListing listing = list_directory(directory.string());
+  const ExtensionMap extensions;
+  std::vector<std::string> names;
+  bool text_at_top = false;
+  for (const auto& entry : listing.entries) {
+    if (entry.name.starts_with('.')) {
+      continue;
+    }
+    if (entry.kind == EntryKind::kDirectory && !is_output_directory(entry.name)) {
+      names.push_back(entry.name);
+    }
+    if (entry.kind == EntryKind::kFile && entry.name != kManifestName &&
+        extensions.language_for(entry.name)) {
+      text_at_top = true;
+    }
+  }
+  if (!text_at_top) {
+    std::sort(names.begin(), names.end());
+    return {quoted(names), {}};
+  }
+  // ".*" is every hidden name at the top ("*" stays within a name); the walk enters no
+  // excluded directory.
+  std::vector<std::string> exclude = {".*"};
+  for (const std::string_view output : kOutputDirectories) {
+    exclude.push_back(fmt::format("{}/", output));
+  }
+  return {quoted({"."}), quoted(exclude)};
+}
+
+std::string starter_manifest(const StarterScan& scan) {
   const std::string roots_line =
-      roots.empty()
+      scan.roots.empty()
           ? std::string(
                 "# roots = [\"docs\", \"src\", \"tests\"]   # without roots: the whole project")
-          : fmt::format("roots = [{}]", fmt::join(roots, ", "));
+          : fmt::format("roots = [{}]", fmt::join(scan.roots, ", "));
+  const std::string exclude_line =
+      scan.exclude.empty() ? std::string("exclude = []")
+                           : fmt::format("exclude = [\n  {},\n]", fmt::join(scan.exclude, ",\n  "));
   return fmt::format(R"(# The requirements of this project and where their evidence is.
 # A tag such as [impl->REQ-EXAMPLE-001] in a comment of a file under the roots is
 # evidence; "quillmark check" says what is missing, "quillmark --help" says more.
@@ -75,7 +112,7 @@ std::string starter_manifest(const std::vector<std::string>& roots) {
 # Directories scanned for tags, relative to this file.
 {}
 # Globs of project-relative paths left out: "*" within a name, "**" across names.
-exclude = []
+{}
 
 # Extensions quillmark does not know, mapped to a comment family (c_like, hash,
 # markdown, python, roff, tla):
@@ -98,7 +135,7 @@ required_stages = ["doc", "impl"]
 # name = "release-1"
 # requirements = ["REQ-EXAMPLE-001"]
 )",
-                     roots_line);
+                     roots_line, exclude_line);
 }
 
 void write_new_file(const std::filesystem::path& directory, std::string_view name,
@@ -143,12 +180,18 @@ void write_new_file(const std::filesystem::path& directory, std::string_view nam
 }  // namespace
 
 Exit init_project(const std::filesystem::path& directory, std::ostream& out) {
-  const auto roots = starter_roots(directory);
-  write_new_file(directory, kManifestName, starter_manifest(roots));
-  out << fmt::format(
-      "wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
-      (directory / kManifestName).string(),
-      roots.empty() ? std::string() : fmt::format(" with the roots {}", fmt::join(roots, ", ")));
+  const StarterScan scan = starter_scan(directory);
+  write_new_file(directory, kManifestName, starter_manifest(scan));
+  std::string roots;
+  if (!scan.exclude.empty()) {
+    roots =
+        " with the root \".\" (the files at the top hold text), less hidden names and "
+        "build output";
+  } else if (!scan.roots.empty()) {
+    roots = fmt::format(" with the roots {}", fmt::join(scan.roots, ", "));
+  }
+  out << fmt::format("wrote {}{}; declare your requirements there, then run \"quillmark check\"\n",
+                     (directory / kManifestName).string(), roots);
   return Exit::ok;
 }
 

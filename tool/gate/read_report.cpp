@@ -1,5 +1,7 @@
 #include "tool/gate/read_report.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -52,9 +54,13 @@ Finding finding_from_json(const nlohmann::json& json) {
 }
 
 nlohmann::json read_json_report(const std::filesystem::path& path, std::string_view role) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    throw InvalidArgument(fmt::format("{} \"{}\": cannot read the file", role, path.string()));
+    // The stream keeps no reason; the open(2) under it left one in errno.
+    throw InvalidArgument(fmt::format("{} \"{}\": {}; give a report written by check --json", role,
+                                      path.string(),
+                                      errno != 0 ? std::strerror(errno) : "cannot open the file"));
   }
   nlohmann::json report;
   try {

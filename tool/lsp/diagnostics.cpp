@@ -1,7 +1,8 @@
 #include "tool/lsp/diagnostics.h"
 
+#include <fmt/format.h>
+
 #include "tool/manifest/manifest.h"
-#include "tool/trace/suggest.h"
 #include "tool/trace/trace.h"
 
 namespace tool::lsp {
@@ -20,30 +21,35 @@ json diagnostic(const TextRange& range, FindingCode code, const std::string& mes
 
 }  // namespace
 
-json file_diagnostics(const Workspace& workspace, const std::string& path) {
+FileDiagnostics::FileDiagnostics(const Workspace& workspace) : workspace_(workspace) {
+  if (const Manifest* manifest = workspace.index.manifest()) {
+    suggester_.emplace(*manifest);
+  }
+}
+
+json FileDiagnostics::of(const std::string& path) {
   json diagnostics = json::array();
-  const TagScan* scan = workspace.index.file(path);
+  const TagScan* scan = workspace_.index.file(path);
   if (scan == nullptr) {
     return diagnostics;
   }
-  const Source source = workspace.source(path);
+  const Source source = workspace_.source(path);
   for (const MalformedTag& malformed : scan->malformed) {
-    diagnostics.push_back(diagnostic(workspace.tag_range(source, malformed.line, malformed.column),
+    diagnostics.push_back(diagnostic(workspace_.tag_range(source, malformed.line, malformed.column),
                                      FindingCode::kMalformedTag, malformed_tag_message(malformed)));
   }
-  const Manifest* manifest = workspace.index.manifest();
+  const Manifest* manifest = workspace_.index.manifest();
   if (manifest == nullptr) {
     return diagnostics;
   }
-  IdSuggester suggester(*manifest);
   for (const Tag& tag : scan->tags) {
     if (manifest->find_requirement(tag.id) != nullptr) {
       continue;
     }
-    const std::string& nearest = suggester.nearest_id(tag.id);
+    const std::string& nearest = suggester_->nearest_id(tag.id);
     json entry = diagnostic(
-        workspace.tag_range(source, tag.line, tag.column), FindingCode::kUnknownRequirement,
-        unknown_requirement_message(tag.stage, tag.id, suggester.suggestion_for(tag.id)));
+        workspace_.tag_range(source, tag.line, tag.column), FindingCode::kUnknownRequirement,
+        unknown_requirement_message(tag.stage, tag.id, suggester_->suggestion_for(tag.id)));
     entry["data"] = {{"id", tag.id}, {"stage", stage_name(tag.stage)}};
     if (!nearest.empty()) {
       entry["data"]["suggestion"] = nearest;
@@ -51,6 +57,24 @@ json file_diagnostics(const Workspace& workspace, const std::string& path) {
     diagnostics.push_back(std::move(entry));
   }
   return diagnostics;
+}
+
+std::string FileDiagnostics::verdicts(const TagScan& scan) {
+  std::string verdicts;
+  for (const MalformedTag& malformed : scan.malformed) {
+    verdicts += fmt::format("malformed {}:{}\n", malformed.line, malformed.column);
+  }
+  const Manifest* manifest = workspace_.index.manifest();
+  if (manifest == nullptr) {
+    return verdicts;
+  }
+  for (const Tag& tag : scan.tags) {
+    if (manifest->find_requirement(tag.id) == nullptr) {
+      verdicts += fmt::format("unknown {}:{} {} {}\n", tag.line, tag.column, tag.id,
+                              suggester_->nearest_id(tag.id));
+    }
+  }
+  return verdicts;
 }
 
 json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned) {

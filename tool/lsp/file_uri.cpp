@@ -50,7 +50,15 @@ std::optional<std::filesystem::path> path_of_uri(std::string_view uri) {
     path += static_cast<char>(high * 16 + low);
     at += 2;
   }
-  return std::filesystem::path(path).lexically_normal();
+  return directory_path(path);
+}
+
+std::filesystem::path directory_path(const std::filesystem::path& path) {
+  std::filesystem::path normal = path.lexically_normal();
+  if (!normal.has_filename() && normal.has_relative_path()) {
+    normal = normal.parent_path();
+  }
+  return normal;
 }
 
 std::string uri_of_path(const std::filesystem::path& path) {

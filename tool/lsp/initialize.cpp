@@ -44,7 +44,7 @@ std::optional<std::filesystem::path> client_root(const json& params) {
     return path_of_uri(params["rootUri"].get<std::string>());
   }
   if (params.contains("rootPath") && params["rootPath"].is_string()) {
-    return std::filesystem::path(params["rootPath"].get<std::string>());
+    return directory_path(params["rootPath"].get<std::string>());
   }
   return std::nullopt;
 }

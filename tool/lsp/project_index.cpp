@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tool/lex/shebang.h"
+#include "tool/lsp/file_uri.h"
 #include "tool/scan/read_file.h"
 
 namespace tool::lsp {
@@ -11,6 +12,24 @@ namespace {
 
 // How far a file is searched for a NUL byte to call it binary, as the scan does.
 constexpr std::size_t kBinaryProbeSize = 8192;
+
+// `full` relative to `root`, both lexically normal, or nothing when it is not below it.
+std::optional<std::string> below(const std::filesystem::path& full,
+                                 const std::filesystem::path& root) {
+  const std::string root_text = root.generic_string();
+  const std::string full_text = full.generic_string();
+  if (full_text.size() <= root_text.size() || !full_text.starts_with(root_text) ||
+      full_text[root_text.size()] != '/') {
+    return std::nullopt;
+  }
+  return full_text.substr(root_text.size() + 1);
+}
+
+std::filesystem::path real_path(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+  return error ? path : directory_path(real);
+}
 
 bool under_root(std::string_view path, std::string_view root) {
   return root.empty() || path == root ||
@@ -28,13 +47,16 @@ void ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> root
   manifest_lines_ = LineIndex(manifest_text_);
 }
 
+ProjectIndex::ProjectIndex(const std::filesystem::path& root)
+    : root_(directory_path(root)), real_root_(real_path(root_)) {}
+
 std::optional<std::string> ProjectIndex::relative_path(const std::filesystem::path& path) const {
-  const std::string root = root_.generic_string();
-  const std::string full = path.lexically_normal().generic_string();
-  if (full.size() <= root.size() || !full.starts_with(root) || full[root.size()] != '/') {
-    return std::nullopt;
+  const std::filesystem::path full = directory_path(path);
+  if (auto relative = below(full, root_)) {
+    return relative;
   }
-  return full.substr(root.size() + 1);
+  // Only a path that is no file of the project as named costs the look-ups of its links.
+  return below(real_path(full), real_root_);
 }
 
 std::optional<Language> ProjectIndex::language_for(std::string_view path,

@@ -33,7 +33,9 @@ struct IdEvidence {
 // that a manifest broken while it is edited leaves hover and completion working.
 class ProjectIndex {
  public:
-  explicit ProjectIndex(std::filesystem::path root) : root_(std::move(root)) {}
+  // `root` as the client named it; a link to the project is kept, so that the URIs sent back
+  // are those the editor knows.
+  explicit ProjectIndex(const std::filesystem::path& root);
 
   // The project's directory, which holds quillmark.toml.
   const std::filesystem::path& root() const { return root_; }
@@ -52,7 +54,9 @@ class ProjectIndex {
   // The scan roots of the manifest held, project-relative.
   const std::vector<std::string>& roots() const { return roots_; }
 
-  // `path` relative to the project with '/', or nothing when it lies outside.
+  // `path` relative to the project with '/', or nothing when it lies outside. A path through a
+  // symbolic link counts when its real place is in the project's real place: an editor may
+  // name a file by either, whichever way the project was opened.
   std::optional<std::string> relative_path(const std::filesystem::path& path) const;
 
   // The language a project file whose text is `text` is read as, or nothing when a check would
@@ -86,6 +90,8 @@ class ProjectIndex {
   void count(const std::string& path, const TagScan& scan, bool add);
 
   std::filesystem::path root_;
+  // The root with its links resolved.
+  std::filesystem::path real_root_;
   std::optional<Manifest> manifest_;
   std::string manifest_text_;
   LineIndex manifest_lines_{std::string_view()};

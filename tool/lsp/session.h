@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tool/lsp/diagnostics.h"
 #include "tool/lsp/events.h"
 #include "tool/lsp/protocol.h"
 #include "tool/lsp/server.h"
@@ -54,8 +56,17 @@ class Session {
   void refresh(const std::string& path);
   void load_manifest(const std::string& text);
   void start_scan();
+  // When a file's diagnostics are sent: always (its text changed in the editor), when they
+  // differ from those the editor holds (its tags may have changed), or, after a manifest
+  // edit that left every file's tags as they were, only when its verdicts differ too.
+  enum class Send { kAlways, kIfChanged, kIfVerdictsChanged };
+
   void publish(const std::string& path, json diagnostics);
-  void publish_open_files();
+  void publish_file(const std::string& path, FileDiagnostics& pass, Send when);
+  void publish_file(const std::string& path);
+  void publish_files(Send when);
+  // The ids of the manifest held, or nothing without one.
+  std::optional<std::vector<std::string>> declared_ids() const;
   void publish_manifest();
   bool is_open(const std::string& path) const;
 
@@ -74,6 +85,20 @@ class Session {
   // could have written it.
   std::optional<ManifestError> untrusted_;
   json published_manifest_;
+
+  // The diagnostics last sent for each file that has some, and the verdicts they came
+  // from, by project-relative path, so that they are cleared when they go.
+  struct Published {
+    json diagnostics;
+    std::string verdicts;
+  };
+
+  std::map<std::string, Published> published_;
+  // The ids declared when the files' diagnostics were last made: what the manifest says of
+  // a tag depends on them alone.
+  std::optional<std::vector<std::string>> diagnosed_ids_;
+  // The URI an open file was opened under, by project-relative path.
+  std::map<std::string, std::string> client_uris_;
   bool scanned_ = false;
   std::uint64_t scan_generation_ = 0;
   bool shutdown_ = false;

@@ -22,15 +22,18 @@ void Session::did_open(const json& params) {
   const json& document = params.at("textDocument");
   const std::string uri = document.at("uri").get<std::string>();
   const std::string path = workspace_->path_of(uri);
-  workspace_->documents.open(uri, document.at("text").get<std::string>(),
+  // Held under the project's own URI of the file, whichever spelling the editor used; its
+  // diagnostics go back under the editor's.
+  workspace_->documents.open(workspace_->uri_of(path), document.at("text").get<std::string>(),
                              document.value("version", std::int64_t{0}));
+  client_uris_[path] = uri;
   refresh(path);
 }
 
 void Session::did_change(const json& params) {
   const json& document = params.at("textDocument");
-  const std::string uri = document.at("uri").get<std::string>();
-  const std::string path = workspace_->path_of(uri);
+  const std::string path = workspace_->path_of(document.at("uri").get<std::string>());
+  const std::string uri = workspace_->uri_of(path);
   std::vector<TextChange> changes;
   for (const json& change : params.at("contentChanges")) {
     TextChange parsed{std::nullopt, change.at("text").get<std::string>()};
@@ -64,16 +67,18 @@ void Session::did_save(const json& params) {
 }
 
 void Session::did_close(const json& params) {
-  const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-  const std::string path = workspace_->path_of(uri);
-  workspace_->documents.close(uri);
+  const std::string path =
+      workspace_->path_of(params.at("textDocument").at("uri").get<std::string>());
+  workspace_->documents.close(workspace_->uri_of(path));
   if (path == kManifestName) {
     refresh(path);
+    client_uris_.erase(path);
     return;
   }
-  // The disk's text counts again, and the diagnostics of unsaved text go with the editor's.
+  // The disk's text counts again, and so do its diagnostics instead of the unsaved text's.
   workspace_->index.rescan_file(path);
-  publish(path, json::array());
+  publish_file(path);
+  client_uris_.erase(path);
   publish_manifest();
 }
 
@@ -89,6 +94,10 @@ void Session::watched_files_changed(const json& params) {
       manifest_changed = true;
     } else {
       workspace_->index.rescan_file(*relative);
+      if (scanned_) {
+        FileDiagnostics pass(*workspace_);
+        publish_file(*relative, pass, Send::kIfChanged);
+      }
     }
   }
   if (manifest_changed) {
@@ -104,7 +113,11 @@ void Session::refresh(const std::string& path) {
   const Source source = workspace_->source(path);
   if (path == kManifestName) {
     load_manifest(source.text);
-    publish_open_files();
+    // The files' tags are as they were: only what the manifest says of them may change, and
+    // that only with the ids it declares; most edits change a title or a stage.
+    if (declared_ids() != diagnosed_ids_) {
+      publish_files(Send::kIfVerdictsChanged);
+    }
     publish_manifest();
     return;
   }
@@ -114,7 +127,7 @@ void Session::refresh(const std::string& path) {
   } else {
     workspace_->index.remove_file(path);
   }
-  publish(path, file_diagnostics(*workspace_, path));
+  publish_file(path);
   publish_manifest();
 }
 
@@ -169,25 +182,90 @@ void Session::on_scan(ScanFinished& finished) {
   scanned_ = true;
   log(LogType::kInfo, fmt::format("indexed {} files ({} with tags) in {} ms", files_scanned,
                                   workspace_->index.files().size(), finished.took.count()));
-  publish_open_files();
+  publish_files(Send::kIfChanged);
   publish_manifest();
 }
 
 void Session::publish(const std::string& path, json diagnostics) {
-  json params = {{"uri", workspace_->uri_of(path)}, {"diagnostics", std::move(diagnostics)}};
-  if (const Document* document = workspace_->documents.find(params["uri"].get<std::string>())) {
+  const auto client_uri = client_uris_.find(path);
+  json params = {
+      {"uri", client_uri == client_uris_.end() ? workspace_->uri_of(path) : client_uri->second},
+      {"diagnostics", std::move(diagnostics)}};
+  if (const Document* document = workspace_->documents.find(workspace_->uri_of(path))) {
     params["version"] = document->version;
   }
   send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
 }
 
-void Session::publish_open_files() {
+void Session::publish_file(const std::string& path, FileDiagnostics& pass, Send when) {
+  const TagScan* scan = workspace_->index.file(path);
+  std::string verdicts = scan == nullptr ? std::string() : pass.verdicts(*scan);
+  const auto shown = published_.find(path);
+  if (when != Send::kAlways) {
+    // No verdicts, no diagnostics: a file without findings is not read.
+    if (shown == published_.end() && verdicts.empty()) {
+      return;
+    }
+    if (when == Send::kIfVerdictsChanged && shown != published_.end() &&
+        shown->second.verdicts == verdicts) {
+      return;
+    }
+  }
+  json diagnostics = pass.of(path);
+  if (when != Send::kAlways && shown != published_.end() &&
+      shown->second.diagnostics == diagnostics) {
+    shown->second.verdicts = std::move(verdicts);
+    return;
+  }
+  if (diagnostics.empty()) {
+    published_.erase(path);
+  } else {
+    published_[path] = {diagnostics, std::move(verdicts)};
+  }
+  publish(path, std::move(diagnostics));
+}
+
+void Session::publish_file(const std::string& path) {
+  FileDiagnostics pass(*workspace_);
+  publish_file(path, pass, Send::kAlways);
+}
+
+std::optional<std::vector<std::string>> Session::declared_ids() const {
+  const Manifest* manifest = workspace_->index.manifest();
+  if (manifest == nullptr) {
+    return std::nullopt;
+  }
+  std::vector<std::string> ids;
+  ids.reserve(manifest->requirements.size());
+  for (const Requirement& requirement : manifest->requirements) {
+    ids.push_back(requirement.id);
+  }
+  return ids;
+}
+
+void Session::publish_files(Send when) {
+  diagnosed_ids_ = declared_ids();
+  // The files whose diagnostics the editor shows, those open there, and after the first scan
+  // every file with findings: each may have gained findings or lost them.
+  std::set<std::string> paths;
+  for (const auto& [path, published] : published_) {
+    paths.insert(path);
+  }
   for (const std::string& uri : workspace_->documents.uris()) {
     const auto path = path_of_uri(uri);
-    const auto relative = path ? workspace_->index.relative_path(*path) : std::nullopt;
-    if (relative && *relative != kManifestName) {
-      publish(*relative, file_diagnostics(*workspace_, *relative));
+    if (const auto relative = path ? workspace_->index.relative_path(*path) : std::nullopt) {
+      paths.insert(*relative);
     }
+  }
+  if (scanned_) {
+    for (const auto& [path, scan] : workspace_->index.files()) {
+      paths.insert(path);
+    }
+  }
+  paths.erase(std::string(kManifestName));
+  FileDiagnostics pass(*workspace_);
+  for (const std::string& path : paths) {
+    publish_file(path, pass, when);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "tool/manifest/manifest_tables.h"
+#include "tool/manifest/toml_error.h"
 
 namespace tool {
 
@@ -24,13 +25,38 @@ const Group* Manifest::find_group(std::string_view name) const {
   return found == groups.end() ? nullptr : &*found;
 }
 
+namespace {
+
+// The character at a 1-based line and column (counted in code points, as toml++ counts
+// them), or '\0' past the end of the text.
+char character_at(std::string_view text, std::size_t line, std::size_t column) {
+  std::size_t at = 0;
+  for (std::size_t row = 1; row < line && at < text.size(); ++row) {
+    const auto newline = text.find('\n', at);
+    at = newline == std::string_view::npos ? text.size() : newline + 1;
+  }
+  for (std::size_t counted = 1; counted < column && at < text.size(); ++counted) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+      ++at;
+    }
+  }
+  return at < text.size() ? text[at] : '\0';
+}
+
+}  // namespace
+
 Manifest parse_manifest(std::string_view text, std::string_view file_name) {
   const ManifestNodes nodes(file_name);
   toml::table root;
   try {
     root = toml::parse(text, file_name);
   } catch (const toml::parse_error& error) {
-    nodes.fail(error.source(), fmt::format("invalid TOML: {}", error.description()));
+    const toml::source_position& at = error.source().begin;
+    nodes.fail(error.source(),
+               fmt::format("invalid TOML: {}",
+                           toml_error_message(error.description(),
+                                              character_at(text, at.line, at.column))));
   }
   nodes.check_keys(root, {"scan", "types", "requirements", "groups", "results"}, "the manifest");
   Manifest manifest;

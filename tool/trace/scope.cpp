@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "tool/trace/suggest.h"
+
 namespace tool {
 
 namespace {
@@ -23,6 +25,16 @@ std::string shown_names(const std::vector<std::string>& names) {
   }
   return fmt::format("{}, ... ({} in all)",
                      fmt::join(names.begin(), names.begin() + kShownNames, ", "), names.size());
+}
+
+// "unknown group "x"; did you mean "y"?" when a declared name is near, else the declared
+// names to choose from.
+std::string unknown_name(std::string_view what, const std::string& name, const std::string& nearest,
+                         const std::vector<std::string>& names) {
+  if (!nearest.empty()) {
+    return fmt::format("unknown {} \"{}\"; did you mean \"{}\"?", what, name, nearest);
+  }
+  return fmt::format("unknown {} \"{}\" (declared {}s: {})", what, name, what, shown_names(names));
 }
 
 void check_type(const Manifest& manifest, const std::string& type) {
@@ -42,8 +54,7 @@ void check_type(const Manifest& manifest, const std::string& type) {
     known.assign(used.begin(), used.end());
   }
   if (std::find(known.begin(), known.end(), type) == known.end()) {
-    throw InvalidArgument(
-        fmt::format("unknown type \"{}\" (declared types: {})", type, shown_names(known)));
+    throw InvalidArgument(unknown_name("type", type, nearest_name(type, known), known));
   }
 }
 
@@ -66,8 +77,7 @@ Scope resolve_scope(const Manifest& manifest, const ScopeRequest& request) {
       for (const auto& declared : manifest.groups) {
         names.push_back(declared.name);
       }
-      throw InvalidArgument(
-          fmt::format("unknown group \"{}\" (declared groups: {})", name, shown_names(names)));
+      throw InvalidArgument(unknown_name("group", name, nearest_name(name, names), names));
     }
     std::for_each(group->requirements.begin(), group->requirements.end(), choose);
   }
@@ -77,8 +87,8 @@ Scope resolve_scope(const Manifest& manifest, const ScopeRequest& request) {
       for (const auto& declared : manifest.requirements) {
         ids.push_back(declared.id);
       }
-      throw InvalidArgument(fmt::format("unknown requirement \"{}\" (declared requirements: {})",
-                                        id, shown_names(ids)));
+      throw InvalidArgument(
+          unknown_name("requirement", id, IdSuggester(manifest).nearest_id(id), ids));
     }
     choose(id);
   }

@@ -31,13 +31,17 @@ class IdSuggester {
 
  private:
   std::string find(std::string_view id);
-  // The edit distance of `a` and `b`, or kMaxTypos + 1 for anything further.
-  std::size_t bounded_distance(std::string_view a, std::string_view b);
 
   const Manifest& manifest_;
   std::unordered_map<std::string, std::string> suggestions_;
   std::size_t comparisons_left_;
   std::vector<std::size_t> row_;
 };
+
+// The name of `names` that `wanted` was probably meant to be, by the rule of IdSuggester: one
+// equal to it but for ASCII case, else the first fewest edits away, at most
+// IdSuggester::kMaxTypos and fewer than half the name's length; "" when none is near. For the short
+// lists of the command line: commands, options, groups, types.
+std::string nearest_name(std::string_view wanted, const std::vector<std::string>& names);
 
 }  // namespace tool

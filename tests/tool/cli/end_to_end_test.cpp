@@ -419,6 +419,14 @@ TEST_F(EndToEnd, UndeclaredGroupOrIdIsAnInvalidArgument) {
       {{"list", "--missing", "tests"},
        "error: invalid argument: unknown stage \"tests\" for --missing (stages: doc, impl, unit, "
        "int)\n"},
+      {{"check", "--ids", "REQ-B-001,REQ-A-01"},
+       "error: invalid argument: unknown requirement \"REQ-A-01\"; did you mean \"REQ-A-001\"?\n"},
+      {{"trace", "req-c-001"},
+       "error: invalid argument: unknown requirement \"req-c-001\"; did you mean \"REQ-C-001\"?\n"},
+      {{"list", "--group", "phase1"},
+       "error: invalid argument: unknown group \"phase1\"; did you mean \"phase-1\"?\n"},
+      {{"check", "--type", "FR"},
+       "error: invalid argument: unknown type \"FR\" (declared types: none)\n"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.message);
@@ -444,13 +452,31 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
 
   const Row kRows[] = {
       {{},
-       "error: invalid argument: no command given (commands: check, trace ID, list, init); "
-       "run \"quillmark --help\" for usage\n"},
-      {{"chek"},
-       "error: invalid argument: unknown command \"chek\" (commands: check, trace ID, "
-       "list, init); run \"quillmark --help\" for usage\n"},
+       "error: invalid argument: no command given (commands: check, trace ID, list, init, lsp, "
+       "merge FILE...); run \"quillmark --help\" for usage\n"},
+      {{"-C", ".", "--json"},
+       "error: invalid argument: no command given (commands: check, trace ID, list, init, lsp, "
+       "merge FILE...); run \"quillmark --help\" for usage\n"},
+      {{"frobnicate"},
+       "error: invalid argument: unknown command \"frobnicate\" (commands: check, trace ID, "
+       "list, init, lsp, merge FILE...); run \"quillmark --help\" for usage\n"},
+      {{"chek"}, "error: invalid argument: unknown command \"chek\"; did you mean \"check\"?\n"},
+      {{"--color", "never", "mrege", "a.json"},
+       "error: invalid argument: unknown command \"mrege\"; did you mean \"merge\"?\n"},
       {{"check", "--frobnicate"},
-       "error: invalid argument: the following argument was not expected: --frobnicate; run "
+       "error: invalid argument: unknown option \"--frobnicate\"; run \"quillmark --help\" for "
+       "usage\n"},
+      {{"check", "--colour", "never"},
+       "error: invalid argument: unknown option \"--colour\"; did you mean \"--color\"?\n"},
+      {{"--jsn", "check"},
+       "error: invalid argument: unknown option \"--jsn\"; did you mean \"--json\"?\n"},
+      {{"check", "--ids", "--x", "--cache_dir=c"},
+       "error: invalid argument: unknown option \"--cache_dir\"; did you mean \"--cache-dir\"?\n"},
+      {{"lsp", "--ids", "REQ-A-001"},
+       "error: invalid argument: option \"--ids\" is not one of lsp's; run \"quillmark lsp "
+       "--help\" for its options\n"},
+      {{"check", "extra"},
+       "error: invalid argument: the following argument was not expected: extra; run "
        "\"quillmark --help\" for usage\n"},
       {{"trace"}, "error: invalid argument: ID is required; run \"quillmark --help\" for usage\n"},
       {{"check", "--ids", " , "},

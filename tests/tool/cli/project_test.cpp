@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -284,6 +285,53 @@ TEST(Project, InitWritesAStarterThatChecksAndNeverOverwrites) {
   const auto again = tool_test::run_child(QUILLMARK_PATH, {"init"}, project.path());
   EXPECT_EQ(2, again.exit_code);
   EXPECT_NE(std::string::npos, again.err.find("quillmark.toml exists already")) << again.err;
+}
+
+TEST(Project, InitScansTheWholeProjectWhenFilesAtTheTopHoldText) {
+  struct Row {
+    std::vector<std::string> files;
+    std::string_view roots;
+    // What a check of the starter then scans, by path.
+    std::vector<std::string> scanned;
+  };
+
+  const Row kRows[] = {
+      // A README and a Makefile at the top: their tags count, build output and hidden
+      // directories stay out.
+      {{"README.md", "Makefile", "src/main.rs", "build/gen.rs", "target/debug/x.rs",
+        "node_modules/x/index.js", ".github/ci.yml", "docs/build/notes.md"},
+       "with the root \".\" (the files at the top hold text), less hidden names and build output",
+       {"Makefile", "README.md", "docs/build/notes.md", "src/main.rs"}},
+      {{"CMakeLists.txt", "lib/a.c"},
+       "with the root \".\" (the files at the top hold text), less hidden names and build output",
+       {"CMakeLists.txt", "lib/a.c"}},
+      // Files no check reads, and hidden ones, leave the roots to the directories.
+      {{"LICENSE", ".editorconfig", "src/main.rs", "build/gen.rs"},
+       "with the roots \"src\"",
+       {"src/main.rs"}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.files.front());
+    const tool_test::ScratchDir project;
+    for (const auto& file : row.files) {
+      const bool hash = file == "Makefile" || file == "CMakeLists.txt" || file.ends_with(".yml");
+      project.write(file, hash ? "# [impl->REQ-EXAMPLE-001]\n" : "// [impl->REQ-EXAMPLE-001]\n");
+    }
+    const auto init = tool_test::run_child(QUILLMARK_PATH, {"init"}, project.path());
+    ASSERT_EQ(0, init.exit_code) << init.err;
+    EXPECT_NE(std::string::npos, init.out.find(row.roots)) << init.out;
+    const auto check =
+        tool_test::run_child(QUILLMARK_PATH, {"list", "--json", "--no-cache"}, project.path());
+    ASSERT_EQ(0, check.exit_code) << check.err;
+    const json report = json::parse(check.out);
+    std::vector<std::string> scanned;
+    for (const auto& evidence : report["requirements"][0]["stages"]["impl"]["evidence"]) {
+      scanned.push_back(evidence.at("path").get<std::string>());
+    }
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(row.scanned, scanned);
+    EXPECT_EQ(row.scanned.size(), report["summary"]["filesScanned"]);
+  }
 }
 
 }  // namespace

@@ -120,8 +120,10 @@ TEST_F(Gate, UnknownRevisionOrBaselineIsAnInvalidArgument) {
       << revision.err;
   const auto baseline = run({"check", "--baseline", "missing.json"});
   EXPECT_EQ(2, baseline.exit_code);
-  EXPECT_EQ("error: invalid argument: --baseline \"missing.json\": cannot read the file\n",
-            baseline.err);
+  EXPECT_EQ(
+      "error: invalid argument: --baseline \"missing.json\": No such file or directory; give a "
+      "report written by check --json\n",
+      baseline.err);
 }
 
 }  // namespace

@@ -141,8 +141,48 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
 
   const Row kRows[] = {
       {"[scan\n",
-       "quillmark.toml:1:6: invalid TOML: Error while parsing table header: "
-       "expected ']', saw '\\n'"},
+       "quillmark.toml:1:6: invalid TOML: unclosed table header: end it with \"]\" on its line"},
+      {"[[requirements]]\ntitle = \"Users can log in\nid = \"A\"\n",
+       "quillmark.toml:2:26: invalid TOML: unterminated string: close its quote on the same "
+       "line, or use \"\"\" for text of several lines"},
+      {"[[requirements]]\ntitle = 'é\r\n",
+       "quillmark.toml:2:11: invalid TOML: unterminated string: close its quote on the same "
+       "line, or use \"\"\" for text of several lines"},
+      {"[[requirements]]\ntitle = \"\"\"Users\ncan log in",
+       "quillmark.toml:3:11: invalid TOML: unterminated string: close its quote on the same "
+       "line, or use \"\"\" for text of several lines"},
+      {"[[requirements]]\ntitle = \"a\x01b\"\n",
+       "quillmark.toml:2:11: invalid TOML: a control character in a string: write it as an "
+       "escape, as in \"\\u0007\""},
+      {"[scan]\nroots = [\"src\"]\n[scan]\n",
+       "quillmark.toml:3:1: invalid TOML: table [scan] is defined twice: merge the two into one"},
+      {"[[requirements]]\nid = \"A\"\nid = \"B\"\n",
+       "quillmark.toml:3:6: invalid TOML: \"id\" is defined twice: keep one"},
+      {"[[requirements]]\ntype = feature\n",
+       "quillmark.toml:2:9: invalid TOML: a value TOML does not know: quote text, as in type = "
+       "\"feature\""},
+      {"[[requirements]]\ntype = login\n",
+       "quillmark.toml:2:8: invalid TOML: a value TOML does not know: quote text, as in type = "
+       "\"feature\""},
+      {"[[requirements]]\nid =\n",
+       "quillmark.toml:2:5: invalid TOML: a value is missing after \"=\""},
+      {"[[requirements]]\nid \"A\"\n",
+       "quillmark.toml:2:4: invalid TOML: a key needs \"=\" and a value, as in title = \"Login\""},
+      {"[[requirements]]\nid = \"A\" title = \"B\"\n",
+       "quillmark.toml:2:10: invalid TOML: more text after a value: write one key = value a "
+       "line, and # before a comment"},
+      {"[scan]\nroots = [\"src\" \"docs\"]\n",
+       "quillmark.toml:2:16: invalid TOML: unclosed array, or its values not one comma apart: "
+       "write [\"a\", \"b\"]"},
+      {"[scan]\nexclude = {a = 1\n",
+       "quillmark.toml:2:17: invalid TOML: unclosed inline table: write { key = \"value\" } on "
+       "one line"},
+      {"[[requirements]]\ntitle = \"C:\\docs\"\n",
+       "quillmark.toml:2:13: invalid TOML: unknown escape \"\\d\" in a string: write \\\\ for a "
+       "backslash, or use a 'literal string'"},
+      {"[[requirements]]\nid = 01\n",
+       "quillmark.toml:2:8: invalid TOML: Error while parsing decimal integer: leading zeroes are "
+       "prohibited"},
       {"[scan]\nroots = \"src\"\n",
        "quillmark.toml:2:9: \"roots\" in [scan] must be an array, not a string"},
       {"[scan]\nroots = [1]\n",

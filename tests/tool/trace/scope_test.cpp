@@ -51,6 +51,9 @@ TEST(Scope, UndeclaredNamesAreInvalidArguments) {
       {{{}, {"REQ-NOPE-1"}, {}},
        "unknown requirement \"REQ-NOPE-1\" (declared requirements: A, B, C)"},
       {{{}, {}, "X"}, "unknown type \"X\" (declared types: FR, NFR)"},
+      {{{"G"}, {}, {}}, "unknown group \"G\"; did you mean \"g\"?"},
+      {{{}, {"B", "a"}, {}}, "unknown requirement \"a\"; did you mean \"A\"?"},
+      {{{}, {}, "NFT"}, "unknown type \"NFT\"; did you mean \"NFR\"?"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.message);

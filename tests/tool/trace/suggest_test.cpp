@@ -55,5 +55,31 @@ TEST(IdSuggester, StopsLookingWhenTheBudgetIsSpentButKeepsWhatItFound) {
   EXPECT_EQ(" (did you mean \"REQ-1\"?)", suggester.suggestion_for("REQ-1x"));
 }
 
+TEST(NearestName, TakesTheCaseOrTheTypoButNotAShortNameAllChanged) {
+  const std::vector<std::string> kNames = {"check",       "trace", "list", "--color",
+                                           "--cache-dir", "FR",    "lsp"};
+
+  struct Row {
+    const char* wanted;
+    const char* nearest;
+  };
+
+  const Row kRows[] = {
+      {"chek", "check"},
+      {"CHECK", "check"},
+      {"--colour", "--color"},
+      {"--cache_dir", "--cache-dir"},
+      {"fr", "FR"},
+      {"ls", "lsp"},
+      {"X", ""},
+      {"NF", ""},
+      {"merge", ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.wanted);
+    EXPECT_EQ(row.nearest, nearest_name(row.wanted, kNames));
+  }
+}
+
 }  // namespace
 }  // namespace tool
