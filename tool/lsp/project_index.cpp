@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tool/scan/read_file.h"
 
 namespace tool::lsp {
 
@@ -28,7 +27,7 @@ void ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> root
 }
 
 std::optional<std::string> ProjectIndex::relative_path(const std::filesystem::path& path) const {
-  const std::string root = root_.generic_string();
+  const std::string root = project_.root().generic_string();
   const std::string full = path.lexically_normal().generic_string();
   if (full.size() <= root.size() || !full.starts_with(root) || full[root.size()] != '/') {
     return std::nullopt;
@@ -55,8 +54,13 @@ std::optional<Language> ProjectIndex::language_for(std::string_view path) const 
     return std::nullopt;
   }
   const auto slash = path.rfind('/');
-  return manifest_->extensions.language_for(
-      path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  const auto language =
+      manifest_->extensions.language_for(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  // The walk follows no link out of the project; opening tells without reading anything.
+  if (!language || project_.open(std::string(path)).leads_out()) {
+    return std::nullopt;
+  }
+  return language;
 }
 
 void ProjectIndex::count(const std::string& path, const TagScan& scan, bool add) {
@@ -101,7 +105,7 @@ void ProjectIndex::remove_file(const std::string& path) {
 void ProjectIndex::rescan_file(const std::string& path) {
   const auto language = language_for(path);
   std::string text;
-  if (!language || read_whole_file((root_ / path).string(), text) ||
+  if (!language || project_.read(path, text) ||
       text.find('\0') < kBinaryProbeSize) {
     remove_file(path);
     return;

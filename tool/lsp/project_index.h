@@ -16,6 +16,7 @@
 #include "tool/lsp/positions.h"
 #include "tool/manifest/manifest.h"
 #include "tool/scan/glob.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 
 namespace tool::lsp {
@@ -33,10 +34,14 @@ struct IdEvidence {
 // that a manifest broken while it is edited leaves hover and completion working.
 class ProjectIndex {
  public:
-  explicit ProjectIndex(std::filesystem::path root) : root_(std::move(root)) {}
+  explicit ProjectIndex(const std::filesystem::path& root) : project_(root) {}
 
   // The project's directory, which holds quillmark.toml.
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return project_.root(); }
+
+  // Where the project's files are read from, by the rules of a check: never through a link
+  // out of the project.
+  const ProjectFiles& project() const { return project_; }
 
   // The last manifest that parsed and whose roots exist, or null before the first.
   const Manifest* manifest() const { return manifest_ ? &*manifest_ : nullptr; }
@@ -56,7 +61,8 @@ class ProjectIndex {
   std::optional<std::string> relative_path(const std::filesystem::path& path) const;
 
   // The language a project file is read as, or nothing when a check would not read it: no
-  // manifest yet, the manifest itself, outside the roots, excluded, or an unknown extension.
+  // manifest yet, the manifest itself, outside the roots, excluded, an unknown extension, or
+  // a link out of the project.
   std::optional<Language> language_for(std::string_view path) const;
 
   // Replaces the tags of one file.
@@ -65,7 +71,8 @@ class ProjectIndex {
   void remove_file(const std::string& path);
 
   // Reads one file from the disk again, as a check would: the tags of a file that is gone,
-  // unreadable, binary or not scanned are removed.
+  // unreadable, binary, larger than the size limit or not scanned are removed, and a file a
+  // check would not read is not read.
   void rescan_file(const std::string& path);
 
   // Replaces the tags of every file by those of a whole scan, but for the files `keep`
@@ -84,7 +91,7 @@ class ProjectIndex {
  private:
   void count(const std::string& path, const TagScan& scan, bool add);
 
-  std::filesystem::path root_;
+  ProjectFiles project_;
   std::optional<Manifest> manifest_;
   std::string manifest_text_;
   LineIndex manifest_lines_{std::string_view()};

@@ -15,7 +15,7 @@
 #include "tool/lsp/navigation.h"
 #include "tool/manifest/manifest.h"
 #include "tool/report/version.h"
-#include "tool/scan/read_file.h"
+#include "tool/scan/project_files.h"
 
 namespace tool::lsp {
 
@@ -188,12 +188,16 @@ json Session::initialize(const json& params) {
   can_watch_files_ =
       client.contains("workspace") && client["workspace"].contains("didChangeWatchedFiles") &&
       client["workspace"]["didChangeWatchedFiles"].value("dynamicRegistration", false);
+  InputFile manifest = workspace_->index.project().open(std::string(kManifestName));
   std::string text;
-  if (!read_whole_file((root / kManifestName).string(), text)) {
+  if (manifest.read_all(text)) {
     load_manifest(text);
-  } else {
+  } else if (manifest.vanished()) {
     manifest_error_.emplace(SourcePosition{std::string(kManifestName)},
                             "no manifest in the project; run quillmark init to write one");
+  } else {
+    manifest_error_.emplace(SourcePosition{std::string(kManifestName)},
+                            fmt::format("cannot read: {}", *manifest.error()));
   }
   start_scan();
   return {{"capabilities", capabilities(workspace_->encoding)},

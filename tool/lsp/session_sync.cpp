@@ -101,16 +101,16 @@ void Session::watched_files_changed(const json& params) {
 }
 
 void Session::refresh(const std::string& path) {
-  const Source source = workspace_->source(path);
   if (path == kManifestName) {
-    load_manifest(source.text);
+    load_manifest(workspace_->source(path).text);
     publish_open_files();
     publish_manifest();
     return;
   }
+  // A file a check would not read, excluded or a link out of the project, is not read here.
   const auto language = workspace_->index.language_for(path);
   if (language) {
-    workspace_->index.set_file(path, scan_text(*language, source.text));
+    workspace_->index.set_file(path, scan_text(*language, workspace_->source(path).text));
   } else {
     workspace_->index.remove_file(path);
   }

@@ -1,11 +1,7 @@
 #include "tool/results/test_results.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -184,33 +180,6 @@ std::vector<TestCase> parse_results(std::string_view text, std::string_view path
     suites.insert(suites.end(), nested.rbegin(), nested.rend());
   }
   return tests;
-}
-
-std::vector<TestCase> read_results_file(const std::string& path, std::string_view shown) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error) {
-    throw InvalidArgument(
-        fmt::format("{}: cannot read the test results: {}", shown, error.message()));
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    throw InvalidArgument(
-        fmt::format("{}: cannot read the test results: not a regular file", shown));
-  }
-  // Read whole: the parser needs the whole text, and a report may be a hundred megabytes.
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (in) {
-    in.seekg(0, std::ios::end);
-    text.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  if (!in) {
-    throw InvalidArgument(
-        fmt::format("{}: cannot read the test results: {}", shown, std::strerror(errno)));
-  }
-  return parse_results(text, shown);
 }
 
 }  // namespace tool

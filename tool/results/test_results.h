@@ -39,8 +39,4 @@ struct TestCase {
 // naming `path` and the line of the fault when the text is not XML or not a JUnit report.
 std::vector<TestCase> parse_results(std::string_view text, std::string_view path);
 
-// Reads and parses the report at `path`; messages name it `shown`. Throws InvalidArgument
-// naming it when the file is missing or unreadable, or as parse_results does.
-std::vector<TestCase> read_results_file(const std::string& path, std::string_view shown);
-
 }  // namespace tool

@@ -68,17 +68,4 @@ void add_to_run(TestRun& run, std::vector<TestCase> tests) {
   ++run.files;
 }
 
-TestRun read_test_run(const std::vector<ResultsSource>& sources) {
-  std::vector<std::vector<TestCase>> files;
-  files.reserve(sources.size());
-  for (const ResultsSource& source : sources) {
-    files.push_back(read_results_file(source.path, source.shown));
-  }
-  TestRun run;
-  for (auto& tests : files) {
-    add_to_run(run, std::move(tests));
-  }
-  return run;
-}
-
 }  // namespace tool

@@ -1,6 +1,5 @@
 #include "tool/scan/scan.h"
 
-#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
@@ -19,8 +18,7 @@
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/comment_spans.h"
 #include "tool/scan/check_cache.h"
-#include "tool/scan/open_path.h"
-#include "tool/scan/read_file.h"
+#include "tool/scan/project_files.h"
 
 namespace tool {
 
@@ -146,28 +144,11 @@ FileResult scan_input(InputFile& input, Language language, std::string& contents
   return outcome;
 }
 
-// Where the files are opened from: the project's directory, open once, so that each file is
-// looked up from there and not from the file system's root.
-class ProjectDirectory {
- public:
-  explicit ProjectDirectory(const std::filesystem::path& root)
-      : root_(root.string()), directory_(open_path(root_, O_RDONLY | O_DIRECTORY)) {}
-
-  InputFile open(const std::string& relative) const {
-    return directory_.is_open() ? InputFile(directory_.get(), relative)
-                                : InputFile(root_ + "/" + relative);
-  }
-
-  // Which entries of `cache` still hold; nothing when the directory could not be opened.
-  std::optional<CacheCheck> check(const FileCache& cache) const {
-    return directory_.is_open() ? std::optional(check_cache(directory_.get(), cache))
-                                : std::nullopt;
-  }
-
- private:
-  std::string root_;
-  FileDescriptor directory_;
-};
+// Which entries of `cache` still hold; nothing when the project's directory could not be opened.
+std::optional<CacheCheck> check(const ProjectFiles& project, const FileCache& cache) {
+  return project.directory() >= 0 ? std::optional(check_cache(project.directory(), cache))
+                                  : std::nullopt;
+}
 
 // The cache a scan reads from and whether it keeps the stamps to write one.
 struct CacheUse {
@@ -177,7 +158,7 @@ struct CacheUse {
   bool stamping = false;
 };
 
-Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
+Outcome scan_file(const ProjectFiles& project, const Candidate& file, const CacheUse& cache) {
   if (cache.previous != nullptr) {
     const auto index = cache.previous->file_index(file.path);
     if (index && cache.holding[*index] != 0) {
@@ -305,7 +286,7 @@ class ScanQueue {
 // Threads that scan the files of a queue until the walk has ended and the queue is empty.
 class Workers {
  public:
-  Workers(ScanQueue& queue, const ProjectDirectory& project, const CacheUse& cache)
+  Workers(ScanQueue& queue, const ProjectFiles& project, const CacheUse& cache)
       : queue_(queue), project_(project), cache_(cache) {}
 
   Workers(const Workers&) = delete;
@@ -350,7 +331,7 @@ class Workers {
 
  private:
   ScanQueue& queue_;
-  const ProjectDirectory& project_;
+  const ProjectFiles& project_;
   const CacheUse& cache_;
   std::vector<std::jthread> threads_;
   std::mutex failure_mutex_;
@@ -484,14 +465,14 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
         {options.tool_version, manifest.extensions.fingerprint(), project_root.string()});
     loaded = load_cache(*options.cache_directory, identity);
   }
-  const ProjectDirectory project(project_root);
+  const ProjectFiles project(project_root, options.max_file_size);
   CacheUse cache{nullptr, {}, options.cache_directory.has_value()};
   ListingCache listings;
   if (loaded.cache) {
-    if (auto check = project.check(*loaded.cache)) {
+    if (auto holding = check(project, *loaded.cache)) {
       cache.previous = listings.previous = &*loaded.cache;
-      cache.holding = std::move(check->files);
-      listings.holding = std::move(check->listings);
+      cache.holding = std::move(holding->files);
+      listings.holding = std::move(holding->listings);
     }
   }
 

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include "tool/scan/read_file.h"
 
 namespace tool {
 
@@ -175,9 +174,9 @@ std::string_view source_name(std::string_view name) {
 }  // namespace
 
 TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-                     const std::filesystem::path& project_root) {
+                     const ProjectFiles& project) {
   std::vector<NameSearch> searches(tests.size());
-  FileMatcher matcher(scan, project_root);
+  FileMatcher matcher(scan, project.root());
   bool any_search = false;
   for (std::size_t i = 0; i < tests.size(); ++i) {
     const TestCase& test = tests[i];
@@ -197,7 +196,7 @@ TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
     }
   }
   if (any_search) {
-    place_by_name(tests, scan, project_root, searches);
+    place_by_name(tests, scan, project, searches);
   }
   for (auto& [path, definitions] : definitions_) {
     std::sort(definitions.begin(), definitions.end());
@@ -210,7 +209,7 @@ TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
 }
 
 void TestLinks::place_by_name(const std::vector<TestCase>& tests, const ScanResult& scan,
-                              const std::filesystem::path& project_root,
+                              const ProjectFiles& project,
                               const std::vector<NameSearch>& searches) {
   std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
   for (std::size_t i = 0; i < tests.size(); ++i) {
@@ -221,7 +220,7 @@ void TestLinks::place_by_name(const std::vector<TestCase>& tests, const ScanResu
   std::string text;
   for (const FileScan& file : scan.files) {
     // The scan read the file a moment ago; one that cannot be read again holds no name.
-    if (read_whole_file((project_root / file.path).string(), text)) {
+    if (project.read(file.path, text)) {
       continue;
     }
     std::vector<Definition>* definitions = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tool/results/test_results.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
@@ -24,9 +25,9 @@ namespace tool {
 // a whole word or a quoted string ("TEST_CASE(\"adds\")", "def test_adds", "NAME adds").
 class TestLinks {
  public:
-  // Reads the tagged files of `scan` again, from `project_root`, where names must be found.
+  // Reads the tagged files of `scan` again, from `project`, where names must be found.
   TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-            const std::filesystem::path& project_root);
+            const ProjectFiles& project);
 
   // The test cases defined at the nearest line at or above `line` in `path`; empty when no
   // test case is defined above it.
@@ -55,8 +56,7 @@ class TestLinks {
   std::vector<AmbiguousTest> ambiguous_;
 
   void place_by_name(const std::vector<TestCase>& tests, const ScanResult& scan,
-                     const std::filesystem::path& project_root,
-                     const std::vector<NameSearch>& searches);
+                     const ProjectFiles& project, const std::vector<NameSearch>& searches);
 };
 
 }  // namespace tool

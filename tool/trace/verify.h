@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tool/results/test_run.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
@@ -16,6 +17,6 @@ namespace tool {
 // unverified_stage finding for each required unit or int stage with evidence of which none
 // passed. Doc and impl evidence is never judged.
 void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
-                  const std::filesystem::path& project_root);
+                  const ProjectFiles& project);
 
 }  // namespace tool

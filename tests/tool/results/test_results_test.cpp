@@ -156,30 +156,6 @@ TEST(ParseResults, CutsLongMessagesToOneLine) {
   EXPECT_EQ(std::string(300, 'x') + "...", tests[0].message);
 }
 
-TEST(ReadResultsFile, NamesTheFileThatCannotBeRead) {
-  const tool_test::ScratchDir scratch;
-  scratch.make_dir("dir");
-
-  struct Row {
-    std::string path;
-    std::string message;
-  };
-
-  const Row rows[] = {
-      {"missing.xml", "missing.xml: cannot read the test results: No such file or directory"},
-      {"dir", "dir: cannot read the test results: not a regular file"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.path);
-    try {
-      tool::read_results_file((scratch.path() / row.path).string(), row.path);
-      ADD_FAILURE() << "no error";
-    } catch (const tool::InvalidArgument& error) {
-      EXPECT_EQ(row.message, error.what());
-    }
-  }
-}
-
 tool::TestCase test_case(std::string name, TestOutcome outcome, std::string file = "") {
   tool::TestCase test;
   test.name = std::move(name);

@@ -11,6 +11,7 @@
 
 #include "tests/tool/scratch.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/read_manifest.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(ScanProject, ManyFilesGiveEveryTagOnceInPathOrder) {
     expected.push_back(fmt::format("src/{}.rs:1", folder));
   }
   std::sort(expected.begin(), expected.end());
-  const tool::Manifest manifest = tool::read_manifest(project.path());
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project.path()));
 
   // A file that is also a root of its own is reached twice and must count once.
   const tool::ScanResult result = tool::scan_project(project.path(), manifest, {"src", "src/a.rs"});
