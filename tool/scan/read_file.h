@@ -48,6 +48,9 @@ class InputFile {
   // The file as it was opened, before any of it was read; nothing when it could not be opened.
   const std::optional<FileStamp>& stamp() const { return stamp_; }
 
+  // The most read_all holds of the file.
+  std::uint64_t size_limit() const { return size_limit_; }
+
   // The size when the file was opened; it may change while it is read.
   std::size_t size_hint() const { return stamp_ ? static_cast<std::size_t>(stamp_->size) : 0; }
 

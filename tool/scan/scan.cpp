@@ -121,7 +121,8 @@ void release_if_large(std::string& buffer) {
 
 FileResult scan_input(InputFile& input, Language language, std::string& contents) {
   FileResult outcome;
-  if (input.size_hint() > kBlockSize) {
+  // A file past the size limit is searched too: only one with a candidate must be held whole.
+  if (input.size_hint() > std::min<std::uint64_t>(kBlockSize, input.size_limit())) {
     std::optional<std::size_t> binary_at;
     const Search search = search_blocks(input, contents, outcome.bytes, binary_at);
     if (search == Search::kBinary) {

@@ -55,4 +55,27 @@ TEST(ScanProject, ManyFilesGiveEveryTagOnceInPathOrder) {
   EXPECT_TRUE(result.unreadable.empty());
 }
 
+// Only a file with a tag candidate is held whole, to be lexed: past the size limit it is an
+// unreadable path, while one as large without a candidate is searched a block at a time.
+TEST(ScanProject, HoldsNoFileWithATagPastTheSizeLimit) {
+  const tool_test::ScratchDir project;
+  project.write("quillmark.toml", "[[requirements]]\nid = \"R-1\"\nrequired_stages = []\n");
+  const std::string filler(4096, 'x');
+  project.write("src/large_tagged.rs", "// [impl->R-1]\n// " + filler + "\n");
+  project.write("src/large_plain.rs", "// " + filler + "\n");
+  project.write("src/small.rs", "// [impl->R-1]\n");
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project.path()));
+  tool::ScanOptions options;
+  options.max_file_size = 1024;
+
+  const tool::ScanResult result = tool::scan_project(project.path(), manifest, {"src"}, options);
+
+  ASSERT_EQ(1U, result.unreadable.size());
+  EXPECT_EQ("src/large_tagged.rs", result.unreadable[0].path);
+  EXPECT_EQ("larger than the limit of 1 KiB (--max-file-size sets it)", result.unreadable[0].reason);
+  ASSERT_EQ(1U, result.files.size());
+  EXPECT_EQ("src/small.rs", result.files[0].path);
+  EXPECT_EQ(2U, result.files_scanned);
+}
+
 }  // namespace
