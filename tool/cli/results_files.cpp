@@ -124,7 +124,7 @@ std::optional<TestRun> read_run_results(const Options& options, const Manifest& 
     if (!input.read_all(text)) {
       refuse(file, input);
     }
-    parsed.push_back(parse_results(text, file.path));
+    parsed.push_back(parse_results(std::move(text), file.path));
   }
   TestRun run;
   for (auto& tests : parsed) {

@@ -17,7 +17,7 @@ using tool::TestOutcome;
 // The message parse_results throws for `text`, or "" when it throws none.
 std::string error_of(std::string_view text) {
   try {
-    tool::parse_results(text, "results.xml");
+    tool::parse_results(std::string(text), "results.xml");
   } catch (const tool::InvalidArgument& error) {
     return error.what();
   }
@@ -75,7 +75,7 @@ TEST(ParseResults, ReadsEachRunnersTestCase) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.flavour);
-    const auto tests = tool::parse_results(row.xml, "results.xml");
+    const auto tests = tool::parse_results(std::string(row.xml), "results.xml");
     ASSERT_EQ(1U, tests.size());
     EXPECT_EQ(row.name, tests[0].name);
     EXPECT_EQ(row.file, tests[0].file);
