@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -17,17 +16,12 @@ namespace tool {
 // waits for a writer.
 inline constexpr int kInputFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK;
 
-// A regular file open for reading, by a path of any length. Anything else that took a
-// file's place, a pipe or a device that would block or never end, is refused.
+// A regular file open for reading (ProjectFiles opens the project's). Anything else that took
+// a file's place, a pipe or a device that would block or never end, is refused.
 class InputFile {
  public:
-  explicit InputFile(const std::string& path);
-
-  // The file at `path` relative to the open directory `directory`.
-  InputFile(int directory, const std::string& path);
-
-  // A file just opened as `opened`; when it is not open, errno still holds why. read_all
-  // refuses to hold more than `size_limit` bytes of it.
+  // A file just opened as `opened` (with kInputFlags); when it is not open, errno still holds
+  // why. read_all refuses to hold more than `size_limit` bytes of it.
   InputFile(FileDescriptor opened, std::uint64_t size_limit);
 
   // A file that is not opened at all, for `reason`: it leads out of the project.
@@ -73,13 +67,8 @@ class InputFile {
   bool consumed_ = false;
   bool vanished_ = false;
   bool leads_out_ = false;
-  std::uint64_t size_limit_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t size_limit_;
   std::optional<std::string> error_;
 };
-
-// Reads the whole file at `path` into `contents`, replacing what it held (the caller may
-// reuse one buffer for many files). Returns nothing on success, otherwise the reason in the
-// system's words ("Permission denied").
-std::optional<std::string> read_whole_file(const std::string& path, std::string& contents);
 
 }  // namespace tool

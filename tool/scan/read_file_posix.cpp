@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include <fmt/format.h>
 
@@ -22,12 +21,6 @@ std::string system_reason() {
 }
 
 }  // namespace
-
-InputFile::InputFile(const std::string& path) : InputFile(AT_FDCWD, path) {}
-
-InputFile::InputFile(int directory, const std::string& path)
-    : InputFile(open_path_at(directory, path, kInputFlags),
-                std::numeric_limits<std::uint64_t>::max()) {}
 
 InputFile::InputFile(FileDescriptor opened, std::uint64_t size_limit)
     : file_(std::move(opened)), size_limit_(size_limit) {
@@ -95,17 +88,18 @@ bool InputFile::read_all(std::string& contents) {
     error_ = system_reason();
     return false;
   }
-  // The size is a hint: a file may grow or shrink while it is read, so read to the end. A
-  // short block is the end; asking for one byte more than the size finds it without a
-  // second, growing allocation.
   if (size_hint() > size_limit_) {
     return refuse_as_too_large(contents);
   }
+  // The size is a hint: a file may grow or shrink while it is read, so read to the end. A
+  // short block is the end; asking for one byte more than the size finds it without a
+  // second, growing allocation.
   constexpr std::size_t kSmallestBlock = 4096;
   std::size_t block = std::max(kSmallestBlock, size_hint() + 1);
   for (;;) {
     // One byte past the limit tells a file that grew beyond it while it was read.
-    const std::size_t asked = std::min<std::uint64_t>(block, size_limit_ - contents.size() + 1);
+    const std::uint64_t room = size_limit_ - contents.size();
+    const std::size_t asked = room >= block ? block : static_cast<std::size_t>(room) + 1;
     if (append_block(contents, asked) < asked) {
       break;
     }
@@ -122,14 +116,6 @@ bool InputFile::refuse_as_too_large(std::string& contents) {
   error_ = fmt::format("larger than the limit of {} (--max-file-size sets it)",
                        format_byte_size(size_limit_));
   return false;
-}
-
-std::optional<std::string> read_whole_file(const std::string& path, std::string& contents) {
-  InputFile file(path);
-  if (!file.read_all(contents)) {
-    return file.error();
-  }
-  return std::nullopt;
 }
 
 }  // namespace tool
