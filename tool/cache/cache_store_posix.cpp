@@ -26,7 +26,8 @@ constexpr std::string_view kCacheFile = "files";
 // rename, never rewritten in place, so the mapped file does not change under the run.
 std::variant<HeldBytes, std::optional<std::string>> map_cache_file(
     const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, a pipe a checkout put in the cache's place would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     // Nothing there, or a path through a file: no cache yet.
     return errno == ENOENT || errno == ENOTDIR ? std::nullopt
@@ -39,6 +40,10 @@ std::variant<HeldBytes, std::optional<std::string>> map_cache_file(
     const std::string reason = std::strerror(errno);
     ::close(fd);
     return std::optional<std::string>(reason);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::optional<std::string>("not a regular file");
   }
   if (info.st_size <= 0) {
     ::close(fd);
