@@ -327,6 +327,24 @@ class HostileFiles(ServerTest):
         finally:
             shutil.rmtree(outside)
 
+    def test_a_manifest_that_links_out_is_its_error_unread(self):
+        outside = tempfile.mkdtemp(prefix="qm-lsp-outside-")
+        try:
+            with open(os.path.join(outside, "quillmark.toml"), "w", encoding="utf-8") as out:
+                out.write(MANIFEST.replace("REQ-B-001", self.MARKER))
+            os.remove(os.path.join(self.root, "quillmark.toml"))
+            os.symlink(os.path.join(outside, "quillmark.toml"), os.path.join(self.root, "quillmark.toml"))
+            # Without a manifest there is nothing to index; a change to it has its error shown.
+            self.client.initialize(self.root)
+            self.client.notify("workspace/didChangeWatchedFiles",
+                               {"changes": [{"uri": self.uri("quillmark.toml"), "type": 2}]})
+            diagnostics = self.client.diagnostics(self.uri("quillmark.toml"))
+            self.assertEqual(1, len(diagnostics))
+            self.assertIn("cannot read: the link leads out of the project, to ", diagnostics[0]["message"])
+            self.assert_never_answered()
+        finally:
+            shutil.rmtree(outside)
+
     def test_an_excluded_file_is_never_indexed(self):
         self.write("quillmark.toml", MANIFEST.replace('roots = ["src"]', 'roots = ["src"]\nexclude = ["src/gen/**"]'))
         self.write("src/gen/made.c", "// [impl->REQ-B-001] [impl->%s]\n" % self.MARKER)

@@ -15,7 +15,6 @@
 #include "tool/lsp/navigation.h"
 #include "tool/manifest/manifest.h"
 #include "tool/report/version.h"
-#include "tool/scan/project_files.h"
 
 namespace tool::lsp {
 
@@ -188,17 +187,7 @@ json Session::initialize(const json& params) {
   can_watch_files_ =
       client.contains("workspace") && client["workspace"].contains("didChangeWatchedFiles") &&
       client["workspace"]["didChangeWatchedFiles"].value("dynamicRegistration", false);
-  InputFile manifest = workspace_->index.project().open(std::string(kManifestName));
-  std::string text;
-  if (manifest.read_all(text)) {
-    load_manifest(text);
-  } else if (manifest.vanished()) {
-    manifest_error_.emplace(SourcePosition{std::string(kManifestName)},
-                            "no manifest in the project; run quillmark init to write one");
-  } else {
-    manifest_error_.emplace(SourcePosition{std::string(kManifestName)},
-                            fmt::format("cannot read: {}", *manifest.error()));
-  }
+  reload_manifest();
   start_scan();
   return {{"capabilities", capabilities(workspace_->encoding)},
           {"serverInfo", {{"name", "quillmark"}, {"version", tool_version()}}}};

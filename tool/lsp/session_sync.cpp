@@ -102,7 +102,7 @@ void Session::watched_files_changed(const json& params) {
 
 void Session::refresh(const std::string& path) {
   if (path == kManifestName) {
-    load_manifest(workspace_->source(path).text);
+    reload_manifest();
     publish_open_files();
     publish_manifest();
     return;
@@ -127,6 +127,24 @@ void Session::load_manifest(const std::string& text) {
   } catch (const ManifestError& error) {
     // The last manifest that parsed stays, so that hover and completion go on working.
     manifest_error_ = error;
+  }
+}
+
+void Session::reload_manifest() {
+  const std::string path(kManifestName);
+  if (const Document* document = workspace_->documents.find(workspace_->uri_of(path))) {
+    load_manifest(document->text);
+    return;
+  }
+  InputFile manifest = workspace_->index.project().open(path);
+  std::string text;
+  if (manifest.read_all(text)) {
+    load_manifest(text);
+  } else if (manifest.vanished()) {
+    manifest_error_.emplace(SourcePosition{path},
+                            "no manifest in the project; run quillmark init to write one");
+  } else {
+    manifest_error_.emplace(SourcePosition{path}, fmt::format("cannot read: {}", *manifest.error()));
   }
 }
 
