@@ -288,9 +288,9 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   if (!values.max_file_size.empty()) {
     const auto size = parse_byte_size(values.max_file_size);
     if (!size) {
-      throw InvalidArgument(fmt::format(
-          "--max-file-size \"{}\" is not a size, as in 4096, 64KiB, 256MiB or 1GiB",
-          values.max_file_size));
+      throw InvalidArgument(
+          fmt::format("--max-file-size \"{}\" is not a size, as in 4096, 64KiB, 256MiB or 1GiB",
+                      values.max_file_size));
     }
     options.max_file_size = *size;
   }

@@ -64,7 +64,8 @@ std::optional<std::string> in_project(const std::string& path, const ProjectFile
   if (error) {
     return std::nullopt;
   }
-  const fs::path root = without_trailing_slash(fs::absolute(project.root(), error).lexically_normal());
+  const fs::path root =
+      without_trailing_slash(fs::absolute(project.root(), error).lexically_normal());
   std::error_code real_error;
   const fs::path real_root = fs::canonical(project.root(), real_error);
   for (const fs::path& directory : {root, real_root}) {

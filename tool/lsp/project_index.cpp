@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace tool::lsp {
 
 namespace {
@@ -54,8 +53,8 @@ std::optional<Language> ProjectIndex::language_for(std::string_view path) const 
     return std::nullopt;
   }
   const auto slash = path.rfind('/');
-  const auto language =
-      manifest_->extensions.language_for(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  const auto language = manifest_->extensions.language_for(
+      path.substr(slash == std::string_view::npos ? 0 : slash + 1));
   // The walk follows no link out of the project; opening tells without reading anything.
   if (!language || project_.open(std::string(path)).leads_out()) {
     return std::nullopt;
@@ -105,8 +104,7 @@ void ProjectIndex::remove_file(const std::string& path) {
 void ProjectIndex::rescan_file(const std::string& path) {
   const auto language = language_for(path);
   std::string text;
-  if (!language || project_.read(path, text) ||
-      text.find('\0') < kBinaryProbeSize) {
+  if (!language || project_.read(path, text) || text.find('\0') < kBinaryProbeSize) {
     remove_file(path);
     return;
   }

@@ -144,7 +144,8 @@ void Session::reload_manifest() {
     manifest_error_.emplace(SourcePosition{path},
                             "no manifest in the project; run quillmark init to write one");
   } else {
-    manifest_error_.emplace(SourcePosition{path}, fmt::format("cannot read: {}", *manifest.error()));
+    manifest_error_.emplace(SourcePosition{path},
+                            fmt::format("cannot read: {}", *manifest.error()));
   }
 }
 

@@ -67,8 +67,7 @@ int open_resolving_beneath(int directory, const char* path, int flags) {
 // Opens `path` from `start` a piece at a time when it is longer than one call takes, each
 // piece with `open_piece(at, piece, flags)`.
 template <class OpenPiece>
-FileDescriptor open_in_pieces(int start, const std::string& path, int flags,
-                              OpenPiece open_piece) {
+FileDescriptor open_in_pieces(int start, const std::string& path, int flags, OpenPiece open_piece) {
   flags |= O_CLOEXEC;
   constexpr std::size_t kLongest = PATH_MAX - 1;
   FileDescriptor directory;

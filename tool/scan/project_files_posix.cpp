@@ -41,9 +41,8 @@ ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit)
 
 InputFile ProjectFiles::open(const std::string& relative) const {
   if (climbs_out(relative)) {
-    return InputFile::leading_out(
-        fmt::format("\"{}\" leads out of the project (paths are relative to the project root)",
-                    relative));
+    return InputFile::leading_out(fmt::format(
+        "\"{}\" leads out of the project (paths are relative to the project root)", relative));
   }
   if (directory_.is_open()) {
     FileDescriptor file = open_beneath(directory_.get(), relative, kInputFlags);

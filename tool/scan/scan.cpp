@@ -1,6 +1,5 @@
 #include "tool/scan/scan.h"
 
-
 #include <algorithm>
 #include <array>
 #include <condition_variable>

@@ -119,8 +119,7 @@ void add_findings(Trace& trace) {
 
 }  // namespace
 
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
-                  const ProjectFiles& project) {
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ProjectFiles& project) {
   const TestLinks links(run.tests, scan, project);
   TraceResults results{
       run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous()};

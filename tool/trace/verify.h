@@ -16,7 +16,6 @@ namespace tool {
 // failed_evidence finding at each piece of evidence whose test failed, and an
 // unverified_stage finding for each required unit or int stage with evidence of which none
 // passed. Doc and impl evidence is never judged.
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan,
-                  const ProjectFiles& project);
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ProjectFiles& project);
 
 }  // namespace tool

@@ -276,7 +276,8 @@ TEST_F(Results, ResultsOutsideTheProjectOrPastTheLimitAreRefusedUnread) {
   const std::string real_outside = std::filesystem::canonical(outside.path()).string();
   const std::string up = "../" + outside.path().filename().string() + "/secret.xml";
   project_.make_dir("build");
-  std::filesystem::create_symlink(outside.path() / "secret.xml", project_.path() / "build/evil.xml");
+  std::filesystem::create_symlink(outside.path() / "secret.xml",
+                                  project_.path() / "build/evil.xml");
   std::filesystem::create_symlink(outside.path(), project_.path() / "out");
   std::filesystem::create_symlink("/proc/self/environ", project_.path() / "environ.xml");
   ASSERT_EQ(0, ::mkfifo((project_.path() / "pipe.xml").c_str(), 0600));
@@ -357,9 +358,9 @@ TEST_F(Results, ResultsOutsideTheProjectOrPastTheLimitAreRefusedUnread) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
     project_.write("quillmark.toml",
-                   row.pattern.empty() ? std::string(kManifest)
-                                       : fmt::format("{}[results]\npaths = [\"{}\"]\n",
-                                                     kManifest, row.pattern));
+                   row.pattern.empty()
+                       ? std::string(kManifest)
+                       : fmt::format("{}[results]\npaths = [\"{}\"]\n", kManifest, row.pattern));
     std::vector<std::string> arguments = {"check", "--json"};
     arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
     const auto output = run(arguments);

@@ -1,4 +1,6 @@
 // Opening the project's files: what a checkout can name, and which of it is read.
+#include "tool/scan/project_files.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 
 #include "tests/tool/scratch.h"
 #include "tool/base/byte_size.h"
-#include "tool/scan/project_files.h"
 #include "tool/scan/read_manifest.h"
 
 namespace {

@@ -72,7 +72,8 @@ TEST(ScanProject, HoldsNoFileWithATagPastTheSizeLimit) {
 
   ASSERT_EQ(1U, result.unreadable.size());
   EXPECT_EQ("src/large_tagged.rs", result.unreadable[0].path);
-  EXPECT_EQ("larger than the limit of 1 KiB (--max-file-size sets it)", result.unreadable[0].reason);
+  EXPECT_EQ("larger than the limit of 1 KiB (--max-file-size sets it)",
+            result.unreadable[0].reason);
   ASSERT_EQ(1U, result.files.size());
   EXPECT_EQ("src/small.rs", result.files[0].path);
   EXPECT_EQ(2U, result.files_scanned);
