@@ -66,9 +66,7 @@ std::optional<std::string> in_project(const std::string& path, const ProjectFile
   }
   const fs::path root =
       without_trailing_slash(fs::absolute(project.root(), error).lexically_normal());
-  std::error_code real_error;
-  const fs::path real_root = fs::canonical(project.root(), real_error);
-  for (const fs::path& directory : {root, real_root}) {
+  for (const fs::path& directory : {root, project.real_root()}) {
     if (!directory.empty() && is_within(file, directory) && file != directory) {
       return file.lexically_relative(directory).generic_string();
     }

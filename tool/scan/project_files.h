@@ -30,6 +30,9 @@ class ProjectFiles {
   // The directory that holds quillmark.toml, as it was given.
   const std::filesystem::path& root() const { return root_; }
 
+  // The project root with every link resolved, where the real path of a file must lie.
+  const std::filesystem::path& real_root() const { return real_root_; }
+
   // The project's directory descriptor, or -1 when it could not be opened.
   int directory() const { return directory_.get(); }
 
@@ -46,7 +49,6 @@ class ProjectFiles {
 
  private:
   std::filesystem::path root_;
-  // The project root with every link resolved, where the real path of a file must lie.
   std::filesystem::path real_root_;
   FileDescriptor directory_;
   std::uint64_t size_limit_;
