@@ -23,9 +23,14 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& d
 // outside, is refused before anything there is opened. Links that stay inside are followed.
 class ProjectFiles {
  public:
+  // How a path is opened beneath the project's directory: open_beneath, or a test's stand-in
+  // for a system without it.
+  using OpenBeneath = FileDescriptor (*)(int directory, const std::string& path, int flags);
+
   // `size_limit` bounds what read_all holds of any one file.
   explicit ProjectFiles(const std::filesystem::path& root,
-                        std::uint64_t size_limit = kDefaultFileSizeLimit);
+                        std::uint64_t size_limit = kDefaultFileSizeLimit,
+                        OpenBeneath open_beneath = tool::open_beneath);
 
   // The directory that holds quillmark.toml, as it was given.
   const std::filesystem::path& root() const { return root_; }
@@ -52,6 +57,7 @@ class ProjectFiles {
   std::filesystem::path real_root_;
   FileDescriptor directory_;
   std::uint64_t size_limit_;
+  OpenBeneath open_beneath_;
 };
 
 }  // namespace tool

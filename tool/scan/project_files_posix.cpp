@@ -33,11 +33,13 @@ bool is_within(const fs::path& path, const fs::path& directory) {
   return end == directory.end();
 }
 
-ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit)
+ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit,
+                           OpenBeneath open_beneath)
     : root_(root),
       real_root_(real_path_of(root)),
       directory_(open_path(root.string(), O_RDONLY | O_DIRECTORY)),
-      size_limit_(size_limit) {}
+      size_limit_(size_limit),
+      open_beneath_(open_beneath) {}
 
 InputFile ProjectFiles::open(const std::string& relative) const {
   if (climbs_out(relative)) {
@@ -45,7 +47,7 @@ InputFile ProjectFiles::open(const std::string& relative) const {
         "\"{}\" leads out of the project (paths are relative to the project root)", relative));
   }
   if (directory_.is_open()) {
-    FileDescriptor file = open_beneath(directory_.get(), relative, kInputFlags);
+    FileDescriptor file = open_beneath_(directory_.get(), relative, kInputFlags);
     // Held beneath the project the path opened, or failed for a reason of its own.
     if (file.is_open() || (errno != EXDEV && errno != ENOSYS && errno != ELOOP)) {
       return InputFile(std::move(file), size_limit_);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kSecret = "outside-secret-5f9c2e";
+
+// A system whose openat2 is missing, or forbidden by a container's filter.
+tool::FileDescriptor without_openat2(int, const std::string&, int) {
+  errno = ENOSYS;
+  return tool::FileDescriptor();
+}
 
 // A project, and a directory beside it whose file holds a marker that must never be read.
 class ProjectFilesTest : public testing::Test {
@@ -73,19 +80,23 @@ TEST_F(ProjectFilesTest, RefusesEveryWayOutAndFollowsLinksThatStayInside) {
        "\"/proc/self/environ\" leads out of the project (paths are relative to the project root)",
        ""},
   };
-  const tool::ProjectFiles project(project_.path());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.path);
-    std::string contents;
-    const auto error = project.read(row.path, contents);
-    std::string expected = row.error;
-    if (const auto at = expected.find("{outside}"); at != std::string::npos) {
-      expected.replace(at, 9, real_outside().string());
+  // The same with the system's openat2 and without it, where the real path decides.
+  for (const auto opener : {tool::ProjectFiles::OpenBeneath(tool::open_beneath), without_openat2}) {
+    const tool::ProjectFiles project(project_.path(), tool::kDefaultFileSizeLimit, opener);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.path);
+      std::string contents;
+      const auto error = project.read(row.path, contents);
+      std::string expected = row.error;
+      if (const auto at = expected.find("{outside}"); at != std::string::npos) {
+        expected.replace(at, 9, real_outside().string());
+      }
+      EXPECT_EQ(row.error.empty() ? std::nullopt : std::optional(expected), error);
+      EXPECT_EQ(row.contents, contents);
+      EXPECT_EQ(!row.error.empty(), project.open(row.path).leads_out());
     }
-    EXPECT_EQ(row.error.empty() ? std::nullopt : std::optional(expected), error);
-    EXPECT_EQ(row.contents, contents);
-    EXPECT_EQ(!row.error.empty(), project.open(row.path).leads_out());
   }
+  const tool::ProjectFiles project(project_.path());
   // /proc/self is itself a link: where it leads depends on the reader, so only its refusal and
   // the absence of what it holds are checked.
   std::string contents;
