@@ -419,6 +419,71 @@ class Unopened(ServerTest):
         self.assertEqual(["malformed_tag"], [d["code"] for d in self.client.diagnostics(self.uri("src/broken.c"))])
 
 
+class HostileFiles(ServerTest):
+    """A checkout's links and excluded files, which the editor names as changed or saved: the
+    server reads them by a check's rules, or not at all."""
+
+    MARKER = "REQ-OUTSIDE-3b7e91"
+
+    def assert_never_answered(self):
+        # A request answered after the notifications means they were all handled.
+        self.result("workspace/symbol", {"query": ""})
+        everything = json.dumps(self.client.received)
+        self.assertNotIn(self.MARKER, everything)
+
+    def test_a_link_out_of_the_project_is_never_read(self):
+        outside = tempfile.mkdtemp(prefix="qm-lsp-outside-")
+        try:
+            with open(os.path.join(outside, "secret.c"), "w", encoding="utf-8") as out:
+                out.write("// [impl->REQ-B-001] [impl->%s]\n" % self.MARKER)
+            os.symlink(os.path.join(outside, "secret.c"), os.path.join(self.root, "src/secret.c"))
+            os.symlink(outside, os.path.join(self.root, "src/vendor"))
+            self.start()
+            for path in ["src/secret.c", "src/vendor/secret.c"]:
+                self.client.notify("textDocument/didSave", {"textDocument": {"uri": self.uri(path)}})
+                self.assertEqual([], self.client.diagnostics(self.uri(path)))
+                self.client.notify("workspace/didChangeWatchedFiles",
+                                   {"changes": [{"uri": self.uri(path), "type": 2}]})
+            # REQ-B-001's impl evidence would come from the outside file alone.
+            references = self.result("textDocument/references", self.at("quillmark.toml", 10, 8) |
+                                     {"context": {"includeDeclaration": False}})
+            self.assertEqual([], references)
+            self.assert_never_answered()
+        finally:
+            shutil.rmtree(outside)
+
+    def test_a_manifest_that_links_out_is_its_error_unread(self):
+        outside = tempfile.mkdtemp(prefix="qm-lsp-outside-")
+        try:
+            with open(os.path.join(outside, "quillmark.toml"), "w", encoding="utf-8") as out:
+                out.write(MANIFEST.replace("REQ-B-001", self.MARKER))
+            os.remove(os.path.join(self.root, "quillmark.toml"))
+            os.symlink(os.path.join(outside, "quillmark.toml"), os.path.join(self.root, "quillmark.toml"))
+            # Without a manifest there is nothing to index; a change to it has its error shown.
+            self.client.initialize(self.root)
+            self.client.notify("workspace/didChangeWatchedFiles",
+                               {"changes": [{"uri": self.uri("quillmark.toml"), "type": 2}]})
+            diagnostics = self.client.diagnostics(self.uri("quillmark.toml"))
+            self.assertEqual(1, len(diagnostics))
+            self.assertIn("cannot read: the link leads out of the project, to ", diagnostics[0]["message"])
+            self.assert_never_answered()
+        finally:
+            shutil.rmtree(outside)
+
+    def test_an_excluded_file_is_never_indexed(self):
+        self.write("quillmark.toml", MANIFEST.replace('roots = ["src"]', 'roots = ["src"]\nexclude = ["src/gen/**"]'))
+        self.write("src/gen/made.c", "// [impl->REQ-B-001] [impl->%s]\n" % self.MARKER)
+        self.start()
+        self.client.notify("workspace/didChangeWatchedFiles",
+                           {"changes": [{"uri": self.uri("src/gen/made.c"), "type": 2}]})
+        self.client.notify("textDocument/didSave", {"textDocument": {"uri": self.uri("src/gen/made.c")}})
+        self.assertEqual([], self.client.diagnostics(self.uri("src/gen/made.c")))
+        references = self.result("textDocument/references", self.at("quillmark.toml", 11, 8) |
+                                 {"context": {"includeDeclaration": False}})
+        self.assertEqual([], references)
+        self.assert_never_answered()
+
+
 class BadInput(ServerTest):
     def parse_error(self):
         return self.client.wait_for(lambda m: "error" in m and m.get("id") is None)["error"]

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "tool/base/byte_size.h"
 #include "tool/cli/usage_error.h"
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
@@ -65,6 +66,7 @@ struct Values {
   std::string baseline;
   std::string changed_since;
   std::string shard;
+  std::string max_file_size;
   std::vector<std::string> merge_inputs;
 };
 
@@ -274,6 +276,15 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
     options.scope.ids = {values.trace_id};
   }
   add_gate_values(values, used, options);
+  if (!values.max_file_size.empty()) {
+    const auto size = parse_byte_size(values.max_file_size);
+    if (!size) {
+      throw InvalidArgument(
+          fmt::format("--max-file-size \"{}\" is not a size, as in 4096, 64KiB, 256MiB or 1GiB",
+                      values.max_file_size));
+    }
+    options.max_file_size = *size;
+  }
   return options;
 }
 
@@ -327,6 +338,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                  "keep the cache of files read in DIR (default: .quillmark/cache in the project)")
       ->type_name("DIR");
   app.add_flag("--no-cache", values.no_cache, "read every file; use and write no cache");
+  app.add_option("--max-file-size", values.max_file_size,
+                 "hold no file of the project larger than SIZE in memory, as in 64MiB "
+                 "(default: 256MiB)")
+      ->type_name("SIZE");
   app.footer(std::string(kFooter));
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   // -C and --color after the command too: "quillmark check --color never".

@@ -7,6 +7,7 @@
 
 #include "tool/base/stage.h"
 #include "tool/report/format.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/shard.h"
 #include "tool/trace/scope.h"
 
@@ -54,6 +55,9 @@ struct Options {
   std::optional<std::string> changed_since;
   // --shard: scan only this part of the files.
   std::optional<Shard> shard;
+  // --max-file-size: no file of the project larger than this is held in memory (the manifest,
+  // a results file, a file to lex).
+  std::uint64_t max_file_size = kDefaultFileSizeLimit;
   // The shards' JSON reports `merge` combines.
   std::vector<std::filesystem::path> merge_inputs;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tool/base/executable_build.h"
+#include "tool/cli/results_files.h"
 #include "tool/gate/baseline.h"
 #include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
@@ -10,8 +11,7 @@
 #include "tool/merge/merge_shards.h"
 #include "tool/report/report.h"
 #include "tool/report/version.h"
-#include "tool/results/test_run.h"
-#include "tool/scan/glob_files.h"
+#include "tool/scan/read_manifest.h"
 #include "tool/scan/roots.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/scope.h"
@@ -37,34 +37,6 @@ ReportKind report_kind(Command command) {
   return ReportKind::kCheck;
 }
 
-// The results files of --results, else those of the manifest's [results] paths; nothing
-// when neither names any. A manifest pattern that matches no file is an error: a CI job
-// whose tests wrote no results must not pass as though no results were asked for.
-std::optional<std::vector<ResultsSource>> results_sources(const Options& options,
-                                                          const Manifest& manifest,
-                                                          const std::filesystem::path& root) {
-  std::vector<ResultsSource> sources;
-  for (const auto& path : options.results) {
-    sources.push_back({path, path});
-  }
-  if (options.results.empty()) {
-    for (const ResultsPattern& pattern : manifest.results) {
-      const auto files = glob_files(root, pattern.pattern);
-      if (files.empty()) {
-        throw InvalidArgument(fmt::format("{}: results path \"{}\" matches no file",
-                                          format_position(pattern.where), pattern.pattern));
-      }
-      for (const auto& file : files) {
-        sources.push_back({(root / file).string(), file});
-      }
-    }
-  }
-  if (sources.empty()) {
-    return std::nullopt;
-  }
-  return sources;
-}
-
 // The cache lives in the project unless the command line puts it elsewhere or turns it off.
 ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
   ScanOptions scan;
@@ -77,6 +49,7 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
   scan.tool_version = tool_version();
   scan.tool_build = executable_build();
   scan.shard = options.shard;
+  scan.max_file_size = options.max_file_size;
   return scan;
 }
 
@@ -106,25 +79,17 @@ Exit merge(const Options& options, std::ostream& out) {
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
   // The manifest is checked whole, roots included, before the command line is checked
   // against it: a broken manifest is the first thing to fix.
-  const Manifest manifest = read_manifest(project_root);
+  const ProjectFiles project(project_root, options.max_file_size);
+  const Manifest manifest = read_manifest(project);
   const auto roots = resolve_roots(project_root, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
   // Read before the scan: a results file that cannot be read ends the run at once.
-  std::optional<TestRun> test_run;
-  if (const auto sources = results_sources(options, manifest, project_root)) {
-    // merge rebuilds a run from the shards' evidence alone: the states would be lost.
-    if (options.shard) {
-      throw InvalidArgument(
-          "--shard cannot judge test results (--results or [results]): merge would lose their "
-          "states; run the check with test results unsharded");
-    }
-    test_run = read_test_run(*sources);
-  }
+  std::optional<TestRun> test_run = read_run_results(options, manifest, project);
   const ScanResult scan =
       scan_project(project_root, manifest, roots, scan_options(options, project_root));
   Trace trace = build_trace(manifest, scope, scan);
   if (test_run) {
-    verify_trace(trace, std::move(*test_run), scan, manifest.extensions, project_root);
+    verify_trace(trace, std::move(*test_run), scan, manifest.extensions, project);
   }
   if (options.command == Command::kList && options.missing) {
     keep_lacking(trace, *options.missing);

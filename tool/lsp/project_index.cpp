@@ -4,7 +4,6 @@
 
 #include "tool/lex/shebang.h"
 #include "tool/lsp/file_uri.h"
-#include "tool/scan/read_file.h"
 
 namespace tool::lsp {
 
@@ -48,11 +47,11 @@ void ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> root
 }
 
 ProjectIndex::ProjectIndex(const std::filesystem::path& root)
-    : root_(directory_path(root)), real_root_(real_path(root_)) {}
+    : project_(directory_path(root)), real_root_(real_path(project_.root())) {}
 
 std::optional<std::string> ProjectIndex::relative_path(const std::filesystem::path& path) const {
   const std::filesystem::path full = directory_path(path);
-  if (auto relative = below(full, root_)) {
+  if (auto relative = below(full, project_.root())) {
     return relative;
   }
   // Only a path that is no file of the project as named costs the look-ups of its links.
@@ -80,11 +79,16 @@ std::optional<Language> ProjectIndex::language_for(std::string_view path,
   }
   const auto slash = path.rfind('/');
   const auto name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
-  if (const auto language = manifest_->extensions.language_for(name)) {
-    return language;
-  }
+  std::optional<Language> language = manifest_->extensions.language_for(name);
   // As the scan reads a file without an extension: by its "#!" line.
-  return extension_of(name) ? std::nullopt : shebang_language(text);
+  if (!language && !extension_of(name)) {
+    language = shebang_language(text);
+  }
+  // The walk follows no link out of the project; opening tells without reading anything.
+  if (!language || project_.open(std::string(path)).leads_out()) {
+    return std::nullopt;
+  }
+  return language;
 }
 
 void ProjectIndex::count(const std::string& path, const TagScan& scan, bool add) {
@@ -135,7 +139,7 @@ void ProjectIndex::rescan_file(const std::string& path) {
     return;
   }
   std::string text;
-  if (read_whole_file((root_ / path).string(), text) || text.find('\0') < kBinaryProbeSize) {
+  if (project_.read(path, text) || text.find('\0') < kBinaryProbeSize) {
     remove_file(path);
     return;
   }

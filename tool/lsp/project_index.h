@@ -16,6 +16,7 @@
 #include "tool/lsp/positions.h"
 #include "tool/manifest/manifest.h"
 #include "tool/scan/glob.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 
 namespace tool::lsp {
@@ -38,7 +39,11 @@ class ProjectIndex {
   explicit ProjectIndex(const std::filesystem::path& root);
 
   // The project's directory, which holds quillmark.toml.
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return project_.root(); }
+
+  // Where the project's files are read from, by the rules of a check: never through a link
+  // out of the project.
+  const ProjectFiles& project() const { return project_; }
 
   // The last manifest that parsed and whose roots exist, or null before the first.
   const Manifest* manifest() const { return manifest_ ? &*manifest_ : nullptr; }
@@ -61,7 +66,8 @@ class ProjectIndex {
 
   // The language a project file whose text is `text` is read as, or nothing when a check would
   // not read it: no manifest yet, the manifest itself, outside the roots, excluded, an unknown
-  // extension, or no extension and a first line that names no interpreter.
+  // extension, or no extension and a first line that names no interpreter, or
+  // a link out of the project.
   std::optional<Language> language_for(std::string_view path, std::string_view text) const;
 
   // Replaces the tags of one file.
@@ -70,7 +76,8 @@ class ProjectIndex {
   void remove_file(const std::string& path);
 
   // Reads one file from the disk again, as a check would: the tags of a file that is gone,
-  // unreadable, binary or not scanned are removed.
+  // unreadable, binary, larger than the size limit or not scanned are removed, and a file a
+  // check would not read is not read.
   void rescan_file(const std::string& path);
 
   // Replaces the tags of every file by those of a whole scan, but for the files `keep`
@@ -89,7 +96,7 @@ class ProjectIndex {
  private:
   void count(const std::string& path, const TagScan& scan, bool add);
 
-  std::filesystem::path root_;
+  ProjectFiles project_;
   // The root with its links resolved.
   std::filesystem::path real_root_;
   std::optional<Manifest> manifest_;

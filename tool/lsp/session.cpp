@@ -15,7 +15,6 @@
 #include "tool/lsp/navigation.h"
 #include "tool/manifest/manifest.h"
 #include "tool/report/version.h"
-#include "tool/scan/read_file.h"
 
 namespace tool::lsp {
 
@@ -193,14 +192,10 @@ json Session::initialize(const json& params) {
   can_watch_files_ =
       client.contains("workspace") && client["workspace"].contains("didChangeWatchedFiles") &&
       client["workspace"]["didChangeWatchedFiles"].value("dynamicRegistration", false);
-  std::string text;
   if (untrusted_) {
     manifest_error_ = untrusted_;
-  } else if (!read_whole_file((root / kManifestName).string(), text)) {
-    load_manifest(text);
   } else {
-    manifest_error_.emplace(SourcePosition{std::string(kManifestName)},
-                            "no manifest in the project; run quillmark init to write one");
+    reload_manifest();
   }
   start_scan();
   return {{"capabilities", capabilities(workspace_->encoding)},

@@ -55,6 +55,9 @@ class Session {
   // finds; the manifest is parsed again instead.
   void refresh(const std::string& path);
   void load_manifest(const std::string& text);
+  // The manifest from the editor when it is open there, else from the disk, by a check's
+  // rules: one missing, refused or unreadable is the manifest's error.
+  void reload_manifest();
   void start_scan();
   // When a file's diagnostics are sent: always (its text changed in the editor), when they
   // differ from those the editor holds (its tags may have changed), or, after a manifest

@@ -110,9 +110,8 @@ void Session::watched_files_changed(const json& params) {
 }
 
 void Session::refresh(const std::string& path) {
-  const Source source = workspace_->source(path);
   if (path == kManifestName) {
-    load_manifest(source.text);
+    reload_manifest();
     // The files' tags are as they were: only what the manifest says of them may change, and
     // that only with the ids it declares; most edits change a title or a stage.
     if (declared_ids() != diagnosed_ids_) {
@@ -121,6 +120,9 @@ void Session::refresh(const std::string& path) {
     publish_manifest();
     return;
   }
+  // Read as a check reads it, never through a link out of the project; a file a check would
+  // not read, excluded say, is not indexed.
+  const Source source = workspace_->source(path);
   const auto language = workspace_->index.language_for(path, source.text);
   if (language) {
     workspace_->index.set_file(path, scan_text(*language, source.text));
@@ -143,6 +145,25 @@ void Session::load_manifest(const std::string& text) {
   } catch (const ManifestError& error) {
     // The last manifest that parsed stays, so that hover and completion go on working.
     manifest_error_ = error;
+  }
+}
+
+void Session::reload_manifest() {
+  const std::string path(kManifestName);
+  if (const Document* document = workspace_->documents.find(workspace_->uri_of(path))) {
+    load_manifest(document->text);
+    return;
+  }
+  InputFile manifest = workspace_->index.project().open(path);
+  std::string text;
+  if (manifest.read_all(text)) {
+    load_manifest(text);
+  } else if (manifest.vanished()) {
+    manifest_error_.emplace(SourcePosition{path},
+                            "no manifest in the project; run quillmark init to write one");
+  } else {
+    manifest_error_.emplace(SourcePosition{path},
+                            fmt::format("cannot read: {}", *manifest.error()));
   }
 }
 

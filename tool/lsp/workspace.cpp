@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "tool/lsp/file_uri.h"
-#include "tool/scan/read_file.h"
 
 namespace tool::lsp {
 
@@ -26,7 +25,7 @@ Source Workspace::source(std::string_view path) const {
   Source source;
   if (const Document* document = documents.find(uri_of(path))) {
     source.text = document->text;
-  } else if (read_whole_file((index.root() / path).string(), source.text)) {
+  } else if (index.project().read(std::string(path), source.text)) {
     source.text.clear();
   }
   source.lines = LineIndex(source.text);

@@ -30,7 +30,7 @@ struct Workspace {
 
   std::string uri_of(std::string_view path) const;
 
-  // The text of a project file; empty when it cannot be read.
+  // The text of a project file; empty when it cannot be read or leads out of the project.
   Source source(std::string_view path) const;
 
   // The range of a tag (or malformed tag) starting at a 1-based line and column in

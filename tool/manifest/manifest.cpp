@@ -1,10 +1,6 @@
 #include "tool/manifest/manifest.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
@@ -78,27 +74,6 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
     read_results(nodes, nodes.table_at(*results, "\"results\""), manifest);
   }
   return manifest;
-}
-
-Manifest read_manifest(const std::filesystem::path& project_root) {
-  const auto path = project_root / kManifestName;
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
-    throw ManifestError({std::string(kManifestName)},
-                        "no manifest in this directory; run quillmark in the project root, "
-                        "next to its quillmark.toml");
-  }
-  // Read here, not through the scan's reader: the manifest is the layer below the scan.
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (in) {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (!in && !in.eof()) {
-    throw ManifestError({std::string(kManifestName)},
-                        fmt::format("cannot read: {}", std::strerror(errno)));
-  }
-  return parse_manifest(text);
 }
 
 }  // namespace tool

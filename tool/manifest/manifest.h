@@ -92,11 +92,8 @@ struct Manifest {
 
 // Parses and checks manifest text; `file_name` is the name errors give. Throws
 // ManifestError naming the first fault and, where known, its line and column. Touches no
-// file: scan roots are checked against the disk later (resolve_roots).
+// file: the scan's read_manifest reads it from the project, and scan roots are checked
+// against the disk later (resolve_roots).
 Manifest parse_manifest(std::string_view text, std::string_view file_name = kManifestName);
-
-// Reads quillmark.toml in `project_root` and parses it. Throws ManifestError when the file is
-// missing or unreadable, or as parse_manifest does.
-Manifest read_manifest(const std::filesystem::path& project_root);
 
 }  // namespace tool

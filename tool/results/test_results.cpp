@@ -1,11 +1,7 @@
 #include "tool/results/test_results.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -124,6 +120,17 @@ TestCase read_testcase(const pugi::xml_node& testcase, bool lines_from_zero) {
   return test;
 }
 
+// At least the <testcase> elements of `text`, for a list of them made once: grown by doubling,
+// a list of millions would hold its old and its new copy at once, beside the document.
+std::size_t testcase_tags(std::string_view text) {
+  constexpr std::string_view kTag = "<testcase";
+  std::size_t count = 0;
+  for (auto at = text.find(kTag); at != std::string_view::npos; at = text.find(kTag, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string_view test_outcome_name(TestOutcome outcome) {
@@ -142,7 +149,7 @@ std::string TestCase::display_name() const {
   return classname.empty() || classname == name ? name : fmt::format("{}.{}", classname, name);
 }
 
-std::vector<TestCase> parse_results(std::string_view text, std::string_view path) {
+std::vector<TestCase> parse_results(std::string text, std::string_view path) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
@@ -165,6 +172,11 @@ std::vector<TestCase> parse_results(std::string_view text, std::string_view path
   };
 
   std::vector<TestCase> tests;
+  tests.reserve(testcase_tags(text));
+  // The parser holds a copy of its own: the text goes before the test cases are made, so
+  // that the two copies and the test cases are never all in memory at once. (Assigning an
+  // empty string would keep the buffer.)
+  std::string().swap(text);
   std::vector<Suite> suites{
       {root, root.attribute("name").as_string() == std::string_view("pytest")}};
   while (!suites.empty()) {
@@ -184,33 +196,6 @@ std::vector<TestCase> parse_results(std::string_view text, std::string_view path
     suites.insert(suites.end(), nested.rbegin(), nested.rend());
   }
   return tests;
-}
-
-std::vector<TestCase> read_results_file(const std::string& path, std::string_view shown) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error) {
-    throw InvalidArgument(
-        fmt::format("{}: cannot read the test results: {}", shown, error.message()));
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    throw InvalidArgument(
-        fmt::format("{}: cannot read the test results: not a regular file", shown));
-  }
-  // Read whole: the parser needs the whole text, and a report may be a hundred megabytes.
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (in) {
-    in.seekg(0, std::ios::end);
-    text.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  if (!in) {
-    throw InvalidArgument(
-        fmt::format("{}: cannot read the test results: {}", shown, std::strerror(errno)));
-  }
-  return parse_results(text, shown);
 }
 
 }  // namespace tool

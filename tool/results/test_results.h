@@ -38,10 +38,7 @@ struct TestCase {
 // `status`. Entities are never expanded beyond XML's five and character references, and a
 // DTD is never read: a declared entity stays as the text "&name;". Throws InvalidArgument
 // naming `path` and the line of the fault when the text is not XML or not a JUnit report.
-std::vector<TestCase> parse_results(std::string_view text, std::string_view path);
-
-// Reads and parses the report at `path`; messages name it `shown`. Throws InvalidArgument
-// naming it when the file is missing or unreadable, or as parse_results does.
-std::vector<TestCase> read_results_file(const std::string& path, std::string_view shown);
+// Takes the text, to let it go as soon as the parser holds its own copy.
+std::vector<TestCase> parse_results(std::string text, std::string_view path);
 
 }  // namespace tool

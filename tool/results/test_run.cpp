@@ -48,6 +48,8 @@ void merge_into(TestCase& kept, TestCase&& other, std::vector<std::string>& conf
 void add_to_run(TestRun& run, std::vector<TestCase> tests) {
   std::unordered_map<std::string, std::size_t> positions;
   positions.reserve(run.tests.size() + tests.size());
+  // Grown once: a list of millions grown by doubling holds the old and the new at once.
+  run.tests.reserve(run.tests.size() + tests.size());
   for (std::size_t i = 0; i < run.tests.size(); ++i) {
     if (!run.tests[i].name.empty()) {
       positions.emplace(identity(run.tests[i]), i);
@@ -66,19 +68,6 @@ void add_to_run(TestRun& run, std::vector<TestCase> tests) {
     }
   }
   ++run.files;
-}
-
-TestRun read_test_run(const std::vector<ResultsSource>& sources) {
-  std::vector<std::vector<TestCase>> files;
-  files.reserve(sources.size());
-  for (const ResultsSource& source : sources) {
-    files.push_back(read_results_file(source.path, source.shown));
-  }
-  TestRun run;
-  for (auto& tests : files) {
-    add_to_run(run, std::move(tests));
-  }
-  return run;
 }
 
 }  // namespace tool

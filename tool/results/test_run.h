@@ -8,12 +8,6 @@
 
 namespace tool {
 
-// One results file to read: where to open it, and how to name it in messages.
-struct ResultsSource {
-  std::string path;
-  std::string shown;
-};
-
 // The test cases of every results file of a run, one entry per test case.
 struct TestRun {
   // How many results files were read.
@@ -25,10 +19,6 @@ struct TestRun {
   // The test cases that passed in one file and failed in another, by display name.
   std::vector<std::string> conflicts;
 };
-
-// Reads every file, all or nothing: throws InvalidArgument as read_results_file does at the
-// first that cannot be read, before anything is counted.
-TestRun read_test_run(const std::vector<ResultsSource>& sources);
 
 // Merges the test cases of one file into `run`.
 void add_to_run(TestRun& run, std::vector<TestCase> tests);

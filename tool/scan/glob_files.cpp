@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "tool/scan/glob.h"
+#include "tool/scan/project_files.h"
 
 namespace tool {
 
@@ -12,10 +15,23 @@ bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+// Where the directory `base` (project-relative, "" for the root) really is, when that lies
+// outside the project; nothing when it is inside or does not exist.
+std::optional<std::string> outside_place(const std::filesystem::path& project_root,
+                                         const std::string& base) {
+  std::error_code error;
+  std::error_code root_error;
+  const auto real = std::filesystem::canonical(project_root / base, error);
+  const auto real_root = std::filesystem::canonical(project_root, root_error);
+  if (error || root_error || base.empty() || is_within(real, real_root)) {
+    return std::nullopt;
+  }
+  return fmt::format("the link leads out of the project, to {}", real.string());
+}
+
 }  // namespace
 
-std::vector<std::string> glob_files(const std::filesystem::path& project_root,
-                                    std::string_view pattern) {
+GlobFiles glob_files(const std::filesystem::path& project_root, std::string_view pattern) {
   // The leading names without a wildcard name the one directory to start from.
   std::string base;
   std::string_view rest = pattern;
@@ -28,13 +44,18 @@ std::vector<std::string> glob_files(const std::filesystem::path& project_root,
     base += '/';
     rest.remove_prefix(slash + 1);
   }
-  std::vector<std::string> found;
+  GlobFiles glob;
+  std::vector<std::string>& found = glob.files;
   std::error_code error;
   if (!has_wildcard(rest)) {
     if (std::filesystem::is_regular_file(project_root / pattern, error)) {
       found.emplace_back(pattern);
     }
-    return found;
+    return glob;
+  }
+  glob.leads_out = outside_place(project_root, base);
+  if (glob.leads_out) {
+    return glob;
   }
   const bool any_depth = rest.find("**") != std::string_view::npos;
   const auto depth_limit = static_cast<int>(std::count(rest.begin(), rest.end(), '/'));
@@ -54,7 +75,7 @@ std::vector<std::string> glob_files(const std::filesystem::path& project_root,
     }
   }
   std::sort(found.begin(), found.end());
-  return found;
+  return glob;
 }
 
 }  // namespace tool

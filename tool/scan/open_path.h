@@ -16,4 +16,11 @@ FileDescriptor open_path(const std::string& path, int flags);
 // a project's files from the project's directory, without looking up its ancestors each time.
 FileDescriptor open_path_at(int directory, const std::string& path, int flags);
 
+// The same, but the path never resolves to a place above `directory`: neither through ".."
+// nor through a symbolic link, and an absolute link is not followed at all. A long path is
+// held beneath each directory its pieces open, which is stricter still. Fails with EXDEV
+// where the path would leave (or takes an absolute link), and with ENOSYS where the system
+// cannot tell (openat2 is missing or forbidden): the caller then checks the real path itself.
+FileDescriptor open_beneath(int directory, const std::string& path, int flags);
+
 }  // namespace tool

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fmt/format.h>
+
+#include "tool/base/byte_size.h"
 #include "tool/scan/read_file.h"
 #include "tool/scan/vanished.h"
 
@@ -19,11 +22,8 @@ std::string system_reason() {
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path) : InputFile(AT_FDCWD, path) {}
-
-InputFile::InputFile(int directory, const std::string& path)
-    // Without O_NONBLOCK, opening a pipe that took a file's place waits for a writer.
-    : file_(open_path_at(directory, path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
+InputFile::InputFile(FileDescriptor opened, std::uint64_t size_limit)
+    : file_(std::move(opened)), size_limit_(size_limit) {
   if (!file_.is_open()) {
     vanished_ = means_vanished(errno);
     error_ = system_reason();
@@ -41,6 +41,14 @@ InputFile::InputFile(int directory, const std::string& path)
     return;
   }
   stamp_ = stamp_from(info);
+}
+
+InputFile InputFile::leading_out(std::string reason) {
+  errno = EXDEV;
+  InputFile refused(FileDescriptor(), 0);
+  refused.leads_out_ = true;
+  refused.error_ = std::move(reason);
+  return refused;
 }
 
 std::size_t InputFile::append_block(std::string& buffer, std::size_t count) {
@@ -80,23 +88,34 @@ bool InputFile::read_all(std::string& contents) {
     error_ = system_reason();
     return false;
   }
+  if (size_hint() > size_limit_) {
+    return refuse_as_too_large(contents);
+  }
   // The size is a hint: a file may grow or shrink while it is read, so read to the end. A
   // short block is the end; asking for one byte more than the size finds it without a
   // second, growing allocation.
   constexpr std::size_t kSmallestBlock = 4096;
   std::size_t block = std::max(kSmallestBlock, size_hint() + 1);
-  while (append_block(contents, block) == block) {
+  for (;;) {
+    // One byte past the limit tells a file that grew beyond it while it was read.
+    const std::uint64_t room = size_limit_ - contents.size();
+    const std::size_t asked = room >= block ? block : static_cast<std::size_t>(room) + 1;
+    if (append_block(contents, asked) < asked) {
+      break;
+    }
+    if (contents.size() > size_limit_) {
+      return refuse_as_too_large(contents);
+    }
     block = contents.size();
   }
   return !error_;
 }
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string& contents) {
-  InputFile file(path);
-  if (!file.read_all(contents)) {
-    return file.error();
-  }
-  return std::nullopt;
+bool InputFile::refuse_as_too_large(std::string& contents) {
+  contents.clear();
+  error_ = fmt::format("larger than the limit of {} (--max-file-size sets it)",
+                       format_byte_size(size_limit_));
+  return false;
 }
 
 }  // namespace tool

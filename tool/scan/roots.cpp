@@ -1,20 +1,14 @@
 #include "tool/scan/roots.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include "tool/scan/project_files.h"
 
 namespace tool {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool is_within(const fs::path& path, const fs::path& directory) {
-  const auto [end, unused] =
-      std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
-  return end == directory.end();
-}
 
 std::string resolve_root(const fs::path& project_root, const fs::path& real_project,
                          const ScanRoot& root) {

@@ -1,7 +1,5 @@
 #include "tool/scan/scan.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -22,8 +20,7 @@
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/shebang.h"
 #include "tool/scan/check_cache.h"
-#include "tool/scan/open_path.h"
-#include "tool/scan/read_file.h"
+#include "tool/scan/project_files.h"
 
 namespace tool {
 
@@ -135,7 +132,8 @@ void release_if_large(std::string& buffer) {
 
 FileResult scan_input(InputFile& input, Language language, std::string& contents) {
   FileResult outcome;
-  if (input.size_hint() > kBlockSize) {
+  // A file past the size limit is searched too: only one with a candidate must be held whole.
+  if (input.size_hint() > std::min<std::uint64_t>(kBlockSize, input.size_limit())) {
     std::optional<std::size_t> binary_at;
     const Search search = search_blocks(input, contents, outcome.bytes, binary_at);
     if (search == Search::kBinary) {
@@ -158,28 +156,11 @@ FileResult scan_input(InputFile& input, Language language, std::string& contents
   return outcome;
 }
 
-// Where the files are opened from: the project's directory, open once, so that each file is
-// looked up from there and not from the file system's root.
-class ProjectDirectory {
- public:
-  explicit ProjectDirectory(const std::filesystem::path& root)
-      : root_(root.string()), directory_(open_path(root_, O_RDONLY | O_DIRECTORY)) {}
-
-  InputFile open(const std::string& relative) const {
-    return directory_.is_open() ? InputFile(directory_.get(), relative)
-                                : InputFile(root_ + "/" + relative);
-  }
-
-  // Which entries of `cache` still hold; nothing when the directory could not be opened.
-  std::optional<CacheCheck> check(const FileCache& cache) const {
-    return directory_.is_open() ? std::optional(check_cache(directory_.get(), cache))
-                                : std::nullopt;
-  }
-
- private:
-  std::string root_;
-  FileDescriptor directory_;
-};
+// Which entries of `cache` still hold; nothing when the project's directory could not be opened.
+std::optional<CacheCheck> check(const ProjectFiles& project, const FileCache& cache) {
+  return project.directory() >= 0 ? std::optional(check_cache(project.directory(), cache))
+                                  : std::nullopt;
+}
 
 // The cache a scan reads from and whether it keeps the stamps to write one.
 struct CacheUse {
@@ -189,7 +170,7 @@ struct CacheUse {
   bool stamping = false;
 };
 
-Outcome scan_as(const ProjectDirectory& project, const std::string& path, Language language,
+Outcome scan_as(const ProjectFiles& project, const std::string& path, Language language,
                 const CacheUse& cache) {
   if (cache.previous != nullptr) {
     const auto index = cache.previous->file_index(path);
@@ -220,7 +201,7 @@ Outcome scan_as(const ProjectDirectory& project, const std::string& path, Langua
 // A file without an extension is a script when its first line names an interpreter; only that
 // line is read to tell. The script is then opened again and read as any other file, so that the
 // cache and the reading of large files need not know how its language was found.
-Outcome scan_by_first_line(const ProjectDirectory& project, const std::string& path,
+Outcome scan_by_first_line(const ProjectFiles& project, const std::string& path,
                            const CacheUse& cache) {
   std::string first_line;
   std::optional<Language> language;
@@ -242,7 +223,7 @@ Outcome scan_by_first_line(const ProjectDirectory& project, const std::string& p
   return scan_as(project, path, *language, cache);
 }
 
-Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
+Outcome scan_file(const ProjectFiles& project, const Candidate& file, const CacheUse& cache) {
   return file.language ? scan_as(project, file.path, *file.language, cache)
                        : scan_by_first_line(project, file.path, cache);
 }
@@ -348,7 +329,7 @@ class ScanQueue {
 // Threads that scan the files of a queue until the walk has ended and the queue is empty.
 class Workers {
  public:
-  Workers(ScanQueue& queue, const ProjectDirectory& project, const CacheUse& cache)
+  Workers(ScanQueue& queue, const ProjectFiles& project, const CacheUse& cache)
       : queue_(queue), project_(project), cache_(cache) {}
 
   Workers(const Workers&) = delete;
@@ -393,7 +374,7 @@ class Workers {
 
  private:
   ScanQueue& queue_;
-  const ProjectDirectory& project_;
+  const ProjectFiles& project_;
   const CacheUse& cache_;
   std::vector<std::jthread> threads_;
   std::mutex failure_mutex_;
@@ -553,14 +534,14 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
     identity = scan_cache_identity(project_root, manifest, options);
     loaded = load_cache(*options.cache_directory, identity);
   }
-  const ProjectDirectory project(project_root);
+  const ProjectFiles project(project_root, options.max_file_size);
   CacheUse cache{nullptr, {}, options.cache_directory.has_value()};
   ListingCache listings;
   if (loaded.cache) {
-    if (auto check = project.check(*loaded.cache)) {
+    if (auto holding = check(project, *loaded.cache)) {
       cache.previous = listings.previous = &*loaded.cache;
-      cache.holding = std::move(check->files);
-      listings.holding = std::move(check->listings);
+      cache.holding = std::move(holding->files);
+      listings.holding = std::move(holding->listings);
     }
   }
 

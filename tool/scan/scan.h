@@ -11,6 +11,7 @@
 #include "tool/cache/file_cache.h"
 #include "tool/lex/tags.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/shard.h"
 #include "tool/scan/walk.h"
 
@@ -54,7 +55,7 @@ struct ScanResult {
   std::vector<std::string> notes;
 };
 
-// How a scan goes about its work; none of it changes the result.
+// How a scan goes about its work; none of it changes the result but the size limit.
 struct ScanOptions {
   // Where the results of earlier runs are kept, to read only the files that changed since;
   // nothing for no cache.
@@ -66,6 +67,9 @@ struct ScanOptions {
   std::string tool_build;
   // Scan only the files of this shard.
   std::optional<Shard> shard;
+  // A file with a tag candidate is held whole to be lexed: one larger than this is not
+  // read, but is an unreadable path.
+  std::uint64_t max_file_size = kDefaultFileSizeLimit;
 };
 
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension

@@ -14,6 +14,7 @@
 #include "tool/scan/directory.h"
 #include "tool/scan/held_name.h"
 #include "tool/scan/open_path.h"
+#include "tool/scan/project_files.h"
 
 namespace tool {
 
@@ -179,7 +180,7 @@ class Walker {
       unreadable(relative, std::move(*followed.broken));
       return;
     }
-    if (!is_inside_project(followed.real)) {
+    if (!is_within(followed.real, real_root_)) {
       list_.skipped.push_back(
           {relative, SkippedPath::Kind::kLinkOutside,
            fmt::format("the link leads out of the project, to {}", followed.real.string())});
@@ -258,12 +259,6 @@ class Walker {
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
     }
     return true;
-  }
-
-  bool is_inside_project(const fs::path& real) const {
-    const auto [end, unused] =
-        std::mismatch(real_root_.begin(), real_root_.end(), real.begin(), real.end());
-    return end == real_root_.end();
   }
 
   void unreadable(const std::string& relative, std::string reason) {

@@ -223,9 +223,9 @@ class FileOwners {
 }  // namespace
 
 TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-                     const ExtensionMap& extensions, const std::filesystem::path& project_root) {
-  const SourceFiles files(scan, extensions, project_root);
-  TestSites sites = place_tests(tests, files, scan, project_root);
+                     const ExtensionMap& extensions, const ProjectFiles& project) {
+  const SourceFiles files(scan, extensions, project);
+  TestSites sites = place_tests(tests, files, scan, project.root());
   ambiguous_ = std::move(sites.ambiguous);
   std::unordered_map<std::string_view, const FileScan*> scanned;
   for (const FileScan& file : scan.files) {

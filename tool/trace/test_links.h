@@ -9,6 +9,7 @@
 
 #include "tool/manifest/extensions.h"
 #include "tool/results/test_results.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
@@ -37,10 +38,10 @@ struct TagOwners {
 // test case's definition, not nested in it, has rivals.
 class TestLinks {
  public:
-  // Reads the files of `scan` that hold unit or int tags again, from `project_root`, each as
+  // Reads the files of `scan` that hold unit or int tags again, from `project`, each as
   // `extensions` says; one that cannot be read again holds no definition.
   TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-            const ExtensionMap& extensions, const std::filesystem::path& project_root);
+            const ExtensionMap& extensions, const ProjectFiles& project);
 
   // The owners of the tags at `line` of `path`, a line of unit or int tags of the scan;
   // none for any other.

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "tool/lex/lexing.h"
-#include "tool/scan/read_file.h"
 #include "tool/trace/reported_file.h"
 #include "tool/trace/test_names.h"
 
@@ -294,8 +293,8 @@ void place_by_name(std::vector<Lookup> lookups, const std::vector<TestCase>& tes
 }  // namespace
 
 SourceFiles::SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
-                         const std::filesystem::path& project_root)
-    : project_root_(project_root) {
+                         const ProjectFiles& project)
+    : project_(&project) {
   for (const FileScan& file : scan.files) {
     const bool judged = std::any_of(file.tags.begin(), file.tags.end(), [](const Tag& tag) {
       return tag.stage == Stage::kUnit || tag.stage == Stage::kInt;
@@ -310,7 +309,7 @@ SourceFiles::SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
 
 std::optional<CodeOutline> SourceFiles::outline(std::size_t file) const {
   std::string text;
-  if (read_whole_file((project_root_ / files_[file].path).string(), text)) {
+  if (project_->read(files_[file].path, text)) {
     return std::nullopt;
   }
   return CodeOutline(files_[file].language, text);

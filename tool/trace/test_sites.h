@@ -10,6 +10,7 @@
 #include "tool/lex/code_outline.h"
 #include "tool/manifest/extensions.h"
 #include "tool/results/test_results.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
@@ -19,8 +20,9 @@ namespace tool {
 // defined in them.
 class SourceFiles {
  public:
+  // Reads from `project`, which outlives it.
   SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
-              const std::filesystem::path& project_root);
+              const ProjectFiles& project);
 
   std::size_t size() const { return files_.size(); }
 
@@ -38,7 +40,7 @@ class SourceFiles {
   };
 
   std::vector<File> files_;
-  std::filesystem::path project_root_;
+  const ProjectFiles* project_;
 };
 
 // A line where a test case is defined.

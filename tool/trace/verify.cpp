@@ -120,8 +120,8 @@ void add_findings(Trace& trace) {
 }  // namespace
 
 void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
-                  const std::filesystem::path& project_root) {
-  const TestLinks links(run.tests, scan, extensions, project_root);
+                  const ProjectFiles& project) {
+  const TestLinks links(run.tests, scan, extensions, project);
   TraceResults results{
       run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous(), {}};
   results.linked.assign(results.tests.size(), false);

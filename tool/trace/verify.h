@@ -4,6 +4,7 @@
 
 #include "tool/manifest/extensions.h"
 #include "tool/results/test_run.h"
+#include "tool/scan/project_files.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
 
@@ -18,6 +19,6 @@ namespace tool {
 // passed; notes each line of tags with rival owners in ambiguous_tags. Doc and impl evidence
 // is never judged.
 void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
-                  const std::filesystem::path& project_root);
+                  const ProjectFiles& project);
 
 }  // namespace tool

@@ -345,6 +345,23 @@ TEST_F(CacheRun, AnotherBuildOfTheSameVersionIgnoresTheCache) {
   EXPECT_NE(std::string::npos, run({"check"}).out.find("note: the cache was ignored"));
 }
 
+// A checkout may hold the cache's folder, and a pipe in the cache's place: the run neither waits
+// for a writer nor reads it, and replaces it with a cache.
+TEST_F(CacheRun, APipeInTheCachesPlaceIsNoCache) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  const auto plain = run({"check", "--no-cache"});
+  project_.make_dir(".quillmark/cache");
+  ASSERT_EQ(0, ::mkfifo(cache_file().c_str(), 0600));
+  const auto noted = run({"check"});
+  EXPECT_NE(std::string::npos,
+            noted.out.find("note: the cache was ignored and is rebuilt: it is not a regular "
+                           "file\n"))
+      << noted.out;
+  EXPECT_TRUE(fs::is_regular_file(cache_file()));
+  EXPECT_EQ(plain.out, run({"check"}).out);
+}
+
 TEST_F(CacheRun, CacheFolderKeepsItselfOutOfGit) {
   write_manifest(false, false);
   project_.write("src/a.rs", "// [impl->REQ-A-001]\n");

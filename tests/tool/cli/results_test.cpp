@@ -1,9 +1,13 @@
 // --results and [results] as users meet them: the built tool run on small projects with
 // hand-written reports for the cases real runners do not write (tests/results runs the real
 // runners).
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -259,6 +263,133 @@ TEST_F(Results, TextReportShowsStatesAndWhatWasRead) {
   // A name that is no UTF-8 comes out valid in JSON.
   const json report = run_json({"check", "--json", "--results", "results.xml"}, 1);
   EXPECT_EQ("t\xEF\xBF\xBD", report["unlinkedTests"][0]["name"]);
+}
+
+// A checkout names results outside the project in every way it can: by an absolute path, by
+// "..", through a link to a file or a directory, through /proc, or at the very place the command
+// line names. Each is refused, and what the outside file holds never shows; so are a pipe and
+// files past the size limit, without waiting and without reading them.
+TEST_F(Results, ResultsOutsideTheProjectOrPastTheLimitAreRefusedUnread) {
+  constexpr std::string_view kMarker = "outside-results-8d41c7";
+  const tool_test::ScratchDir outside;
+  outside.write("secret.xml", testsuite(fmt::format("<testcase name=\"{}\"/>", kMarker)));
+  const std::string real_outside = std::filesystem::canonical(outside.path()).string();
+  const std::string up = "../" + outside.path().filename().string() + "/secret.xml";
+  project_.make_dir("build");
+  std::filesystem::create_symlink(outside.path() / "secret.xml",
+                                  project_.path() / "build/evil.xml");
+  std::filesystem::create_symlink(outside.path(), project_.path() / "out");
+  std::filesystem::create_symlink("/proc/self/environ", project_.path() / "environ.xml");
+  ASSERT_EQ(0, ::mkfifo((project_.path() / "pipe.xml").c_str(), 0600));
+  project_.write("large.xml", testsuite(std::string(2048, ' ')));
+
+  struct Row {
+    // The [results] paths entry; none for a manifest without [results].
+    std::string pattern;
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+
+  const auto manifest_error = [](std::string_view message) {
+    return fmt::format("error: manifest_error: quillmark.toml:10:10: [results] paths: {}\n",
+                       message);
+  };
+  const auto leaves = [&](std::string_view pattern) {
+    return manifest_error(fmt::format(
+        "\"{}\" leads out of the project (results are read only inside it, by globs relative to "
+        "the project root without \"..\")",
+        pattern));
+  };
+  const std::string to_secret =
+      fmt::format("the link leads out of the project, to {}/secret.xml", real_outside);
+  const Row rows[] = {
+      {"/proc/self/environ", {}, 3, leaves("/proc/self/environ")},
+      {up, {}, 3, leaves(up)},
+      {"build/../../x.xml", {}, 3, leaves("build/../../x.xml")},
+      {"build/*.xml",
+       {},
+       3,
+       manifest_error(fmt::format("\"build/*.xml\" matches build/evil.xml: {} (results are read "
+                                  "only inside the project)",
+                                  to_secret))},
+      {"build/evil.xml",
+       {},
+       3,
+       manifest_error(fmt::format("\"build/evil.xml\" matches build/evil.xml: {} (results are "
+                                  "read only inside the project)",
+                                  to_secret))},
+      {"out/*.xml",
+       {},
+       3,
+       manifest_error(fmt::format("\"out/*.xml\": the link leads out of the project, to {} "
+                                  "(results are read only inside the project)",
+                                  real_outside))},
+      {"",
+       {"--results", "build/evil.xml"},
+       2,
+       fmt::format("error: invalid argument: --results \"build/evil.xml\": {} (results in the "
+                   "project are read only inside it)\n",
+                   to_secret)},
+      {"",
+       {"--results", "pipe.xml"},
+       2,
+       "error: invalid argument: pipe.xml: cannot read the test results: not a regular file\n"},
+      {"",
+       {"--results", "tests"},
+       2,
+       "error: invalid argument: tests: cannot read the test results: not a regular file\n"},
+      {"pipe.xml",
+       {},
+       2,
+       "error: invalid argument: quillmark.toml:10:10: results path \"pipe.xml\" matches no "
+       "file\n"},
+      {"",
+       {"--max-file-size", "1KiB", "--results", "large.xml"},
+       2,
+       "error: invalid argument: large.xml: cannot read the test results: larger than the limit "
+       "of 1 KiB (--max-file-size sets it)\n"},
+      {"",
+       {"--max-file-size", "12X"},
+       2,
+       "error: invalid argument: --max-file-size \"12X\" is not a size, as in 4096, 64KiB, "
+       "256MiB or 1GiB\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    project_.write("quillmark.toml",
+                   row.pattern.empty()
+                       ? std::string(kManifest)
+                       : fmt::format("{}[results]\npaths = [\"{}\"]\n", kManifest, row.pattern));
+    std::vector<std::string> arguments = {"check", "--json"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const auto output = run(arguments);
+    EXPECT_EQ(row.status, output.exit_code);
+    EXPECT_EQ(row.message, output.err);
+    EXPECT_EQ(std::string::npos, output.out.find(kMarker)) << output.out;
+  }
+
+  // Where /proc/self leads depends on the process that asks: only the start is known.
+  project_.write("quillmark.toml",
+                 std::string(kManifest) + "[results]\npaths = [\"environ.xml\"]\n");
+  const auto environ = run({"check", "--json"});
+  EXPECT_EQ(3, environ.exit_code);
+  std::string start = manifest_error(
+      "\"environ.xml\" matches environ.xml: the link leads out of the project, to /proc/");
+  start.pop_back();
+  EXPECT_TRUE(environ.err.starts_with(start)) << environ.err;
+  EXPECT_EQ(std::string::npos, (environ.out + environ.err).find("PATH="));
+}
+
+// The manifest is the first file read, and by the same rules.
+TEST_F(Results, AManifestPastTheLimitIsAManifestError) {
+  project_.write("quillmark.toml", std::string(kManifest) + "# " + std::string(2048, '-') + "\n");
+  const auto output = run({"check", "--max-file-size", "1KiB"});
+  EXPECT_EQ(3, output.exit_code);
+  EXPECT_EQ(
+      "error: manifest_error: quillmark.toml: cannot read: larger than the limit of 1 KiB "
+      "(--max-file-size sets it)\n",
+      output.err);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tool/scratch.h"
+#include "tool/scan/read_manifest.h"
 #include "tool/scan/roots.h"
 
 namespace tool {
@@ -257,7 +258,7 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
 TEST(Manifest, MissingManifestSaysWhereToRun) {
   const tool_test::ScratchDir project;
   try {
-    read_manifest(project.path());
+    read_manifest(tool::ProjectFiles(project.path()));
     FAIL() << "no error";
   } catch (const ManifestError& error) {
     EXPECT_STREQ(

@@ -17,7 +17,7 @@ using tool::TestOutcome;
 // The message parse_results throws for `text`, or "" when it throws none.
 std::string error_of(std::string_view text) {
   try {
-    tool::parse_results(text, "results.xml");
+    tool::parse_results(std::string(text), "results.xml");
   } catch (const tool::InvalidArgument& error) {
     return error.what();
   }
@@ -75,7 +75,7 @@ TEST(ParseResults, ReadsEachRunnersTestCase) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.flavour);
-    const auto tests = tool::parse_results(row.xml, "results.xml");
+    const auto tests = tool::parse_results(std::string(row.xml), "results.xml");
     ASSERT_EQ(1U, tests.size());
     EXPECT_EQ(row.name, tests[0].name);
     EXPECT_EQ(row.file, tests[0].file);
@@ -154,30 +154,6 @@ TEST(ParseResults, CutsLongMessagesToOneLine) {
       "results.xml");
   ASSERT_EQ(1U, tests.size());
   EXPECT_EQ(std::string(300, 'x') + "...", tests[0].message);
-}
-
-TEST(ReadResultsFile, NamesTheFileThatCannotBeRead) {
-  const tool_test::ScratchDir scratch;
-  scratch.make_dir("dir");
-
-  struct Row {
-    std::string path;
-    std::string message;
-  };
-
-  const Row rows[] = {
-      {"missing.xml", "missing.xml: cannot read the test results: No such file or directory"},
-      {"dir", "dir: cannot read the test results: not a regular file"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.path);
-    try {
-      tool::read_results_file((scratch.path() / row.path).string(), row.path);
-      ADD_FAILURE() << "no error";
-    } catch (const tool::InvalidArgument& error) {
-      EXPECT_EQ(row.message, error.what());
-    }
-  }
 }
 
 tool::TestCase test_case(std::string name, TestOutcome outcome, std::string file = "") {

@@ -12,6 +12,7 @@
 #include "tool/cache/cache_store.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/read_manifest.h"
 #include "tool/scan/scan.h"
 
 namespace {
@@ -66,7 +67,7 @@ class CacheIdentity : public testing::Test {
 };
 
 TEST_F(CacheIdentity, AnotherBuildOfTheSameVersionReadsEveryFileAgain) {
-  const tool::Manifest manifest = tool::read_manifest(project_.path());
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project_.path()));
   write_cache_of_another_lexer(built_as("build-id:aaaa"), manifest);
 
   // The build that wrote it trusts it, which shows the entry stands in for the file.
@@ -88,7 +89,7 @@ TEST_F(CacheIdentity, AnotherBuildOfTheSameVersionReadsEveryFileAgain) {
 }
 
 TEST_F(CacheIdentity, EachPartOfTheIdentityTellsCachesApart) {
-  const tool::Manifest manifest = tool::read_manifest(project_.path());
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project_.path()));
   const auto base = tool::scan_cache_identity(project_.path(), manifest, built_as("b"));
   EXPECT_EQ(base, tool::scan_cache_identity(project_.path(), manifest, built_as("b")));
   EXPECT_NE(base, tool::scan_cache_identity(project_.path(), manifest, built_as("c")));

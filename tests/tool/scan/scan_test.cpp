@@ -11,6 +11,7 @@
 
 #include "tests/tool/scratch.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/read_manifest.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(ScanProject, ManyFilesGiveEveryTagOnceInPathOrder) {
     expected.push_back(fmt::format("src/{}.rs:1", folder));
   }
   std::sort(expected.begin(), expected.end());
-  const tool::Manifest manifest = tool::read_manifest(project.path());
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project.path()));
 
   // A file that is also a root of its own is reached twice and must count once.
   const tool::ScanResult result = tool::scan_project(project.path(), manifest, {"src", "src/a.rs"});
@@ -52,6 +53,30 @@ TEST(ScanProject, ManyFilesGiveEveryTagOnceInPathOrder) {
   EXPECT_EQ(expected, found);
   EXPECT_EQ(kFolders.size() * 61, result.files_scanned);
   EXPECT_TRUE(result.unreadable.empty());
+}
+
+// Only a file with a tag candidate is held whole, to be lexed: past the size limit it is an
+// unreadable path, while one as large without a candidate is searched a block at a time.
+TEST(ScanProject, HoldsNoFileWithATagPastTheSizeLimit) {
+  const tool_test::ScratchDir project;
+  project.write("quillmark.toml", "[[requirements]]\nid = \"R-1\"\nrequired_stages = []\n");
+  const std::string filler(4096, 'x');
+  project.write("src/large_tagged.rs", "// [impl->R-1]\n// " + filler + "\n");
+  project.write("src/large_plain.rs", "// " + filler + "\n");
+  project.write("src/small.rs", "// [impl->R-1]\n");
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project.path()));
+  tool::ScanOptions options;
+  options.max_file_size = 1024;
+
+  const tool::ScanResult result = tool::scan_project(project.path(), manifest, {"src"}, options);
+
+  ASSERT_EQ(1U, result.unreadable.size());
+  EXPECT_EQ("src/large_tagged.rs", result.unreadable[0].path);
+  EXPECT_EQ("larger than the limit of 1 KiB (--max-file-size sets it)",
+            result.unreadable[0].reason);
+  ASSERT_EQ(1U, result.files.size());
+  EXPECT_EQ("src/small.rs", result.files[0].path);
+  EXPECT_EQ(2U, result.files_scanned);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/tool/scratch.h"
 #include "tool/manifest/manifest.h"
 #include "tool/scan/held_name.h"
+#include "tool/scan/read_manifest.h"
 #include "tool/scan/scan.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(ScanProject, PathsThatVanishMidScanAreLeftOutAndTheRestIsAlwaysRead) {
     stable.insert(path);
   }
   project.make_dir("src/churn");
-  const tool::Manifest manifest = tool::read_manifest(project.path());
+  const tool::Manifest manifest = tool::read_manifest(tool::ProjectFiles(project.path()));
 
   std::jthread build(churn_until_stopped, project.path() / "src" / "churn");
   for (int run = 0; run < 200; ++run) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tool/scan/open_path.h"
+#include "tool/scan/read_file.h"
+
+namespace tool {
+
+// The largest file held whole in memory unless --max-file-size says otherwise.
+inline constexpr std::uint64_t kDefaultFileSizeLimit = std::uint64_t{256} << 20;
+
+// Whether `path` is `directory` or lies below it; both absolute and without links or "..".
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& directory);
+
+// The project's directory, open once. Every file the tool reads of a project, the manifest,
+// the results files its [results] names, the files of the scan and those the language server
+// reads again, is opened from here, so that a checkout cannot lead a read out of the project:
+// a path that is absolute or climbs out with "..", or that goes through a link to a place
+// outside, is refused before anything there is opened. Links that stay inside are followed.
+class ProjectFiles {
+ public:
+  // How a path is opened beneath the project's directory: open_beneath, or a test's stand-in
+  // for a system without it.
+  using OpenBeneath = FileDescriptor (*)(int directory, const std::string& path, int flags);
+
+  // `size_limit` bounds what read_all holds of any one file.
+  explicit ProjectFiles(const std::filesystem::path& root,
+                        std::uint64_t size_limit = kDefaultFileSizeLimit,
+                        OpenBeneath open_beneath = tool::open_beneath);
+
+  // The directory that holds quillmark.toml, as it was given.
+  const std::filesystem::path& root() const { return root_; }
+
+  // The project root with every link resolved, where the real path of a file must lie.
+  const std::filesystem::path& real_root() const { return real_root_; }
+
+  // The project's directory descriptor, or -1 when it could not be opened.
+  int directory() const { return directory_.get(); }
+
+  std::uint64_t size_limit() const { return size_limit_; }
+
+  // Opens the project file at `relative` ('/' between names, from the project root) for
+  // reading. A path that leads out of the project is refused (leads_out(), with the place it
+  // leads to in error()), anything but a regular file as InputFile refuses it.
+  InputFile open(const std::string& relative) const;
+
+  // Reads the whole file at `relative` into `contents`, as open and read_all do. Returns
+  // nothing on success, otherwise why not, never quoting the file.
+  std::optional<std::string> read(const std::string& relative, std::string& contents) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path real_root_;
+  FileDescriptor directory_;
+  std::uint64_t size_limit_;
+  OpenBeneath open_beneath_;
+};
+
+}  // namespace tool

@@ -1,0 +1,80 @@
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "tool/scan/project_files.h"
+
+namespace tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool climbs_out(const std::string& relative) {
+  const fs::path written(relative);
+  const fs::path normal = written.lexically_normal();
+  return relative.empty() || written.is_absolute() || (!normal.empty() && *normal.begin() == "..");
+}
+
+fs::path real_path_of(const fs::path& root) {
+  std::error_code error;
+  fs::path real = fs::canonical(root, error);
+  return error ? fs::absolute(root, error).lexically_normal() : real;
+}
+
+}  // namespace
+
+bool is_within(const fs::path& path, const fs::path& directory) {
+  const auto [end, unused] =
+      std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
+  return end == directory.end();
+}
+
+ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit,
+                           OpenBeneath open_beneath)
+    : root_(root),
+      real_root_(real_path_of(root)),
+      directory_(open_path(root.string(), O_RDONLY | O_DIRECTORY)),
+      size_limit_(size_limit),
+      open_beneath_(open_beneath) {}
+
+InputFile ProjectFiles::open(const std::string& relative) const {
+  if (climbs_out(relative)) {
+    return InputFile::leading_out(fmt::format(
+        "\"{}\" leads out of the project (paths are relative to the project root)", relative));
+  }
+  if (directory_.is_open()) {
+    FileDescriptor file = open_beneath_(directory_.get(), relative, kInputFlags);
+    // Held beneath the project the path opened, or failed for a reason of its own.
+    if (file.is_open() || (errno != EXDEV && errno != ENOSYS && errno != ELOOP)) {
+      return InputFile(std::move(file), size_limit_);
+    }
+  }
+  // An absolute link, one round a loop, one out of the project, or a system that cannot hold
+  // a path beneath a directory: where the path really leads decides, as it does for the walk.
+  std::error_code error;
+  const fs::path real = fs::canonical(root_ / relative, error);
+  if (error) {
+    errno = error.value();
+    return InputFile(FileDescriptor(), size_limit_);
+  }
+  if (!is_within(real, real_root_)) {
+    return InputFile::leading_out(
+        fmt::format("the link leads out of the project, to {}", real.string()));
+  }
+  return InputFile(open_path(real.string(), kInputFlags | O_NOFOLLOW), size_limit_);
+}
+
+std::optional<std::string> ProjectFiles::read(const std::string& relative,
+                                              std::string& contents) const {
+  InputFile file = open(relative);
+  if (!file.read_all(contents)) {
+    return file.error();
+  }
+  return std::nullopt;
+}
+
+}  // namespace tool
