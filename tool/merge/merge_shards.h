@@ -25,7 +25,8 @@ struct MergedRun {
 // missing stages and totals are worked out again over that union, as an unsharded run does.
 // Throws InvalidArgument naming the file or the shard when a report cannot be read, is no
 // shard's report, belongs to another run (other requirements, scope, shard count or
-// version), or when a shard is missing or given twice.
+// version), or when a shard is missing or given twice; and naming the file and the JSON
+// pointer of a member that is missing, of another kind or out of range.
 // `version` is this tool's: a report of another version may read files otherwise.
 MergedRun merge_shards(const std::vector<std::filesystem::path>& reports, std::string_view version);
 
