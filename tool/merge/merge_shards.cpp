@@ -116,12 +116,20 @@ Scope scope_of(const ReportValue& report) {
   return scope;
 }
 
+// Whether a shard's requirement is the first shard's: its id and the stages it requires.
+bool same_requirement(const ReportValue& json, const RequirementTrace& first) {
+  const ReportValue stages = json.at("stages");
+  return json.at("id").text() == first.requirement->id &&
+         std::all_of(kStages.begin(), kStages.end(), [&](Stage stage) {
+           return stages.at(stage_name(stage)).at("required").flag() == first.stage(stage).required;
+         });
+}
+
 // Each requirement's evidence, the union of the shards', in path and line order.
 void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
   for (std::size_t r = 0; r < trace.requirements.size(); ++r) {
     for (const auto& shard : shards) {
-      const ReportValue& json = shard.requirements[r];
-      if (json.at("id").text() != trace.requirements[r].requirement->id) {
+      if (!same_requirement(shard.requirements[r], trace.requirements[r])) {
         throw InvalidArgument(fmt::format("merge \"{}\" judged other requirements than \"{}\"",
                                           shard.path.string(), shards.front().path.string()));
       }
@@ -190,8 +198,10 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
       if (coverage.required && coverage.evidence.empty()) {
         const auto found = missing.find({requirement.requirement->id, stage});
         if (found == missing.end()) {
-          throw InvalidArgument(
-              "merge: the shards disagree on what is missing: are they of one run?");
+          throw InvalidArgument(fmt::format(
+              "merge: no shard has evidence of {} for \"{}\", yet none reports it missing: are "
+              "\"{}\" and the others of one run?",
+              stage_name(stage), requirement.requirement->id, shards.front().path.string()));
         }
         trace.findings.push_back(found->second);
       }
