@@ -29,8 +29,13 @@ std::size_t too_deep_offset(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
-      escaped = !escaped && c == '\\';
-      in_string = escaped || c != '"';
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
     } else if (c == '"') {
       in_string = true;
     } else if ((c == '[' || c == '{') && ++depth > kMaxJsonDepth) {
