@@ -24,10 +24,9 @@ class SessionStream : public testing::Test {
 
   // Feeds `bytes` to the session as they would arrive, in one read.
   void feed(std::string_view bytes) {
-    reader_.feed(bytes);
     std::vector<Event> events;
-    while (auto frame = reader_.next()) {
-      events.emplace_back(std::move(*frame));
+    for (Frame& frame : read_frames(reader_, bytes)) {
+      events.emplace_back(std::move(frame));
     }
     session_.handle(std::move(events));
   }
