@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -74,6 +76,20 @@ std::string with_project_uri(std::string_view stream, const std::string& uri) {
   return out;
 }
 
+std::size_t thread_count() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Waits for the scans an input started (a saved manifest starts one), so that the memory of
+// one still running is not taken for a leak when the input is done.
+void wait_for_scans(std::size_t threads_before) {
+  for (int waited = 0; thread_count() > threads_before; ++waited) {
+    fuzz::require(waited < 10000, "a background scan ends within ten seconds");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void check_message(const std::string& body) {
   const auto message = nlohmann::json::parse(body, nullptr, false);
   fuzz::require(message.is_object(), "the server writes JSON objects");
@@ -121,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string project_uri = "file://" + project.string();
   const std::string stream = with_project_uri(
       std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), project_uri);
+  const std::size_t threads_before = thread_count();
   tool::lsp::Session session(project, find_project, std::make_shared<tool::lsp::EventQueue>(),
                              out);
   tool::lsp::FrameReader reader;
@@ -135,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.handle({tool::lsp::InputClosed{}});
   fuzz::require(session.exit_status().has_value(), "the session ends when the input closes");
   check_output(out);
+  wait_for_scans(threads_before);
   return 0;
 }
