@@ -138,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string stream = with_project_uri(
       std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), project_uri);
   const std::size_t threads_before = thread_count();
-  tool::lsp::Session session(project, find_project, std::make_shared<tool::lsp::EventQueue>(),
-                             out);
+  tool::lsp::Session session(project, find_project, std::make_shared<tool::lsp::EventQueue>(), out);
   tool::lsp::FrameReader reader;
   for (std::size_t at = 0; at < stream.size() && !session.exit_status(); at += piece) {
     std::vector<tool::lsp::Event> events;

@@ -38,8 +38,8 @@ void check_tests(std::string_view text, const std::vector<tool::TestCase>& tests
   tool::add_to_run(run, tests);
   fuzz::require(run.tests.size() <= tests.size(), "merging adds no test case");
   for (const std::string& conflict : run.conflicts) {
-    fuzz::require(std::ranges::any_of(run.tests,
-                                      [&](const auto& test) { return test.display_name() == conflict; }),
+    fuzz::require(std::ranges::any_of(
+                      run.tests, [&](const auto& test) { return test.display_name() == conflict; }),
                   "a conflict names a test case of the run");
   }
 }

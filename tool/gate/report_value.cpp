@@ -37,27 +37,29 @@ std::string pointer_step(std::string_view key) {
 
 }  // namespace
 
-ReportValue ReportValue::at(std::string_view key) const {
-  auto member = find(key);
-  if (!member) {
-    if (!value_->contains(key)) {
-      fail(fmt::format("the member \"{}\" is missing", key));
-    }
-    return {file_, (*value_)[std::string(key)], pointer_ + "/" + pointer_step(key)};
-  }
-  return *std::move(member);
-}
-
-std::optional<ReportValue> ReportValue::find(std::string_view key) const {
+const nlohmann::json* ReportValue::member(std::string_view key) const {
   if (!value_->is_object()) {
     fail_kind("an object");
   }
   const auto& object = value_->get_ref<const nlohmann::json::object_t&>();
   const auto found = object.find(key);
-  if (found == object.end() || found->second.is_null()) {
+  return found == object.end() ? nullptr : &found->second;
+}
+
+ReportValue ReportValue::at(std::string_view key) const {
+  const nlohmann::json* value = member(key);
+  if (value == nullptr) {
+    fail(fmt::format("the member \"{}\" is missing", key));
+  }
+  return {file_, *value, pointer_ + "/" + pointer_step(key)};
+}
+
+std::optional<ReportValue> ReportValue::find(std::string_view key) const {
+  const nlohmann::json* value = member(key);
+  if (value == nullptr || value->is_null()) {
     return std::nullopt;
   }
-  return ReportValue(file_, found->second, pointer_ + "/" + pointer_step(key));
+  return ReportValue(file_, *value, pointer_ + "/" + pointer_step(key));
 }
 
 std::vector<ReportValue> ReportValue::elements() const {

@@ -58,6 +58,8 @@ class ReportValue {
               std::string pointer)
       : file_(std::move(file)), value_(&value), pointer_(std::move(pointer)) {}
 
+  // The member `key` of an object, or null when there is none.
+  const nlohmann::json* member(std::string_view key) const;
   [[noreturn]] void fail_kind(std::string_view expected) const;
 
   std::shared_ptr<const ReportFile> file_;

@@ -82,10 +82,10 @@ void Session::on_frame(const Frame& frame) {
   try {
     message = parse_json_text(frame.body);
   } catch (const JsonTextError& error) {
-    respond_error(nullptr, ErrorCode::kParseError,
-                  fmt::format("the message is {} ({} bytes): {}",
-                              error.too_deep() ? "refused" : "no JSON", frame.body.size(),
-                              error.what()));
+    respond_error(
+        nullptr, ErrorCode::kParseError,
+        fmt::format("the message is {} ({} bytes): {}", error.too_deep() ? "refused" : "no JSON",
+                    frame.body.size(), error.what()));
     return;
   }
   if (!message.is_object()) {

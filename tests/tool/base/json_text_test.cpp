@@ -71,8 +71,9 @@ TEST(JsonText, TextThatIsNoJsonIsRefusedWithTheParsersReason) {
       {"[1] [2]",
        "line 1, column 5: syntax error while parsing value - unexpected '['; expected end of "
        "input"},
-      {"", "line 1, column 1: syntax error while parsing value - unexpected end of input; "
-           "expected '[', '{', or a literal"},
+      {"",
+       "line 1, column 1: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
       {"[1e400]", "number overflow parsing '1e400'"},
   };
   for (const Row& row : rows) {

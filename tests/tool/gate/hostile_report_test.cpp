@@ -81,7 +81,8 @@ std::string nested_arrays(std::size_t depth) {
 TEST_F(HostileReport, MergeNamesTheFileAndTheMemberOfEveryImpossibleValue) {
   const std::string line = "expected a line number (a whole number from 1), found";
   const Row rows[] = {
-      {{"/shard/count", 0}, "/shard/count: expected a shard count (a whole number from 1), found 0"},
+      {{"/shard/count", 0},
+       "/shard/count: expected a shard count (a whole number from 1), found 0"},
       {{"/shard/index", 1.9},
        "/shard/index: expected a shard number (a whole number from 1), found 1.9"},
       {{"/shard/index", 2}, "/shard/index: shard 2 of 1 shards does not exist"},
@@ -109,8 +110,7 @@ TEST_F(HostileReport, MergeNamesTheFileAndTheMemberOfEveryImpossibleValue) {
       {{"/requirements/0/stages/unit", std::nullopt},
        "/requirements/0/stages: the member \"unit\" is missing"},
       {{"/requirements/1/id", nullptr}, "/requirements/1/id: expected a string, found null"},
-      {{"/requirements/1/title", 1},
-       "/requirements/1/title: expected a string or null, found 1"},
+      {{"/requirements/1/title", 1}, "/requirements/1/title: expected a string or null, found 1"},
       {{"/requirements", Json::object()}, "/requirements: expected an array, found an object"},
       {{"/summary/filesScanned", -1},
        "/summary/filesScanned: expected a count of files (a whole number from 0), found -1"},
@@ -141,12 +141,12 @@ TEST_F(HostileReport, TheUntouchedShardMergesIntoTheUnshardedReport) {
 TEST_F(HostileReport, ReportsNestedDeeperThanTheLimitAreRefusedBeforeTheyAreBuilt) {
   const std::string too_deep = "arrays and objects nest deeper than 128 levels";
   const std::string deep = write(nested_arrays(100000));
-  expect_refused({"merge", "--json", deep},
-                 fmt::format("merge \"{}\" is no JSON report: line 1, column 129: {}", deep,
-                             too_deep));
-  expect_refused({"check", "--baseline", deep},
-                 fmt::format("--baseline \"{}\" is no JSON report: line 1, column 129: {}", deep,
-                             too_deep));
+  expect_refused(
+      {"merge", "--json", deep},
+      fmt::format("merge \"{}\" is no JSON report: line 1, column 129: {}", deep, too_deep));
+  expect_refused(
+      {"check", "--baseline", deep},
+      fmt::format("--baseline \"{}\" is no JSON report: line 1, column 129: {}", deep, too_deep));
   // Deep inside a member that is compared across shards.
   Json shard = Json::parse(run({"check", "--json", "--shard", "1/1"}).out);
   shard["filter"]["groups"] = Json::array();

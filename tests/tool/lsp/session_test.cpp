@@ -69,14 +69,13 @@ TEST_F(SessionStream, AMessageNestedTooDeepGetsAParseErrorAndTheNextIsAnswered) 
   };
 
   const Row rows[] = {
-      {"params 100,000 arrays deep",
-       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + nested(100000, "[", "]") +
-           "}"},
+      {"params 100,000 arrays deep", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" +
+                                         nested(100000, "[", "]") + "}"},
       {"an id 100,000 objects deep",
        R"({"jsonrpc":"2.0","method":"initialize","id":)" + nested(100000, R"({"a":)", "}") + "}"},
       {"a cancellation 100,000 deep",
-       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" +
-           nested(100000, "[", "]") + "}}"},
+       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + nested(100000, "[", "]") +
+           "}}"},
       {"a bare array, unclosed", nested(100000, "[", "")},
   };
   for (const Row& row : rows) {
