@@ -1,6 +1,8 @@
 #include "tool/base/json_text.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -8,8 +10,102 @@ namespace tool {
 
 namespace {
 
-// Thrown by the parser callback at the first container too deep, before the parser goes in.
-struct TooDeep {};
+using Json = nlohmann::json;
+
+// Builds the value as the parser reads it, and stops it at the first array or object too
+// deep, before going in. The parser's own builder with a callback would do, but it looks
+// through a container's elements each time one of them closes: quadratic in a report of
+// many findings.
+class BoundedBuilder : public nlohmann::json_sax<Json> {
+ public:
+  explicit BoundedBuilder(Json& root) : root_(root) {}
+
+  bool null() override { return put(nullptr); }
+
+  bool boolean(bool value) override { return put(value); }
+
+  bool number_integer(number_integer_t value) override { return put(value); }
+
+  bool number_unsigned(number_unsigned_t value) override { return put(value); }
+
+  bool number_float(number_float_t value, const string_t&) override { return put(value); }
+
+  bool string(string_t& value) override { return put(std::move(value)); }
+
+  bool binary(binary_t& value) override { return put(std::move(value)); }
+
+  bool start_object(std::size_t) override { return open(Json::object()); }
+
+  bool key(string_t& key) override {
+    key_ = std::move(key);
+    return true;
+  }
+
+  bool end_object() override { return close(); }
+
+  bool start_array(std::size_t) override { return open(Json::array()); }
+
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    error_ = error.what();
+    error_position_ = position;
+    return false;
+  }
+
+  bool too_deep() const { return too_deep_; }
+
+  const std::string& error() const { return error_; }
+
+  // The parser's position counts bytes from 1, at the last byte read.
+  std::size_t error_offset() const { return error_position_ > 0 ? error_position_ - 1 : 0; }
+
+ private:
+  // Puts `value` where the parser is: the root, the next element or the member of the last
+  // key. Only the containers still open are held, and none of them is an element of an array
+  // while that array grows, so the pointers stay valid.
+  Json* place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    Json& member = parent[key_];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool put(Json value) {
+    place(std::move(value));
+    return true;
+  }
+
+  bool open(Json container) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      too_deep_ = true;
+      return false;
+    }
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;
+  string_t key_;
+  bool too_deep_ = false;
+  std::string error_;
+  std::size_t error_position_ = 0;
+};
 
 // "line L, column C" of the byte at `offset`, from 1; columns count bytes, as the parser's.
 std::string place_of(std::string_view text, std::size_t offset) {
@@ -64,31 +160,19 @@ std::string reason_of(std::string_view what) {
 }  // namespace
 
 nlohmann::json parse_json_text(std::string_view text) {
-  // The callback sees each container as it opens, with the number of containers around it.
-  const nlohmann::json::parser_callback_t limit_depth =
-      [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= kMaxJsonDepth) {
-          throw TooDeep{};
-        }
-        return true;
-      };
-  try {
-    return nlohmann::json::parse(text.begin(), text.end(), limit_depth);
-  } catch (const TooDeep&) {
+  Json root;
+  BoundedBuilder builder(root);
+  if (Json::sax_parse(text.begin(), text.end(), &builder)) {
+    return root;
+  }
+  if (builder.too_deep()) {
     throw JsonTextError(fmt::format("{}: arrays and objects nest deeper than {} levels",
                                     place_of(text, too_deep_offset(text)), kMaxJsonDepth),
                         true);
-  } catch (const nlohmann::json::parse_error& error) {
-    // `byte` counts from 1 and is the last byte read.
-    throw JsonTextError(fmt::format("{}: {}", place_of(text, error.byte > 0 ? error.byte - 1 : 0),
-                                    reason_of(error.what())),
-                        false);
-  } catch (const nlohmann::json::exception& error) {
-    // A number too large for a double: the parser names it, not its place.
-    throw JsonTextError(reason_of(error.what()), false);
   }
+  throw JsonTextError(
+      fmt::format("{}: {}", place_of(text, builder.error_offset()), reason_of(builder.error())),
+      false);
 }
 
 }  // namespace tool

@@ -15,8 +15,7 @@ namespace tool {
 inline constexpr int kMaxJsonDepth = 128;
 
 // JSON text that was not taken: not JSON, or nested deeper than kMaxJsonDepth. what() reads
-// "line 1, column 6: ...", the place first, but for a number too large for a double, which
-// the parser names without its place.
+// "line 1, column 6: ...", the place first.
 class JsonTextError : public std::runtime_error {
  public:
   JsonTextError(const std::string& message, bool too_deep)

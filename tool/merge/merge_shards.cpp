@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -176,15 +177,16 @@ Finding merged_finding(const ReportValue& json) {
 void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
   std::map<std::pair<std::string, Stage>, Finding> missing;
   std::vector<Finding> about_files;
-  std::vector<const nlohmann::json*> seen;
+  // Each finding as its text: a report of many thousand findings is not compared pair by pair.
+  std::set<std::string> seen;
   for (const auto& shard : shards) {
     for (const ReportValue& json : shard.json.at("findings").elements()) {
       Finding finding = merged_finding(json);
       if (finding.code == FindingCode::kMissingStage) {
         missing.try_emplace({*finding.requirement_id, *finding.stage}, std::move(finding));
-      } else if (std::none_of(seen.begin(), seen.end(),
-                              [&](const nlohmann::json* other) { return *other == json.json(); })) {
-        seen.push_back(&json.json());
+      } else if (seen.insert(
+                         json.json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                     .second) {
         about_files.push_back(std::move(finding));
       }
     }
@@ -219,14 +221,12 @@ SkippedPath::Kind skipped_kind(const ReportValue& json) {
 }
 
 void merge_skipped(const std::vector<ShardReport>& shards, Trace& trace) {
+  std::set<std::pair<std::string, SkippedPath::Kind>> known;
   for (const auto& shard : shards) {
     for (const ReportValue& json : shard.json.at("skipped").elements()) {
       SkippedPath skipped{json.at("path").text(), skipped_kind(json.at("kind")),
                           json.at("reason").text()};
-      const bool known = std::any_of(
-          trace.skipped.begin(), trace.skipped.end(),
-          [&](const auto& s) { return s.path == skipped.path && s.kind == skipped.kind; });
-      if (!known) {
+      if (known.emplace(skipped.path, skipped.kind).second) {
         trace.skipped.push_back(std::move(skipped));
       }
     }
