@@ -163,6 +163,12 @@ nlohmann::json parse_json_text(std::string_view text) {
   Json root;
   BoundedBuilder builder(root);
   if (Json::sax_parse(text.begin(), text.end(), &builder)) {
+    // The parser takes a NUL byte for the end of its input. A NUL is never valid JSON, and
+    // one in a string is refused, so one it let pass stands after a whole value.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+      throw JsonTextError(
+          fmt::format("{}: unexpected NUL byte after the value", place_of(text, nul)), false);
+    }
     return root;
   }
   if (builder.too_deep()) {

@@ -75,6 +75,7 @@ TEST(JsonText, TextThatIsNoJsonIsRefusedWithTheParsersReason) {
        "line 1, column 1: syntax error while parsing value - unexpected end of input; "
        "expected '[', '{', or a literal"},
       {"[1e400]", "line 1, column 6: number overflow parsing '1e400'"},
+      {std::string("{}\n \0{}", 6), "line 2, column 2: unexpected NUL byte after the value"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
