@@ -4,8 +4,9 @@
 // - it takes exactly the texts that json_model takes with 128 levels of nesting, but for a
 //   byte order mark at the very start, which the parser skips; and gives the same value with
 //   the same number kinds;
-// - a refusal says "too deep" exactly when the model takes the text with no depth limit;
-// - a refusal names a line and column inside the text, or just past its end.
+// - a refusal names a line and column inside the text, or just past its end;
+// - a text the model takes with no depth limit is refused as too deep, and a refusal as too
+//   deep names an opening bracket (the parser stops there, so what follows may be invalid).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +25,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Whether "line L, column C: " names a byte of `text` or the place just past a line's end;
-// columns count bytes.
-void check_place(std::string_view text, const std::string& message) {
+// The offset that "line L, column C: " names, which must be a byte of `text` or the place
+// just past a line's end; columns count bytes.
+std::size_t checked_place(std::string_view text, const std::string& message) {
   unsigned long line = 0;
   unsigned long column = 0;
   const bool read = std::sscanf(message.c_str(), "line %lu, column %lu: ", &line, &column) == 2;
@@ -41,6 +42,7 @@ void check_place(std::string_view text, const std::string& message) {
   if (line < 1 || column < 1 || column > end - start + 1) {
     fuzz::violated(fmt::format("the refusal's place is outside the text: {}", message));
   }
+  return start + column - 1;
 }
 
 }  // namespace
@@ -61,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected) {
       fuzz::violated(fmt::format("a valid text was refused: {}", error.what()));
     }
-    const bool deep_but_valid = fuzz::read_json_model(modelled, 1 << 20).has_value();
-    if (error.too_deep() != deep_but_valid) {
-      fuzz::violated(fmt::format("\"too deep\" is {} for: {}", error.too_deep(), error.what()));
+    const std::size_t place = checked_place(text, error.what());
+    if (!error.too_deep() && fuzz::read_json_model(modelled, 1 << 20)) {
+      fuzz::violated(fmt::format("a text only too deep was refused otherwise: {}", error.what()));
     }
-    check_place(text, error.what());
+    if (error.too_deep() && place < text.size() && text[place] != '[' && text[place] != '{') {
+      fuzz::violated(fmt::format("the refusal as too deep names no bracket: {}", error.what()));
+    }
   }
   return 0;
 }
