@@ -19,12 +19,15 @@ bin="$here/../../build-fuzz/fuzz"
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=(json text_form command_line manifest cache
-           scan_c_like scan_hash scan_markdown scan_python scan_tla lex)
+           scan_c_like scan_hash scan_markdown scan_python scan_tla lex
+           json_text merge baseline results lsp_session)
 fi
 
 dictionary_of() {
   case "$1" in
     scan_*) echo "$here/dict/scan.dict" ;;
+    merge | baseline) echo "$here/dict/report.dict" ;;
+    json_text) echo "$here/dict/json.dict" ;;
     text_form) ;;
     *) echo "$here/dict/$1.dict" ;;
   esac

@@ -508,6 +508,18 @@ class BadInput(ServerTest):
         self.assertEqual(-32600, self.parse_error()["code"])
         self.assertEqual(2, len(self.result("workspace/symbol", {"query": ""})))
 
+    def test_a_message_nested_100000_deep_is_refused_and_the_server_goes_on(self):
+        self.start()
+        depth = 100000
+        deep = b'{"jsonrpc":"2.0","id":99,"method":"workspace/symbol","params":' + \
+            b"[" * depth + b"]" * depth + b"}"
+        self.client.send_bytes(b"Content-Length: %d\r\n\r\n" % len(deep) + deep)
+        error = self.parse_error()
+        self.assertEqual(-32700, error["code"])
+        self.assertIn("nest deeper than 128 levels", error["message"])
+        self.assertEqual(2, len(self.result("workspace/symbol", {"query": ""})))
+        self.assertEqual(0, self.client.shutdown()[1])
+
     def test_a_manifest_broken_while_edited_keeps_the_last_good_index(self):
         self.start()
         self.open("quillmark.toml", MANIFEST)

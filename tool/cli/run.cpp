@@ -56,7 +56,7 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
 GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
   GateRequest gate;
   if (!options.baseline.empty()) {
-    gate.baseline = read_baseline(options.baseline);
+    gate.baseline = read_baseline(options.baseline, options.max_file_size);
   }
   if (options.changed_since) {
     gate.changed = files_changed_since(project_root, *options.changed_since);
@@ -67,7 +67,7 @@ GateRequest gate_request(const Options& options, const std::filesystem::path& pr
 }  // namespace
 
 Exit merge(const Options& options, std::ostream& out) {
-  const MergedRun run = merge_shards(options.merge_inputs, tool_version());
+  const MergedRun run = merge_shards(options.merge_inputs, tool_version(), options.max_file_size);
   ReportRequest request;
   request.color = options.color;
   request.link_base = options.link_base;

@@ -3,10 +3,7 @@
 #include <map>
 #include <tuple>
 
-#include <fmt/format.h>
-
 #include "tool/gate/read_report.h"
-#include "tool/manifest/errors.h"
 
 namespace tool {
 
@@ -27,19 +24,13 @@ bool outside(const Finding& finding, const std::set<std::string, std::less<>>& c
 
 }  // namespace
 
-std::vector<Finding> read_baseline(const std::filesystem::path& path) {
-  const auto report = read_json_report(path, "--baseline");
-  try {
-    std::vector<Finding> findings;
-    for (const auto& finding : report.at("findings")) {
-      findings.push_back(finding_from_json(finding));
-    }
-    return findings;
-  } catch (const std::exception& error) {
-    throw InvalidArgument(
-        fmt::format("--baseline \"{}\" is no report of quillmark check --json: {}", path.string(),
-                    error.what()));
+std::vector<Finding> read_baseline(const std::filesystem::path& path, std::uint64_t size_limit) {
+  const ReportValue report = read_json_report(path, "--baseline", size_limit);
+  std::vector<Finding> findings;
+  for (const ReportValue& finding : report.at("findings").elements()) {
+    findings.push_back(finding_from_json(finding));
   }
+  return findings;
 }
 
 GateOutcome apply_gate(Trace& trace, const GateRequest& request) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tool/scan/project_files.h"
 #include "tool/trace/trace.h"
 
 namespace tool {
@@ -30,8 +32,9 @@ struct GateOutcome {
 };
 
 // The findings of the JSON report in `path`. Throws InvalidArgument naming the file when it
-// cannot be read or is no report.
-std::vector<Finding> read_baseline(const std::filesystem::path& path);
+// cannot be read, is larger than `size_limit` bytes or is no report.
+std::vector<Finding> read_baseline(const std::filesystem::path& path,
+                                   std::uint64_t size_limit = kDefaultFileSizeLimit);
 
 // Narrows `trace.findings` as `request` asks. With changed files, a finding about a file
 // (any but missing_stage, which is about coverage of the whole tree) stays only when its file

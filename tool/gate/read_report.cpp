@@ -1,12 +1,14 @@
 #include "tool/gate/read_report.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <fcntl.h>
+
+#include <memory>
 
 #include <fmt/format.h>
 
+#include "tool/base/json_text.h"
 #include "tool/manifest/errors.h"
+#include "tool/scan/read_file.h"
 
 namespace tool {
 
@@ -15,66 +17,72 @@ namespace {
 constexpr FindingCode kCodes[] = {FindingCode::kMissingStage, FindingCode::kMalformedTag,
                                   FindingCode::kUnknownRequirement, FindingCode::kUnreadablePath};
 
-std::optional<FindingCode> parse_code(std::string_view name) {
+FindingCode code_of(const ReportValue& json) {
   for (const FindingCode code : kCodes) {
-    if (finding_code_name(code) == name) {
+    if (finding_code_name(code) == json.text()) {
       return code;
     }
   }
-  return std::nullopt;
+  json.fail(fmt::format("unknown finding code {}", json.json().dump()));
 }
 
-template <class Value>
-std::optional<Value> member(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) {
-    return std::nullopt;
+Stage stage_of(const ReportValue& json) {
+  const auto stage = parse_stage(json.text());
+  if (!stage) {
+    json.fail(fmt::format("unknown stage {} (stages: doc, impl, unit, int)", json.json().dump()));
   }
-  return found->get<Value>();
+  return *stage;
+}
+
+std::optional<std::string> optional_text(const ReportValue& object, std::string_view key) {
+  const auto member = object.find(key);
+  return member ? std::optional<std::string>(member->text()) : std::nullopt;
+}
+
+std::optional<std::size_t> optional_position(const ReportValue& object, std::string_view key,
+                                             std::string_view noun) {
+  const auto member = object.find(key);
+  return member ? std::optional<std::size_t>(member->whole_number(1, noun)) : std::nullopt;
 }
 
 }  // namespace
 
-Finding finding_from_json(const nlohmann::json& json) {
-  const auto code = parse_code(json.at("code").get<std::string>());
-  if (!code) {
-    throw std::invalid_argument(fmt::format("unknown finding code {}", json.at("code").dump()));
-  }
-  Finding finding{*code,
-                  member<std::string>(json, "requirementId"),
+Finding finding_from_json(const ReportValue& json) {
+  Finding finding{code_of(json.at("code")),
+                  optional_text(json, "requirementId"),
                   std::nullopt,
-                  member<std::string>(json, "path"),
-                  member<std::size_t>(json, "line"),
-                  member<std::size_t>(json, "column"),
-                  json.at("message").get<std::string>()};
-  if (const auto stage = member<std::string>(json, "stage")) {
-    finding.stage = parse_stage(*stage);
+                  optional_text(json, "path"),
+                  optional_position(json, "line", "a line number"),
+                  optional_position(json, "column", "a column number"),
+                  json.at("message").text()};
+  if (const auto stage = json.find("stage")) {
+    finding.stage = stage_of(*stage);
   }
   return finding;
 }
 
-nlohmann::json read_json_report(const std::filesystem::path& path, std::string_view role) {
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    // The stream keeps no reason; the open(2) under it left one in errno.
-    throw InvalidArgument(fmt::format("{} \"{}\": {}; give a report written by check --json", role,
-                                      path.string(),
-                                      errno != 0 ? std::strerror(errno) : "cannot open the file"));
+ReportValue read_json_report(const std::filesystem::path& path, std::string_view role,
+                             std::uint64_t size_limit) {
+  auto file = std::make_shared<ReportFile>();
+  file->name = fmt::format("{} \"{}\"", role, path.string());
+  // Opened as the project's files are: a pipe or a device in the report's place is refused,
+  // not waited on, and a report past the size limit is not read at all.
+  InputFile input(FileDescriptor(::open(path.c_str(), kInputFlags | O_CLOEXEC)), size_limit);
+  std::string text;
+  if (!input.read_all(text)) {
+    throw InvalidArgument(fmt::format("{}: {}; give a report written by check --json", file->name,
+                                      input.error().value_or("cannot be read")));
   }
-  nlohmann::json report;
   try {
-    report = nlohmann::json::parse(file);
-  } catch (const std::exception& error) {
-    throw InvalidArgument(
-        fmt::format("{} \"{}\" is no JSON report: {}", role, path.string(), error.what()));
+    file->json = parse_json_text(text);
+  } catch (const JsonTextError& error) {
+    throw InvalidArgument(fmt::format("{} is no JSON report: {}", file->name, error.what()));
   }
-  if (!report.is_object() || report.contains("error")) {
-    throw InvalidArgument(
-        fmt::format("{} \"{}\" is no report of a run that finished (write it with check --json)",
-                    role, path.string()));
+  if (!file->json.is_object() || file->json.contains("error")) {
+    throw InvalidArgument(fmt::format(
+        "{} is no report of a run that finished (write it with check --json)", file->name));
   }
-  return report;
+  return ReportValue(std::move(file));
 }
 
 }  // namespace tool

@@ -1,20 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "tool/gate/report_value.h"
+#include "tool/scan/project_files.h"
 #include "tool/trace/trace.h"
 
 namespace tool {
 
-// The JSON report of an earlier run in `path`. Throws InvalidArgument, starting with `role`
-// ("--baseline", "merge") and the file's name, when it cannot be read, is no JSON, or is the
-// document of a run that failed.
-nlohmann::json read_json_report(const std::filesystem::path& path, std::string_view role);
+// The JSON report of an earlier run in `path`, named in messages by `role` ("--baseline",
+// "merge") and the file's name. Throws InvalidArgument naming them when the file cannot be
+// read (a pipe or a device is not waited on), is larger than `size_limit` bytes, is no JSON
+// or nests deeper than kMaxJsonDepth, or is the document of a run that failed.
+ReportValue read_json_report(const std::filesystem::path& path, std::string_view role,
+                             std::uint64_t size_limit = kDefaultFileSizeLimit);
 
-// A finding as the JSON report writes it. Throws std::exception when it is not one.
-Finding finding_from_json(const nlohmann::json& json);
+// A finding as the JSON report writes it. Throws InvalidArgument naming the member that is
+// missing, of another kind or out of range.
+Finding finding_from_json(const ReportValue& json);
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "tool/base/ascii_case.h"
 
@@ -120,6 +121,18 @@ void FrameReader::recover(std::string_view body) {
   if (header != std::string::npos && header < body.size()) {
     buffer_ = joined.substr(header);
   }
+}
+
+std::vector<Frame> read_frames(FrameReader& reader, std::string_view bytes) {
+  reader.feed(bytes);
+  std::vector<Frame> frames;
+  while (auto frame = reader.next()) {
+    if (frame->error.empty() && !nlohmann::json::accept(frame->body)) {
+      reader.recover(frame->body);
+    }
+    frames.push_back(std::move(*frame));
+  }
+  return frames;
 }
 
 std::string frame_message(std::string_view body) {

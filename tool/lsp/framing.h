@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tool::lsp {
 
@@ -40,6 +41,11 @@ class FrameReader {
  private:
   std::string buffer_;
 };
+
+// Feeds `bytes` to `reader` and takes the frames they complete. A body that is no JSON may
+// hold the next message, swallowed by a length that claimed too much: it is put back for
+// recover(), and still given, for the server to answer with a parse error.
+std::vector<Frame> read_frames(FrameReader& reader, std::string_view bytes);
 
 // `body` with its header, ready to write.
 std::string frame_message(std::string_view body);

@@ -1,12 +1,11 @@
 #include "tool/lsp/session.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
 
+#include "tool/base/json_text.h"
 #include "tool/lsp/channel.h"
 #include "tool/lsp/code_action.h"
 #include "tool/lsp/completion.h"
@@ -47,7 +46,12 @@ void Session::handle(std::vector<Event> events) {
     if (frame == nullptr || frame->body.find("$/cancelRequest") == std::string::npos) {
       continue;
     }
-    const json message = json::parse(frame->body, nullptr, false);
+    json message;
+    try {
+      message = parse_json_text(frame->body);
+    } catch (const JsonTextError&) {
+      continue;  // Answered as it comes.
+    }
     if (message.is_object() && message.value("method", "") == "$/cancelRequest" &&
         message.contains("params") && message["params"].contains("id")) {
       cancelled_.insert(message["params"]["id"].dump());
@@ -73,10 +77,14 @@ void Session::on_frame(const Frame& frame) {
     log(LogType::kWarning, frame.error);
     return;
   }
-  const json message = json::parse(frame.body, nullptr, false);
-  if (message.is_discarded()) {
-    respond_error(nullptr, ErrorCode::kParseError,
-                  fmt::format("the message is no JSON ({} bytes)", frame.body.size()));
+  json message;
+  try {
+    message = parse_json_text(frame.body);
+  } catch (const JsonTextError& error) {
+    respond_error(
+        nullptr, ErrorCode::kParseError,
+        fmt::format("the message is {} ({} bytes): {}", error.too_deep() ? "refused" : "no JSON",
+                    frame.body.size(), error.what()));
     return;
   }
   if (!message.is_object()) {
@@ -219,7 +227,7 @@ void Session::register_file_watch() {
 void Session::send(const json& message) {
   // Texts of the project may hold invalid UTF-8; it goes out as U+FFFD.
   const std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (!write_all(STDOUT_FILENO, frame_message(body))) {
+  if (!write_all(out_, frame_message(body))) {
     exit_status_ = 1;  // The client is gone.
   }
 }

@@ -22,12 +22,16 @@ namespace tool::lsp {
 enum class LogType { kError = 1, kWarning = 2, kInfo = 3 };
 
 // The server's state and its answers to the client, kept on one thread: the events of the
-// input and of background scans come to it through the queue, in order.
+// input and of background scans come to it through the queue, in order. Messages to the
+// client are written to the descriptor `out` (standard output, for a server).
 class Session {
  public:
   Session(std::filesystem::path start, const ProjectFinder& find_project,
-          std::shared_ptr<EventQueue> queue)
-      : start_(std::move(start)), find_project_(find_project), queue_(std::move(queue)) {}
+          std::shared_ptr<EventQueue> queue, int out)
+      : start_(std::move(start)),
+        find_project_(find_project),
+        queue_(std::move(queue)),
+        out_(out) {}
 
   // Handles a batch of events in order; cancellations in it apply to the requests before them
   // that are not answered yet.
@@ -81,6 +85,7 @@ class Session {
   std::filesystem::path start_;
   const ProjectFinder& find_project_;
   std::shared_ptr<EventQueue> queue_;
+  int out_;
   std::optional<Workspace> workspace_;
   bool can_watch_files_ = false;
   std::optional<ManifestError> manifest_error_;

@@ -1,7 +1,9 @@
 #include "tool/merge/merge_shards.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -13,38 +15,42 @@ namespace tool {
 
 namespace {
 
-using Json = nlohmann::json;
-
 struct ShardReport {
   std::filesystem::path path;
-  Json json;
+  ReportValue json;
+  // The elements of "requirements", read once: every stage of every requirement is looked
+  // up in every shard.
+  std::vector<ReportValue> requirements;
 };
 
-std::optional<std::string> optional_text(const Json& value) {
-  return value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
-}
-
 // The reports in shard order, each shard once. The first report decides how many there are.
-std::vector<ShardReport> shards_in_order(const std::vector<std::filesystem::path>& paths) {
+std::vector<ShardReport> shards_in_order(const std::vector<std::filesystem::path>& paths,
+                                         std::uint64_t size_limit) {
   std::map<std::size_t, ShardReport> by_index;
   std::size_t count = 0;
   for (const auto& path : paths) {
-    Json json = read_json_report(path, "merge");
+    ReportValue json = read_json_report(path, "merge", size_limit);
     const auto shard = json.find("shard");
-    if (shard == json.end()) {
+    if (!shard) {
       throw InvalidArgument(fmt::format(
           "merge \"{}\" is the report of a whole run, not of a shard (check --shard I/N --json)",
           path.string()));
     }
-    const auto index = shard->at("index").get<std::size_t>();
-    const auto of = shard->at("count").get<std::size_t>();
+    const auto of = shard->at("count").whole_number(1, "a shard count");
+    const ReportValue index_value = shard->at("index");
+    const auto index = index_value.whole_number(1, "a shard number");
+    if (index > of) {
+      index_value.fail(fmt::format("shard {} of {} shards does not exist", index, of));
+    }
     if (count != 0 && of != count) {
       throw InvalidArgument(fmt::format("merge \"{}\" is shard {}/{}, but \"{}\" is of {} shards",
                                         path.string(), index, of,
                                         by_index.begin()->second.path.string(), count));
     }
     count = of;
-    const auto [place, added] = by_index.try_emplace(index, ShardReport{path, std::move(json)});
+    auto requirements = json.at("requirements").elements();
+    const auto [place, added] =
+        by_index.try_emplace(index, ShardReport{path, std::move(json), std::move(requirements)});
     if (!added) {
       throw InvalidArgument(fmt::format("shard {}/{} is given twice: \"{}\" and \"{}\"", index,
                                         count, place->second.path.string(), path.string()));
@@ -65,31 +71,32 @@ std::vector<ShardReport> shards_in_order(const std::vector<std::filesystem::path
 
 // The shards must be parts of one run: the same version, requirements and scope.
 void check_same_run(const std::vector<ShardReport>& shards, std::string_view version) {
-  const Json& first = shards.front().json;
+  const ShardReport& first = shards.front();
   for (const auto& shard : shards) {
-    const Json& json = shard.json;
-    if (json.at("version") != version) {
-      throw InvalidArgument(fmt::format("merge \"{}\" was written by quillmark {}, this is {}",
-                                        shard.path.string(), json.at("version").dump(), version));
+    const std::string& written_by = shard.json.at("version").text();
+    if (written_by != version) {
+      throw InvalidArgument(fmt::format("merge \"{}\" was written by quillmark \"{}\", this is {}",
+                                        shard.path.string(), written_by, version));
     }
-    if (json.at("filter") != first.at("filter") ||
-        json.at("requirements").size() != first.at("requirements").size()) {
+    if (shard.json.at("filter").json() != first.json.at("filter").json() ||
+        shard.requirements.size() != first.requirements.size()) {
       throw InvalidArgument(fmt::format(
           "merge \"{}\" judged other requirements than \"{}\": the shards must be of one run",
-          shard.path.string(), shards.front().path.string()));
+          shard.path.string(), first.path.string()));
     }
   }
 }
 
-std::unique_ptr<Manifest> requirements_of(const Json& report) {
+std::unique_ptr<Manifest> requirements_of(const ShardReport& report) {
   auto manifest = std::make_unique<Manifest>();
-  for (const auto& json : report.at("requirements")) {
+  for (const ReportValue& json : report.requirements) {
     Requirement requirement;
-    requirement.id = json.at("id").get<std::string>();
-    requirement.title = optional_text(json.at("title"));
-    requirement.type = optional_text(json.at("type"));
+    requirement.id = json.at("id").text();
+    requirement.title = json.at("title").optional_text();
+    requirement.type = json.at("type").optional_text();
+    const ReportValue stages = json.at("stages");
     for (const Stage stage : kStages) {
-      if (json.at("stages").at(std::string(stage_name(stage))).at("required").get<bool>()) {
+      if (stages.at(stage_name(stage)).at("required").flag()) {
         requirement.required_stages.push_back(stage);
       }
     }
@@ -101,32 +108,42 @@ std::unique_ptr<Manifest> requirements_of(const Json& report) {
   return manifest;
 }
 
-Scope scope_of(const Json& report) {
-  const Json& filter = report.at("filter");
+Scope scope_of(const ReportValue& report) {
+  const ReportValue filter = report.at("filter");
   Scope scope;
-  scope.request.groups = filter.at("groups").get<std::vector<std::string>>();
-  scope.request.ids = filter.at("ids").get<std::vector<std::string>>();
-  scope.request.type = optional_text(filter.at("type"));
-  scope.effective_ids = filter.at("effectiveIds").get<std::vector<std::string>>();
+  scope.request.groups = filter.at("groups").texts();
+  scope.request.ids = filter.at("ids").texts();
+  scope.request.type = filter.at("type").optional_text();
+  scope.effective_ids = filter.at("effectiveIds").texts();
   return scope;
+}
+
+// Whether a shard's requirement is the first shard's: its id and the stages it requires.
+bool same_requirement(const ReportValue& json, const RequirementTrace& first) {
+  const ReportValue stages = json.at("stages");
+  return json.at("id").text() == first.requirement->id &&
+         std::all_of(kStages.begin(), kStages.end(), [&](Stage stage) {
+           return stages.at(stage_name(stage)).at("required").flag() == first.stage(stage).required;
+         });
 }
 
 // Each requirement's evidence, the union of the shards', in path and line order.
 void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
   for (std::size_t r = 0; r < trace.requirements.size(); ++r) {
+    for (const auto& shard : shards) {
+      if (!same_requirement(shard.requirements[r], trace.requirements[r])) {
+        throw InvalidArgument(fmt::format("merge \"{}\" judged other requirements than \"{}\"",
+                                          shard.path.string(), shards.front().path.string()));
+      }
+    }
     for (const Stage stage : kStages) {
       auto& coverage = trace.requirements[r].stages[stage_index(stage)];
       for (const auto& shard : shards) {
-        const Json& json = shard.json.at("requirements").at(r);
-        if (json.at("id") != trace.requirements[r].requirement->id) {
-          throw InvalidArgument(fmt::format("merge \"{}\" judged other requirements than \"{}\"",
-                                            shard.path.string(), shards.front().path.string()));
-        }
-        for (const auto& entry :
-             json.at("stages").at(std::string(stage_name(stage))).at("evidence")) {
+        const ReportValue stage_json = shard.requirements[r].at("stages").at(stage_name(stage));
+        for (const ReportValue& entry : stage_json.at("evidence").elements()) {
           Evidence evidence;
-          evidence.path = entry.at("path").get<std::string>();
-          evidence.line = entry.at("line").get<std::size_t>();
+          evidence.path = entry.at("path").text();
+          evidence.line = entry.at("line").whole_number(1, "a line number");
           coverage.evidence.push_back(std::move(evidence));
         }
       }
@@ -138,22 +155,39 @@ void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
   }
 }
 
+// What merging needs of a finding beyond what makes one: a missing stage's requirement and
+// stage, and the file of any other.
+Finding merged_finding(const ReportValue& json) {
+  Finding finding = finding_from_json(json);
+  if (finding.code == FindingCode::kMissingStage) {
+    if (!finding.requirement_id) {
+      json.at("requirementId").text();
+    }
+    if (!finding.stage) {
+      json.at("stage").text();
+    }
+  } else if (!finding.path) {
+    json.at("path").text();
+  }
+  return finding;
+}
+
 // The findings in the order of an unsharded run: missing stages by requirement and stage,
 // found again over the merged evidence; then the findings about files, by path and line. A
 // finding that every shard has about the walk (a directory that cannot be read) is kept once.
 void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
   std::map<std::pair<std::string, Stage>, Finding> missing;
   std::vector<Finding> about_files;
-  std::vector<Json> seen;
+  // Each finding as its text: a report of many thousand findings is not compared pair by pair.
+  std::set<std::string> seen;
   for (const auto& shard : shards) {
-    for (const auto& json : shard.json.at("findings")) {
-      Finding finding = finding_from_json(json);
+    for (const ReportValue& json : shard.json.at("findings").elements()) {
+      Finding finding = merged_finding(json);
       if (finding.code == FindingCode::kMissingStage) {
-        missing.try_emplace(
-            {finding.requirement_id.value_or(""), finding.stage.value_or(Stage::kDoc)},
-            std::move(finding));
-      } else if (std::find(seen.begin(), seen.end(), json) == seen.end()) {
-        seen.push_back(json);
+        missing.try_emplace({*finding.requirement_id, *finding.stage}, std::move(finding));
+      } else if (seen.insert(
+                         json.json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                     .second) {
         about_files.push_back(std::move(finding));
       }
     }
@@ -167,8 +201,10 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
       if (coverage.required && coverage.evidence.empty()) {
         const auto found = missing.find({requirement.requirement->id, stage});
         if (found == missing.end()) {
-          throw InvalidArgument(
-              "merge: the shards disagree on what is missing: are they of one run?");
+          throw InvalidArgument(fmt::format(
+              "merge: no shard has evidence of {} for \"{}\", yet none reports it missing: are "
+              "\"{}\" and the others of one run?",
+              stage_name(stage), requirement.requirement->id, shards.front().path.string()));
         }
         trace.findings.push_back(found->second);
       }
@@ -177,21 +213,31 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
   std::move(about_files.begin(), about_files.end(), std::back_inserter(trace.findings));
 }
 
+SkippedPath::Kind skipped_kind(const ReportValue& json) {
+  const std::string& kind = json.text();
+  if (kind != "binary" && kind != "link_outside") {
+    json.fail(fmt::format("unknown kind {} (kinds: binary, link_outside)", json.json().dump()));
+  }
+  return kind == "binary" ? SkippedPath::Kind::kBinary : SkippedPath::Kind::kLinkOutside;
+}
+
 void merge_skipped(const std::vector<ShardReport>& shards, Trace& trace) {
+  std::set<std::pair<std::string, SkippedPath::Kind>> known;
   for (const auto& shard : shards) {
-    for (const auto& json : shard.json.at("skipped")) {
-      SkippedPath skipped{json.at("path").get<std::string>(),
-                          json.at("kind") == "binary" ? SkippedPath::Kind::kBinary
-                                                      : SkippedPath::Kind::kLinkOutside,
-                          json.at("reason").get<std::string>()};
-      const bool known = std::any_of(
-          trace.skipped.begin(), trace.skipped.end(),
-          [&](const auto& s) { return s.path == skipped.path && s.kind == skipped.kind; });
-      if (!known) {
+    for (const ReportValue& json : shard.json.at("skipped").elements()) {
+      SkippedPath skipped{json.at("path").text(), skipped_kind(json.at("kind")),
+                          json.at("reason").text()};
+      if (known.emplace(skipped.path, skipped.kind).second) {
         trace.skipped.push_back(std::move(skipped));
       }
     }
-    trace.files_scanned += shard.json.at("summary").at("filesScanned").get<std::size_t>();
+    const ReportValue files = shard.json.at("summary").at("filesScanned");
+    const std::size_t scanned = files.whole_number(0, "a count of files");
+    if (scanned > std::numeric_limits<std::size_t>::max() - trace.files_scanned) {
+      files.fail(fmt::format("{} files and the other shards' {} are more than can be counted",
+                             scanned, trace.files_scanned));
+    }
+    trace.files_scanned += scanned;
   }
   std::stable_sort(trace.skipped.begin(), trace.skipped.end(),
                    [](const SkippedPath& a, const SkippedPath& b) { return a.path < b.path; });
@@ -201,8 +247,16 @@ void merge_skipped(const std::vector<ShardReport>& shards, Trace& trace) {
 void merge_not_scanned(const std::vector<ShardReport>& shards, Trace& trace) {
   std::map<std::string, std::size_t> counts;
   for (const auto& shard : shards) {
-    for (const auto& json : shard.json.at("summary").at("notScanned")) {
-      counts[json.at("ending").get<std::string>()] += json.at("count").get<std::size_t>();
+    for (const ReportValue& json : shard.json.at("summary").at("notScanned").elements()) {
+      const ReportValue count_value = json.at("count");
+      const std::size_t count = count_value.whole_number(1, "a count of files");
+      std::size_t& total = counts[json.at("ending").text()];
+      if (count > std::numeric_limits<std::size_t>::max() - total) {
+        count_value.fail(fmt::format("{} files and the other shards' {} are more than can be "
+                                     "counted",
+                                     count, total));
+      }
+      total += count;
     }
   }
   for (const auto& [ending, count] : counts) {
@@ -213,29 +267,24 @@ void merge_not_scanned(const std::vector<ShardReport>& shards, Trace& trace) {
 }  // namespace
 
 MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
-                       std::string_view version) {
-  const auto shards = shards_in_order(reports);
+                       std::string_view version, std::uint64_t size_limit) {
+  const auto shards = shards_in_order(reports, size_limit);
   check_same_run(shards, version);
   MergedRun run;
-  try {
-    run.manifest = requirements_of(shards.front().json);
-    run.scope = scope_of(shards.front().json);
-    for (const auto& requirement : run.manifest->requirements) {
-      RequirementTrace trace;
-      trace.requirement = &requirement;
-      for (const Stage stage : requirement.required_stages) {
-        trace.stages[stage_index(stage)].required = true;
-      }
-      run.trace.requirements.push_back(std::move(trace));
+  run.manifest = requirements_of(shards.front());
+  run.scope = scope_of(shards.front().json);
+  for (const auto& requirement : run.manifest->requirements) {
+    RequirementTrace trace;
+    trace.requirement = &requirement;
+    for (const Stage stage : requirement.required_stages) {
+      trace.stages[stage_index(stage)].required = true;
     }
-    merge_evidence(shards, run.trace);
-    merge_findings(shards, run.trace);
-    merge_skipped(shards, run.trace);
-    merge_not_scanned(shards, run.trace);
-  } catch (const nlohmann::json::exception& error) {
-    throw InvalidArgument(
-        fmt::format("merge: a report is not as check --json writes it: {}", error.what()));
+    run.trace.requirements.push_back(std::move(trace));
   }
+  merge_evidence(shards, run.trace);
+  merge_findings(shards, run.trace);
+  merge_skipped(shards, run.trace);
+  merge_not_scanned(shards, run.trace);
   return run;
 }
 

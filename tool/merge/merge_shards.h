@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "tool/manifest/manifest.h"
+#include "tool/scan/project_files.h"
 #include "tool/trace/scope.h"
 #include "tool/trace/trace.h"
 
@@ -25,8 +27,11 @@ struct MergedRun {
 // missing stages and totals are worked out again over that union, as an unsharded run does.
 // Throws InvalidArgument naming the file or the shard when a report cannot be read, is no
 // shard's report, belongs to another run (other requirements, scope, shard count or
-// version), or when a shard is missing or given twice.
-// `version` is this tool's: a report of another version may read files otherwise.
-MergedRun merge_shards(const std::vector<std::filesystem::path>& reports, std::string_view version);
+// version), or when a shard is missing or given twice; and naming the file and the JSON
+// pointer of a member that is missing, of another kind or out of range.
+// `version` is this tool's: a report of another version may read files otherwise. A report
+// larger than `size_limit` bytes is refused unread.
+MergedRun merge_shards(const std::vector<std::filesystem::path>& reports, std::string_view version,
+                       std::uint64_t size_limit = kDefaultFileSizeLimit);
 
 }  // namespace tool

@@ -48,6 +48,8 @@ std::string one_line(std::string_view text) {
     }
     line += c;
     if (line.size() >= kMessageLimit) {
+      // A blank and the character after it may have passed the limit together.
+      line.resize(kMessageLimit);
       // Cut before a partly kept UTF-8 sequence.
       while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
         line.pop_back();

@@ -146,14 +146,27 @@ TEST(ParseResults, KeepsNamelessTestsAndInvalidUtf8AsGiven) {
 }
 
 TEST(ParseResults, CutsLongMessagesToOneLine) {
-  const std::string long_message(1000, 'x');
-  const auto tests = tool::parse_results(
-      fmt::format(
-          "<testsuite><testcase name=\"t\"><failure message=\"{}\"/></testcase></testsuite>",
-          long_message),
-      "results.xml");
-  ASSERT_EQ(1U, tests.size());
-  EXPECT_EQ(std::string(300, 'x') + "...", tests[0].message);
+  struct Row {
+    std::string message;
+    std::string cut;
+  };
+
+  const Row rows[] = {
+      {std::string(1000, 'x'), std::string(300, 'x') + "..."},
+      // A blank and the character after it cross the limit together.
+      {std::string(299, 'x') + "\n\n  yz", std::string(299, 'x') + " ..."},
+      // A character of two bytes that the limit would split.
+      {std::string(299, 'x') + "\xc3\xa9z", std::string(299, 'x') + "..."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.cut);
+    const auto tests = tool::parse_results(
+        fmt::format("<testsuite><testcase name=\"t\"><failure>{}</failure></testcase></testsuite>",
+                    row.message),
+        "results.xml");
+    ASSERT_EQ(1U, tests.size());
+    EXPECT_EQ(row.cut, tests[0].message);
+  }
 }
 
 tool::TestCase test_case(std::string name, TestOutcome outcome, std::string file = "") {
