@@ -7,6 +7,7 @@
 
 #include "tool/base/entry_kind.h"
 #include "tool/cache/file_stamp.h"
+#include "tool/scan/open_path.h"
 
 namespace tool {
 
@@ -49,7 +50,9 @@ struct DirectoryListing {
 // the system refuses: that lands in `error`.
 DirectoryListing list_directory(const std::string& path);
 
-// The same for `path` relative to the open directory `directory` ("." for itself).
-DirectoryListing list_directory_at(int directory, const std::string& path);
+// The same for `path` relative to the open directory `directory` ("." for itself); a link at
+// its last name is an error (ELOOP's words) when `last` refuses it.
+DirectoryListing list_directory_at(int directory, const std::string& path,
+                                   LastLink last = LastLink::kFollow);
 
 }  // namespace tool

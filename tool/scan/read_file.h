@@ -15,8 +15,9 @@ class InputFile {
  public:
   explicit InputFile(const std::string& path);
 
-  // The file at `path` relative to the open directory `directory`.
-  InputFile(int directory, const std::string& path);
+  // The file at `path` relative to the open directory `directory`; a link at its last name
+  // is an error (ELOOP's words) when `last` refuses it.
+  InputFile(int directory, const std::string& path, LastLink last = LastLink::kFollow);
 
   // Why the file could not be opened or read, in the system's words ("Permission
   // denied"); nothing while all is well.

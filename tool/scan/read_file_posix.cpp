@@ -21,9 +21,9 @@ std::string system_reason() {
 
 InputFile::InputFile(const std::string& path) : InputFile(AT_FDCWD, path) {}
 
-InputFile::InputFile(int directory, const std::string& path)
+InputFile::InputFile(int directory, const std::string& path, LastLink last)
     // Without O_NONBLOCK, opening a pipe that took a file's place waits for a writer.
-    : file_(open_path_at(directory, path, O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
+    : file_(open_path_at(directory, path, O_RDONLY | O_NOCTTY | O_NONBLOCK | open_flags(last))) {
   if (!file_.is_open()) {
     vanished_ = means_vanished(errno);
     error_ = system_reason();

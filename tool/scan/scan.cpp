@@ -51,6 +51,8 @@ std::optional<std::size_t> binary_mark(std::string_view text) {
 struct Candidate {
   std::string path;
   Language language;
+  // Whether a link at the path is followed: only where the walk followed it (see FileFound).
+  LastLink last = LastLink::kRefuse;
 };
 
 // The outcome for one file, filled by whichever worker takes it. Kept small: a large tree has
@@ -153,9 +155,9 @@ class ProjectDirectory {
   explicit ProjectDirectory(const std::filesystem::path& root)
       : root_(root.string()), directory_(open_path(root_, O_RDONLY | O_DIRECTORY)) {}
 
-  InputFile open(const std::string& relative) const {
-    return directory_.is_open() ? InputFile(directory_.get(), relative)
-                                : InputFile(root_ + "/" + relative);
+  InputFile open(const std::string& relative, LastLink last) const {
+    return directory_.is_open() ? InputFile(directory_.get(), relative, last)
+                                : InputFile(AT_FDCWD, root_ + "/" + relative, last);
   }
 
   // Which entries of `cache` still hold; nothing when the directory could not be opened.
@@ -173,14 +175,14 @@ class ProjectDirectory {
 struct CacheUse {
   const FileCache* previous = nullptr;
   // For each file of `previous`, whether it is still as it was read (check_cache).
-  std::vector<std::uint8_t> holding;
+  std::vector<Holding> holding;
   bool stamping = false;
 };
 
 Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const CacheUse& cache) {
   if (cache.previous != nullptr) {
     const auto index = cache.previous->file_index(file.path);
-    if (index && cache.holding[*index] != 0) {
+    if (index && stands_for(cache.holding[*index], file.last)) {
       if (auto hit = cache.previous->file_result(*index, file.language)) {
         return Outcome(std::move(*hit), cache.previous->file_stamp(*index), true);
       }
@@ -188,7 +190,7 @@ Outcome scan_file(const ProjectDirectory& project, const Candidate& file, const 
   }
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
-  InputFile input = project.open(file.path);
+  InputFile input = project.open(file.path, file.last);
   FileResult result = scan_input(input, file.language, contents);
   release_if_large(contents);
   if (input.vanished()) {
@@ -502,7 +504,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
       workers.start();
     }
   };
-  const auto found = [&](std::string&& path) {
+  const auto found = [&](std::string&& path, LastLink last) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
     if (path == kManifestName || (options.shard && !in_shard(path, *options.shard))) {
       return;
@@ -510,7 +512,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
     const auto slash = path.rfind('/');
     const auto name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (const auto language = manifest.extensions.language_for(name)) {
-      found_files.push_back({std::move(path), *language});
+      found_files.push_back({std::move(path), *language, last});
       if (found_files.size() == kFilesHandedOverAtOnce) {
         hand_over();
       }
