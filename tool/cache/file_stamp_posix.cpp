@@ -36,8 +36,7 @@ EntryKind entry_kind_of(mode_t mode) {
   return EntryKind::kOther;
 }
 
-std::optional<EntryStamp> entry_stamp_at(int directory, const std::string& path,
-                                         EntryKind wanted) {
+std::optional<EntryStamp> entry_stamp_at(int directory, const std::string& path, EntryKind wanted) {
   struct stat info {};
 
   if (::fstatat(directory, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -62,21 +62,20 @@ CacheCheck check_cache(int project, const FileCache& cache) {
   const unsigned threads =
       files.size() + listings.size() >= kWorthAThread ? std::max(1U, usable_cores()) : 1;
   // The files first, then the directories, each path stamped once.
-  look_at_all(files.size() + listings.size(), 64, threads,
-              [&](std::size_t entry, std::string& path) {
-                if (entry < files.size()) {
-                  path.assign(cache.file_path(entry));
-                  files[entry] = look_at(project, path, EntryKind::kFile, [&](const FileStamp& now) {
-                    return cache.file_holds(entry, now);
-                  });
-                } else {
-                  const std::size_t index = entry - files.size();
-                  path.assign(cache.listing_path(index));
-                  listings[index] =
-                      look_at(project, path, EntryKind::kDirectory,
-                              [&](const FileStamp& now) { return cache.listing_holds(index, now); });
-                }
-              });
+  const auto look_at_entry = [&](std::size_t entry, std::string& path) {
+    if (entry < files.size()) {
+      path.assign(cache.file_path(entry));
+      files[entry] = look_at(project, path, EntryKind::kFile,
+                             [&](const FileStamp& now) { return cache.file_holds(entry, now); });
+      return;
+    }
+    const std::size_t index = entry - files.size();
+    path.assign(cache.listing_path(index));
+    listings[index] = look_at(project, path, EntryKind::kDirectory, [&](const FileStamp& now) {
+      return cache.listing_holds(index, now);
+    });
+  };
+  look_at_all(files.size() + listings.size(), 64, threads, look_at_entry);
 
   CacheCheck check{std::vector<Holding>(files.size()), std::vector<Holding>(listings.size())};
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -50,8 +50,9 @@ struct DirectoryListing {
 // the system refuses: that lands in `error`.
 DirectoryListing list_directory(const std::string& path);
 
-// The same for `path` relative to the open directory `directory` ("." for itself); a link at
-// its last name is an error (ELOOP's words) when `last` refuses it.
+// The same for `path` relative to the open directory `directory` ("." for itself). When
+// `last` refuses a link at its last name, a link there is no directory: the listing is
+// `vanished`, as when a link took the place of the directory listed.
 DirectoryListing list_directory_at(int directory, const std::string& path,
                                    LastLink last = LastLink::kFollow);
 

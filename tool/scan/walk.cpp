@@ -204,9 +204,8 @@ class Walker {
     }
     // From the project's directory, when it could be opened: a directory deep in a tree
     // is then looked up from there, not from the file system's root.
-    DirectoryListing listing = project_.is_open()
-                                   ? list_directory_at(project_.get(), shown, last)
-                                   : list_directory(absolute(relative));
+    DirectoryListing listing = project_.is_open() ? list_directory_at(project_.get(), shown, last)
+                                                  : list_directory(absolute(relative));
     if (listing.error) {
       unreadable(relative, *listing.error);
     }

@@ -383,12 +383,11 @@ const Row kRows[] = {
      [](const Tree& tree) {
        evidence_elsewhere(tree);
        tree.link("src/escape", tree.out("src"));
-       crafted_cache(
-           tree,
-           {{"src",
-             {{"a.rs", tool::EntryKind::kFile}, {"escape", tool::EntryKind::kDirectory}},
-             tree.in("src")},
-            {"src/escape", {{"b.rs", tool::EntryKind::kFile}}, tree.out("src")}});
+       crafted_cache(tree,
+                     {{"src",
+                       {{"a.rs", tool::EntryKind::kFile}, {"escape", tool::EntryKind::kDirectory}},
+                       tree.in("src")},
+                      {"src/escape", {{"b.rs", tool::EntryKind::kFile}}, tree.out("src")}});
      },
      "check", 1, "src/escape: warning: not followed: the link leads out of the project", true,
      false, nullptr},
