@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,24 +21,48 @@ struct Looked {
   std::optional<EntryKind> kind;
 };
 
-// Calls `look(index, path)` for each index in [0, total), handed out `at_once` at a time, on
-// `threads` threads. `path` is each thread's own buffer: the cache's paths end without a NUL.
-template <class Look>
-void look_at_all(std::size_t total, std::size_t at_once, unsigned threads, const Look& look) {
+// Entries [0, total) to be looked at, handed out `at_once` at a time to whichever thread asks.
+struct Pass {
+  std::size_t total = 0;
+  std::size_t at_once = 1;
   std::atomic<std::size_t> next{0};
-  const auto look_at_some = [&] {
-    std::string path;
-    for (std::size_t begin = 0; (begin = next.fetch_add(at_once)) < total;) {
-      for (std::size_t index = begin; index < std::min(total, begin + at_once); ++index) {
-        look(index, path);
-      }
+};
+
+// Calls `look(index, path)` for each index of `pass` that this thread takes. `path` is the
+// thread's own buffer: the cache's paths end without a NUL.
+template <class Look>
+void take_part(Pass& pass, const Look& look, std::string& path) {
+  for (std::size_t begin = 0; (begin = pass.next.fetch_add(pass.at_once)) < pass.total;) {
+    for (std::size_t index = begin; index < std::min(pass.total, begin + pass.at_once); ++index) {
+      look(index, path);
     }
+  }
+}
+
+// Runs the two passes on `threads` threads, the same ones for both: a thread costs about what a
+// few hundred stats do.
+template <class First, class Second>
+void in_two_passes(unsigned threads, Pass& first, const First& look_first, Pass& second,
+                   const Second& look_second) {
+  std::barrier first_done(static_cast<std::ptrdiff_t>(threads));
+  const auto work = [&] {
+    std::string path;
+    try {
+      take_part(first, look_first, path);
+    } catch (...) {
+      // The others go on without this thread rather than wait for it for ever.
+      first_done.arrive_and_drop();
+      throw;
+    }
+    // The second pass reads what the first found, all of it.
+    first_done.arrive_and_wait();
+    take_part(second, look_second, path);
   };
   std::vector<std::jthread> helpers;
   for (unsigned i = 1; i < threads; ++i) {
-    helpers.emplace_back(look_at_some);
+    helpers.emplace_back(work);
   }
-  look_at_some();
+  work();
 }
 
 template <class Holds>
@@ -57,12 +82,13 @@ Looked look_at(int project, const std::string& path, EntryKind wanted, const Hol
 CacheCheck check_cache(int project, const FileCache& cache) {
   std::vector<Looked> files(cache.file_count());
   std::vector<Looked> listings(cache.listing_count());
-  // A thread costs about what a few hundred stats do.
+  // Worth a thread each only for as many entries as a thread's start costs in stats.
   constexpr std::size_t kWorthAThread = 1024;
   const unsigned threads =
       files.size() + listings.size() >= kWorthAThread ? std::max(1U, usable_cores()) : 1;
-  // The files first, then the directories, each path stamped once.
-  const auto look_at_entry = [&](std::size_t entry, std::string& path) {
+  // First the files, then the directories, each path stamped once.
+  Pass stamps{files.size() + listings.size(), 64};
+  const auto stamp_entry = [&](std::size_t entry, std::string& path) {
     if (entry < files.size()) {
       path.assign(cache.file_path(entry));
       files[entry] = look_at(project, path, EntryKind::kFile,
@@ -75,12 +101,6 @@ CacheCheck check_cache(int project, const FileCache& cache) {
       return cache.listing_holds(index, now);
     });
   };
-  look_at_all(files.size() + listings.size(), 64, threads, look_at_entry);
-
-  CacheCheck check{std::vector<Holding>(files.size()), std::vector<Holding>(listings.size())};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    check.files[i] = files[i].holding;
-  }
   // Then each name of each listing that holds, most of them looked at already as a file or a
   // directory of the cache's: the others (a link, a file read as no language) are looked at
   // here.
@@ -96,7 +116,9 @@ CacheCheck check_cache(int project, const FileCache& cache) {
     }
     return entry_kind_at(project, child);
   };
-  look_at_all(listings.size(), 4, threads, [&](std::size_t index, std::string& child) {
+  CacheCheck check{std::vector<Holding>(files.size()), std::vector<Holding>(listings.size())};
+  Pass names{listings.size(), 16};
+  const auto check_names = [&](std::size_t index, std::string& child) {
     if (listings[index].holding == Holding::kNo) {
       return;
     }
@@ -114,7 +136,11 @@ CacheCheck check_cache(int project, const FileCache& cache) {
       names_hold = kind_of(child, said) == said;
     });
     check.listings[index] = names_hold ? listings[index].holding : Holding::kNo;
-  });
+  };
+  in_two_passes(threads, stamps, stamp_entry, names, check_names);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    check.files[i] = files[i].holding;
+  }
   return check;
 }
 
