@@ -9,6 +9,7 @@
 
 #include "tool/base/usable_cores.h"
 #include "tool/cache/file_stamp.h"
+#include "tool/scan/directory.h"
 
 namespace tool {
 
@@ -77,6 +78,36 @@ Looked look_at(int project, const std::string& path, EntryKind wanted, const Hol
   return {entry->kind == EntryKind::kLink ? Holding::kThroughLink : Holding::kYes, entry->kind};
 }
 
+// A name of a cached listing and the kind it gives the name.
+struct ListedKind {
+  std::string_view name;
+  EntryKind kind;
+};
+
+// A directory with this many names to look at is listed once instead, for about what a few
+// stats cost.
+constexpr std::size_t kWorthAListing = 8;
+
+// Whether each of `names` is, in the directory at `path`, the kind it is given, by one listing
+// of the directory (opened as `last` says).
+bool listed_as(int project, const std::string& path, LastLink last,
+               const std::vector<ListedKind>& names) {
+  DirectoryListing listing = list_directory_at(project, path, last);
+  if (listing.error || !listing.id) {
+    return false;
+  }
+  auto& entries = listing.entries;
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return std::all_of(names.begin(), names.end(), [&](const ListedKind& listed) {
+    const auto found = std::lower_bound(
+        entries.begin(), entries.end(), listed.name,
+        [](const DirectoryEntry& entry, std::string_view name) { return entry.name < name; });
+    return found != entries.end() && found->name == listed.name && !found->error &&
+           !found->vanished && found->kind == listed.kind;
+  });
+}
+
 }  // namespace
 
 CacheCheck check_cache(int project, const FileCache& cache) {
@@ -102,19 +133,18 @@ CacheCheck check_cache(int project, const FileCache& cache) {
     });
   };
   // Then each name of each listing that holds, most of them looked at already as a file or a
-  // directory of the cache's: the others (a link, a file read as no language) are looked at
-  // here.
-  const auto kind_of = [&](const std::string& child, EntryKind said) -> std::optional<EntryKind> {
+  // directory of the cache's.
+  const auto looked_for = [&](const std::string& child, EntryKind said) -> const Looked* {
     if (said == EntryKind::kFile) {
       if (const auto index = cache.file_index(child)) {
-        return files[*index].kind;
+        return &files[*index];
       }
     } else if (said == EntryKind::kDirectory) {
       if (const auto index = cache.listing_index(child)) {
-        return listings[*index].kind;
+        return &listings[*index];
       }
     }
-    return entry_kind_at(project, child);
+    return nullptr;
   };
   CacheCheck check{std::vector<Holding>(files.size()), std::vector<Holding>(listings.size())};
   Pass names{listings.size(), 16};
@@ -123,18 +153,39 @@ CacheCheck check_cache(int project, const FileCache& cache) {
       return;
     }
     const std::string_view parent = cache.listing_path(index);
-    bool names_hold = true;
-    cache.listing(index).for_each_name([&](std::string_view name, EntryKind said) {
-      if (!names_hold) {
-        return;
-      }
+    const auto child_path = [&](std::string_view name) {
       child.clear();
       if (parent != ".") {
         child.append(parent).push_back('/');
       }
       child.append(name);
-      names_hold = kind_of(child, said) == said;
+    };
+    // The names no entry vouches for: links, files read as no language, excluded directories.
+    thread_local std::vector<ListedKind> unvouched;
+    unvouched.clear();
+    bool names_hold = true;
+    cache.listing(index).for_each_name([&](std::string_view name, EntryKind said) {
+      if (!names_hold) {
+        return;
+      }
+      child_path(name);
+      if (const Looked* looked = looked_for(child, said)) {
+        names_hold = looked->kind == said;
+      } else {
+        unvouched.push_back({name, said});
+      }
     });
+    if (names_hold && unvouched.size() >= kWorthAListing) {
+      child.assign(parent);
+      const LastLink last =
+          listings[index].holding == Holding::kThroughLink ? LastLink::kFollow : LastLink::kRefuse;
+      names_hold = listed_as(project, child, last, unvouched);
+    } else {
+      for (std::size_t i = 0; names_hold && i < unvouched.size(); ++i) {
+        child_path(unvouched[i].name);
+        names_hold = entry_kind_at(project, child) == unvouched[i].kind;
+      }
+    }
     check.listings[index] = names_hold ? listings[index].holding : Holding::kNo;
   };
   in_two_passes(threads, stamps, stamp_entry, names, check_names);

@@ -4,6 +4,7 @@
 // opens a listed name without following a link in its place.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -37,11 +38,21 @@ constexpr std::int64_t kBegunLater = std::int64_t{1} << 62;
 
 const std::string kLoop = std::strerror(ELOOP);
 
+// Enough names that no entry of a cache vouches for to have the directory listed instead of
+// each name looked at.
+const std::vector<tool::ListedName> kNoLanguage = {
+    {"n0.dat", EntryKind::kFile}, {"n1.dat", EntryKind::kFile}, {"n2.dat", EntryKind::kFile},
+    {"n3.dat", EntryKind::kFile}, {"n4.dat", EntryKind::kFile}, {"n5.dat", EntryKind::kFile},
+    {"n6.dat", EntryKind::kFile}, {"n7.dat", EntryKind::kFile}, {"n8.dat", EntryKind::kFile}};
+
 class CachedKinds : public testing::Test {
  protected:
-  // src: a file, a link to it, a directory, a link to that, and links to a directory and a
-  // file outside the project.
+  // src: a file, a link to it, a directory, a link to that, links to a directory and a file
+  // outside the project, and files of no language.
   void SetUp() override {
+    for (const auto& name : kNoLanguage) {
+      project_.write("src/" + name.name, "");
+    }
     project_.write("src/a.rs", "// [impl->R-1]\n");
     project_.write("src/d/b.rs", "// [impl->R-1]\n");
     outside_.write("c.rs", "// [impl->R-OUTSIDE]\n");
@@ -121,20 +132,30 @@ TEST_F(CachedKinds, ListingHoldsOnlyWhenEveryNameIsTheKindItSays) {
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.what);
-    // With the entries of the names' own paths and without: either way each is looked at.
+    // With the entries of the names' own paths and without, and with few or many names that
+    // no entry vouches for: each name is looked at, by its entry, a stat or a listing.
     for (const bool with_entries : {false, true}) {
-      const std::vector<std::string> files =
-          with_entries ? std::vector<std::string>{"src/a.rs", "src/alias.rs", "src/escape.rs"}
-                       : std::vector<std::string>{};
-      std::vector<std::pair<std::string, std::vector<tool::ListedName>>> listings = {
-          {"src", row.names}};
-      if (with_entries) {
-        listings.push_back({"src/d", {{"b.rs", EntryKind::kFile}}});
-        listings.push_back({"src/escape", {{"c.rs", EntryKind::kFile}}});
+      for (const bool many : {false, true}) {
+        const std::vector<std::string> files =
+            with_entries ? std::vector<std::string>{"src/a.rs", "src/alias.rs", "src/escape.rs"}
+                         : std::vector<std::string>{};
+        std::vector<tool::ListedName> names = row.names;
+        if (many) {
+          names.insert(names.end(), kNoLanguage.begin(), kNoLanguage.end());
+          std::sort(names.begin(), names.end(),
+                    [](const auto& a, const auto& b) { return a.name < b.name; });
+        }
+        std::vector<std::pair<std::string, std::vector<tool::ListedName>>> listings = {
+            {"src", names}};
+        if (with_entries) {
+          listings.push_back({"src/d", {{"b.rs", EntryKind::kFile}}});
+          listings.push_back({"src/escape", {{"c.rs", EntryKind::kFile}}});
+        }
+        const auto check = tool::check_cache(project_fd_, cache_of(files, listings));
+        ASSERT_FALSE(check.listings.empty());
+        EXPECT_EQ(row.holding, check.listings[0])
+            << "with entries: " << with_entries << ", many: " << many;
       }
-      const auto check = tool::check_cache(project_fd_, cache_of(files, listings));
-      ASSERT_FALSE(check.listings.empty());
-      EXPECT_EQ(row.holding, check.listings[0]) << "with entries: " << with_entries;
     }
   }
 }
