@@ -23,6 +23,45 @@ std::optional<FileStamp> stamp_if(int directory, const std::string& path, mode_t
 
 }  // namespace
 
+EntryKind entry_kind_of(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return EntryKind::kFile;
+  }
+  if (S_ISDIR(mode)) {
+    return EntryKind::kDirectory;
+  }
+  if (S_ISLNK(mode)) {
+    return EntryKind::kLink;
+  }
+  return EntryKind::kOther;
+}
+
+std::optional<EntryStamp> entry_stamp_at(int directory, const std::string& path, EntryKind wanted) {
+  struct stat info {};
+
+  if (::fstatat(directory, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  EntryStamp entry{entry_kind_of(info.st_mode), std::nullopt};
+  // A second call only for a link, which few entries are.
+  if (entry.kind == EntryKind::kLink && ::fstatat(directory, path.c_str(), &info, 0) != 0) {
+    return entry;
+  }
+  if (entry_kind_of(info.st_mode) == wanted) {
+    entry.stamp = stamp_from(info);
+  }
+  return entry;
+}
+
+std::optional<EntryKind> entry_kind_at(int directory, const std::string& path) {
+  struct stat info {};
+
+  if (::fstatat(directory, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return entry_kind_of(info.st_mode);
+}
+
 FileStamp stamp_from(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
           nanoseconds(info.st_ctim), static_cast<std::uint64_t>(info.st_ino),

@@ -7,6 +7,7 @@
 
 #include "tool/base/entry_kind.h"
 #include "tool/cache/file_stamp.h"
+#include "tool/scan/open_path.h"
 
 namespace tool {
 
@@ -49,7 +50,10 @@ struct DirectoryListing {
 // the system refuses: that lands in `error`.
 DirectoryListing list_directory(const std::string& path);
 
-// The same for `path` relative to the open directory `directory` ("." for itself).
-DirectoryListing list_directory_at(int directory, const std::string& path);
+// The same for `path` relative to the open directory `directory` ("." for itself). When
+// `last` refuses a link at its last name, a link there is no directory: the listing is
+// `vanished`, as when a link took the place of the directory listed.
+DirectoryListing list_directory_at(int directory, const std::string& path,
+                                   LastLink last = LastLink::kFollow);
 
 }  // namespace tool

@@ -14,19 +14,6 @@ namespace tool {
 
 namespace {
 
-EntryKind kind_of_mode(mode_t mode) {
-  if (S_ISREG(mode)) {
-    return EntryKind::kFile;
-  }
-  if (S_ISDIR(mode)) {
-    return EntryKind::kDirectory;
-  }
-  if (S_ISLNK(mode)) {
-    return EntryKind::kLink;
-  }
-  return EntryKind::kOther;
-}
-
 // Records why the step that set errno failed, or that the path is simply gone.
 void note_failure(std::optional<std::string>& error, bool& vanished) {
   vanished = means_vanished(errno);
@@ -60,7 +47,7 @@ DirectoryEntry entry_of(int directory, const dirent64& entry) {
     note_failure(result.error, result.vanished);
     return result;
   }
-  result.kind = kind_of_mode(info.st_mode);
+  result.kind = entry_kind_of(info.st_mode);
   return result;
 }
 
@@ -70,9 +57,10 @@ DirectoryListing list_directory(const std::string& path) {
   return list_directory_at(AT_FDCWD, path);
 }
 
-DirectoryListing list_directory_at(int directory, const std::string& path) {
+DirectoryListing list_directory_at(int directory, const std::string& path, LastLink last) {
   DirectoryListing listing;
-  const FileDescriptor opened = open_path_at(directory, path, O_RDONLY | O_DIRECTORY);
+  const FileDescriptor opened =
+      open_path_at(directory, path, O_RDONLY | O_DIRECTORY | open_flags(last));
 
   struct stat info {};
 

@@ -1,10 +1,23 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "tool/base/file_descriptor.h"
 
 namespace tool {
+
+// Whether a symbolic link at a path's last name is followed; links on the way to it always are.
+// The walk follows a link only where it has found that the link leads inside the project, and
+// refuses one where a listing named a file or a directory, so that a listing that lies about a
+// name (a cache's, or one the name changed after) cannot lead it elsewhere.
+enum class LastLink { kFollow, kRefuse };
+
+// The flags that open(2) takes for `last`.
+inline int open_flags(LastLink last) {
+  return last == LastLink::kRefuse ? O_NOFOLLOW : 0;
+}
 
 // Opens `path` as open(2) does with `flags` (close-on-exec is added), also when the path is
 // longer than the system allows in one call (PATH_MAX): a deep project tree may hold such

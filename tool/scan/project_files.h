@@ -46,7 +46,9 @@ class ProjectFiles {
   // Opens the project file at `relative` ('/' between names, from the project root) for
   // reading. A path that leads out of the project is refused (leads_out(), with the place it
   // leads to in error()), anything but a regular file as InputFile refuses it.
-  InputFile open(const std::string& relative) const;
+  // With LastLink::kRefuse a link at the last name is refused too (ELOOP's words), where the
+  // walk found a file and not a link it checked.
+  InputFile open(const std::string& relative, LastLink last = LastLink::kFollow) const;
 
   // Reads the whole file at `relative` into `contents`, as open and read_all do. Returns
   // nothing on success, otherwise why not, never quoting the file.

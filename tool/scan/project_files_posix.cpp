@@ -25,6 +25,15 @@ fs::path real_path_of(const fs::path& root) {
   return error ? fs::absolute(root, error).lexically_normal() : real;
 }
 
+// Whether the last name of `path` is a symbolic link; errno is kept for the caller.
+bool is_link(const fs::path& path) {
+  const int saved = errno;
+  std::error_code error;
+  const bool link = fs::is_symlink(fs::symlink_status(path, error));
+  errno = saved;
+  return link;
+}
+
 }  // namespace
 
 bool is_within(const fs::path& path, const fs::path& directory) {
@@ -33,28 +42,33 @@ bool is_within(const fs::path& path, const fs::path& directory) {
   return end == directory.end();
 }
 
-ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit,
-                           OpenBeneath open_beneath)
+ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit, OpenBeneath open_beneath)
     : root_(root),
       real_root_(real_path_of(root)),
       directory_(open_path(root.string(), O_RDONLY | O_DIRECTORY)),
       size_limit_(size_limit),
       open_beneath_(open_beneath) {}
 
-InputFile ProjectFiles::open(const std::string& relative) const {
+InputFile ProjectFiles::open(const std::string& relative, LastLink last) const {
   if (climbs_out(relative)) {
     return InputFile::leading_out(fmt::format(
         "\"{}\" leads out of the project (paths are relative to the project root)", relative));
   }
   if (directory_.is_open()) {
-    FileDescriptor file = open_beneath_(directory_.get(), relative, kInputFlags);
-    // Held beneath the project the path opened, or failed for a reason of its own.
-    if (file.is_open() || (errno != EXDEV && errno != ENOSYS && errno != ELOOP)) {
+    FileDescriptor file = open_beneath_(directory_.get(), relative, kInputFlags | open_flags(last));
+    // Held beneath the project the path opened, or failed for a reason of its own; a link
+    // refused at the last name is such a reason.
+    if (file.is_open() || (errno != EXDEV && errno != ENOSYS && errno != ELOOP) ||
+        (errno == ELOOP && last == LastLink::kRefuse && is_link(root_ / relative))) {
       return InputFile(std::move(file), size_limit_);
     }
   }
   // An absolute link, one round a loop, one out of the project, or a system that cannot hold
   // a path beneath a directory: where the path really leads decides, as it does for the walk.
+  if (last == LastLink::kRefuse && is_link(root_ / relative)) {
+    errno = ELOOP;
+    return InputFile(FileDescriptor(), size_limit_);
+  }
   std::error_code error;
   const fs::path real = fs::canonical(root_ / relative, error);
   if (error) {

@@ -52,6 +52,8 @@ struct Candidate {
   std::string path;
   // Nothing for a file without an extension, whose "#!" line may name its language.
   std::optional<Language> language;
+  // Whether a link at the path is followed: only where the walk followed it (see FileFound).
+  LastLink last = LastLink::kRefuse;
 };
 
 // The outcome for one file, filled by whichever worker takes it. Kept small: a large tree has
@@ -166,15 +168,15 @@ std::optional<CacheCheck> check(const ProjectFiles& project, const FileCache& ca
 struct CacheUse {
   const FileCache* previous = nullptr;
   // For each file of `previous`, whether it is still as it was read (check_cache).
-  std::vector<std::uint8_t> holding;
+  std::vector<Holding> holding;
   bool stamping = false;
 };
 
 Outcome scan_as(const ProjectFiles& project, const std::string& path, Language language,
-                const CacheUse& cache) {
+                LastLink last, const CacheUse& cache) {
   if (cache.previous != nullptr) {
     const auto index = cache.previous->file_index(path);
-    if (index && cache.holding[*index] != 0) {
+    if (index && stands_for(cache.holding[*index], last)) {
       if (auto hit = cache.previous->file_result(*index, language)) {
         return Outcome(std::move(*hit), cache.previous->file_stamp(*index), language, true);
       }
@@ -182,7 +184,7 @@ Outcome scan_as(const ProjectFiles& project, const std::string& path, Language l
   }
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
-  InputFile input = project.open(path);
+  InputFile input = project.open(path, last);
   FileResult result = scan_input(input, language, contents);
   release_if_large(contents);
   if (input.vanished()) {
@@ -201,12 +203,12 @@ Outcome scan_as(const ProjectFiles& project, const std::string& path, Language l
 // A file without an extension is a script when its first line names an interpreter; only that
 // line is read to tell. The script is then opened again and read as any other file, so that the
 // cache and the reading of large files need not know how its language was found.
-Outcome scan_by_first_line(const ProjectFiles& project, const std::string& path,
+Outcome scan_by_first_line(const ProjectFiles& project, const std::string& path, LastLink last,
                            const CacheUse& cache) {
   std::string first_line;
   std::optional<Language> language;
   {
-    InputFile input = project.open(path);
+    InputFile input = project.open(path, last);
     input.append_block(first_line, kShebangLimit);
     if (input.vanished()) {
       return Outcome();
@@ -220,12 +222,12 @@ Outcome scan_by_first_line(const ProjectFiles& project, const std::string& path,
     unknown.no_language = true;
     return unknown;
   }
-  return scan_as(project, path, *language, cache);
+  return scan_as(project, path, *language, last, cache);
 }
 
 Outcome scan_file(const ProjectFiles& project, const Candidate& file, const CacheUse& cache) {
-  return file.language ? scan_as(project, file.path, *file.language, cache)
-                       : scan_by_first_line(project, file.path, cache);
+  return file.language ? scan_as(project, file.path, *file.language, file.last, cache)
+                       : scan_by_first_line(project, file.path, file.last, cache);
 }
 
 // A list whose elements keep their place while it grows, a thousand to an allocation: a deque
@@ -555,7 +557,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
       workers.start();
     }
   };
-  const auto found = [&](std::string&& path) {
+  const auto found = [&](std::string&& path, LastLink last) {
     // The manifest declares the requirements; a tag in its comments is no evidence of them.
     // Neither the tool's folder nor the other shards' files are counted as not scanned.
     if (path == kManifestName || in_tool_folder(path) ||
@@ -570,7 +572,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
       ++not_scanned[lowercase_ascii(*extension)];
       return;
     }
-    found_files.push_back({std::move(path), language});
+    found_files.push_back({std::move(path), language, last});
     if (found_files.size() == kFilesHandedOverAtOnce) {
       hand_over();
     }

@@ -92,7 +92,8 @@ class Walker {
     while (!pending_.empty()) {
       Pending next = std::move(pending_.back());
       pending_.pop_back();
-      visit(std::move(next.relative), next.kind);
+      // Named by a listing, or the root as it is: a link in its place is no file or directory.
+      visit(std::move(next.relative), next.kind, LastLink::kRefuse);
     }
   }
 
@@ -111,20 +112,22 @@ class Walker {
     return relative.empty() ? project_root_ : project_root_ + "/" + relative;
   }
 
-  void visit(std::string relative, EntryKind kind) {
+  // `last` follows a link at `relative` only when the walk followed it to a place inside the
+  // project.
+  void visit(std::string relative, EntryKind kind, LastLink last) {
     if (!relative.empty() && exclude_.excludes(relative)) {
       return;
     }
     switch (kind) {
       case EntryKind::kFile:
         if (found_) {
-          found_(std::move(relative));
+          found_(std::move(relative), last);
         } else {
           list_.files.push_back(std::move(relative));
         }
         break;
       case EntryKind::kDirectory:
-        walk_directory(relative);
+        walk_directory(relative, last);
         break;
       case EntryKind::kLink:
         follow_link(relative);
@@ -188,21 +191,21 @@ class Walker {
     }
     const EntryKind kind = kind_of(followed.target.type());
     if (kind == EntryKind::kFile || kind == EntryKind::kDirectory) {
-      visit(relative, kind);
+      visit(relative, kind, LastLink::kFollow);
     }
   }
 
-  void walk_directory(const std::string& relative) {
+  void walk_directory(const std::string& relative, LastLink last) {
     if (is_version_control(relative)) {
       return;
     }
     const std::string shown = shown_path(relative);
-    if (walk_cached(relative, shown)) {
+    if (walk_cached(relative, shown, last)) {
       return;
     }
     // From the project's directory, when it could be opened: a directory deep in a tree
     // is then looked up from there, not from the file system's root.
-    DirectoryListing listing = project_.is_open() ? list_directory_at(project_.get(), shown)
+    DirectoryListing listing = project_.is_open() ? list_directory_at(project_.get(), shown, last)
                                                   : list_directory(absolute(relative));
     if (listing.error) {
       unreadable(relative, *listing.error);
@@ -238,13 +241,13 @@ class Walker {
 
   // Walks the directory from its cached listing when the directory is still as it was listed,
   // and keeps the listing for the next run. Returns whether it did.
-  bool walk_cached(const std::string& relative, const std::string& shown) {
+  bool walk_cached(const std::string& relative, const std::string& shown, LastLink last) {
     if (listings_ == nullptr || listings_->previous == nullptr) {
       return false;
     }
     const FileCache& previous = *listings_->previous;
     const auto index = previous.listing_index(shown);
-    if (!index || listings_->holding[*index] == 0) {
+    if (!index || !stands_for(listings_->holding[*index], last)) {
       return false;
     }
     const FileStamp stamp = previous.listing_stamp(*index);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tool/cache/file_cache.h"
+#include "tool/scan/check_cache.h"
 #include "tool/scan/glob.h"
+#include "tool/scan/open_path.h"
 
 namespace tool {
 
@@ -61,7 +63,10 @@ FileList list_files(const std::filesystem::path& project_root,
 
 // Called with each file's project-relative path as the walk finds it: in the walk's order,
 // which is not quite the sorted order, and once more for a file that a second root reaches.
-using FileFound = std::function<void(std::string&& path)>;
+// `last` follows a link at the path only where the walk came to the file through that link,
+// having found that it leads inside the project; a file a listing named is to be opened
+// without following one.
+using FileFound = std::function<void(std::string&& path, LastLink last)>;
 
 // Directory listings carried from one run to the next. Looking at a directory's stamp costs one
 // call where listing it costs four or five, so a walk of an unchanged tree takes its listings
@@ -70,7 +75,7 @@ struct ListingCache {
   // The last run's listings; nothing for none.
   const FileCache* previous = nullptr;
   // For each of them, whether its directory is still as it was listed (check_cache).
-  std::vector<std::uint8_t> holding;
+  std::vector<Holding> holding;
   // Filled by the walk: every directory it listed whole, from `previous` or read anew, for the
   // next run's cache. One that could not be read whole is listed anew each time.
   std::vector<ListingRecord> used;

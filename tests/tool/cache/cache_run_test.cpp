@@ -293,6 +293,38 @@ TEST_F(CacheRun, CacheTruncatedAtEveryOffsetGivesTheRightReport) {
   }
 }
 
+// Links inside the project are followed from the cache as they are without it: an unchanged
+// tree with links to a file and to a directory, and a file read as no language, is taken from
+// the cache alone, which the run then leaves as it was.
+TEST_F(CacheRun, UnchangedTreeWithLinksInsideIsNotWrittenAgain) {
+  write_manifest(false, false);
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  project_.write("src/d/b.rs", "// [impl->REQ-B-001]\n");
+  project_.write("src/notes.txt", "no language\n");
+  fs::create_symlink("a.rs", project_.path() / "src" / "alias.rs");
+  fs::create_directory_symlink("d", project_.path() / "src" / "linked");
+  // Earlier than the run that writes the cache, as the racy rule asks.
+  for (const char* path : {"src/a.rs", "src/d/b.rs", "src/notes.txt", "src/d", "src"}) {
+    set_mtime(project_.path() / path, {1'000'000, 0});
+  }
+  const auto plain = run({"check", "--json", "--no-cache"});
+  run({"check", "--json"});
+
+  struct stat written {};
+
+  ASSERT_EQ(0, ::stat(cache_file().c_str(), &written));
+  const auto warm = run({"check", "--json"});
+  EXPECT_EQ(plain.out, warm.out);
+  EXPECT_EQ(plain.exit_code, warm.exit_code);
+
+  struct stat after {};
+
+  ASSERT_EQ(0, ::stat(cache_file().c_str(), &after));
+  EXPECT_EQ(written.st_ino, after.st_ino);
+  EXPECT_EQ(written.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(written.st_mtim.tv_sec, after.st_mtim.tv_sec);
+}
+
 TEST_F(CacheRun, UnusableCacheIsNotedOnceInTheTextReport) {
   write_manifest(false, false);
   project_.write("src/a.rs", "// [impl->REQ-A-001]\n");

@@ -116,11 +116,18 @@ void owned_by_nobody(const fs::path& path) {
   }
 }
 
+// A listing the cache is made to hold: the names it gives the directory at `path`, and the
+// directory whose stamp it carries.
+struct CraftedListing {
+  std::string path;
+  std::vector<tool::ListedName> names;
+  fs::path stamped;
+};
+
 // A cache as a job before might have left it, its checksum made anew by the cache's own
-// encoder: the listing of src holds `names`, with src's true stamp, so that only the check
-// of its names stands between the walk and where they lead. The first run leaves a cache
-// whose header holds the identity this project's runs expect.
-void crafted_listing(const Tree& tree, const std::vector<tool::ListedName>& names) {
+// encoder, holding `listings` and no file. The first run leaves a cache whose header holds
+// the identity this project's runs expect.
+void crafted_cache(const Tree& tree, const std::vector<CraftedListing>& listings) {
   const auto first = tool_test::run_child(QUILLMARK_PATH, {"check"}, tree.project.path());
   const std::string written = read_all(tree.in(".quillmark/cache/files"));
   // The magic number, then the format's version, then the identity.
@@ -129,25 +136,41 @@ void crafted_listing(const Tree& tree, const std::vector<tool::ListedName>& name
     throw std::runtime_error("no cache after the first run: " + first.err);
   }
   std::memcpy(&identity, written.data() + 12, sizeof identity);
-  // Listed long before the run that "wrote" the cache began, as the racy rule asks.
-  const struct timespec long_ago[2] = {{1'000'000, 0}, {1'000'000, 0}};
-  ::utimensat(AT_FDCWD, tree.in("src").c_str(), long_ago, 0);
-  const auto stamp = tool::directory_stamp_at(AT_FDCWD, tree.in("src").string());
-  if (!stamp) {
-    throw std::runtime_error("cannot stamp src");
+  // Each stored names kept alive for the records that point at them.
+  std::vector<std::string> stored;
+  stored.reserve(listings.size());
+  std::vector<tool::ListingRecord> records;
+  for (const CraftedListing& listing : listings) {
+    // Listed long before the run that "wrote" the cache began, as the racy rule asks.
+    const struct timespec long_ago[2] = {{1'000'000, 0}, {1'000'000, 0}};
+    ::utimensat(AT_FDCWD, listing.stamped.c_str(), long_ago, 0);
+    const auto stamp = tool::directory_stamp_at(AT_FDCWD, listing.stamped.string());
+    if (!stamp) {
+      throw std::runtime_error("cannot stamp " + listing.stamped.string());
+    }
+    stored.push_back(tool::stored_names(listing.names));
+    records.push_back({listing.path, *stamp, stored.back()});
   }
-  const std::string stored = tool::stored_names(names);
-  tree.project.write(
-      ".quillmark/cache/files",
-      tool::encode_cache(identity, tool::file_clock_now_ns(), {}, {{"src", *stamp, stored}}));
+  tree.project.write(".quillmark/cache/files",
+                     tool::encode_cache(identity, tool::file_clock_now_ns(), {}, records));
 }
+
+// The same with one listing of src holding `names`, with src's true stamp, so that only the
+// check of its names stands between the walk and where they lead.
+void crafted_listing(const Tree& tree, const std::vector<tool::ListedName>& names) {
+  crafted_cache(tree, {{"src", names, tree.in("src")}});
+}
+
+// The undeclared requirement that the files outside name beside R-1: a report that shows it
+// has read a file outside the project.
+constexpr std::string_view kOutsideMarker = "R-OUTSIDE";
 
 // Uncached, R-1 has no evidence: its only tag lies where no walk may go.
 void evidence_elsewhere(const Tree& tree) {
   tree.project.write("quillmark.toml", kManifest);
   tree.project.write("src/a.rs", "// nothing here\n");
   tree.project.write("other/c.rs", "// [impl->R-1]\n");
-  tree.outside.write("src/b.rs", "// [impl->R-1]\n");
+  tree.outside.write("src/b.rs", fmt::format("// [impl->R-1] [impl->{}]\n", kOutsideMarker));
 }
 
 fs::path outside_from_src(const Tree& tree) {
@@ -334,6 +357,40 @@ const Row kRows[] = {
                        {{"..", tool::EntryKind::kDirectory}, {"a.rs", tool::EntryKind::kFile}});
      },
      "check", 1, "note: the cache was ignored and is rebuilt: damaged", true, false, nullptr},
+    // A listing that lies about a name's kind is no damage the decoder can see: the directory
+    // is listed again, and the link is what it is.
+    {"CachedListingCallsALinkToADirectoryOutsideADirectory",
+     [](const Tree& tree) {
+       evidence_elsewhere(tree);
+       tree.link("src/escape", tree.out("src"));
+       crafted_listing(tree,
+                       {{"a.rs", tool::EntryKind::kFile}, {"escape", tool::EntryKind::kDirectory}});
+     },
+     "check", 1, "src/escape: warning: not followed: the link leads out of the project", true,
+     false, nullptr},
+    {"CachedListingCallsALinkToAFileOutsideAFile",
+     [](const Tree& tree) {
+       evidence_elsewhere(tree);
+       tree.link("src/escape.rs", tree.out("src/b.rs"));
+       crafted_listing(tree,
+                       {{"a.rs", tool::EntryKind::kFile}, {"escape.rs", tool::EntryKind::kFile}});
+     },
+     "check", 1, "src/escape.rs: warning: not followed: the link leads out of the project", true,
+     false, nullptr},
+    // The listing of the directory outside, under the link's path with that directory's stamp:
+    // a stamp taken through the link would match it.
+    {"CachedListingWithTheStampOfTheDirectoryALinkLeadsTo",
+     [](const Tree& tree) {
+       evidence_elsewhere(tree);
+       tree.link("src/escape", tree.out("src"));
+       crafted_cache(tree,
+                     {{"src",
+                       {{"a.rs", tool::EntryKind::kFile}, {"escape", tool::EntryKind::kDirectory}},
+                       tree.in("src")},
+                      {"src/escape", {{"b.rs", tool::EntryKind::kFile}}, tree.out("src")}});
+     },
+     "check", 1, "src/escape: warning: not followed: the link leads out of the project", true,
+     false, nullptr},
     {"OutputLinkedToAFileOutside",
      [](const Tree& tree) {
        base_project(tree);
@@ -500,6 +557,8 @@ TEST_P(HostileCheckout, WritesNothingOutsideAndEnds) {
     EXPECT_EQ(uncached->exit_code, output.exit_code);
     EXPECT_EQ(without_notes(uncached->out), without_notes(output.out));
   }
+  EXPECT_EQ(std::string::npos, (output.out + output.err).find(kOutsideMarker))
+      << "stdout=" << output.out << " stderr=" << output.err;
   EXPECT_EQ(before, picture_of(outside_.path()));
   if (row.after != nullptr) {
     row.after(tree);
