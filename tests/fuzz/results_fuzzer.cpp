@@ -62,7 +62,7 @@ void check_error(std::string_view text, const tool::InvalidArgument& error) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    check_tests(text, tool::parse_results(text, kPath));
+    check_tests(text, tool::parse_results(std::string(text), kPath));
   } catch (const tool::InvalidArgument& error) {
     check_error(text, error);
   }
