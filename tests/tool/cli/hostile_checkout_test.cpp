@@ -60,6 +60,19 @@ struct Tree {
   // A FIFO outside, which a run that opened it would wait on for ever.
   void fifo_outside(std::string_view relative) const { make_fifo(out(relative)); }
 
+  // A null device outside the project: a node of its own where the test may make one (as
+  // root), so that a tool that replaced what a link leads to would replace only that and not
+  // the system's /dev/null, which every later process of the machine relies on; else the
+  // system's, which a user who may not make devices cannot replace either.
+  fs::path null_device_outside() const {
+    const fs::path device = out("null");
+    if (fs::exists(fs::symlink_status(device)) ||
+        ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+      return device;
+    }
+    return "/dev/null";
+  }
+
   static void make_fifo(const fs::path& path) {
     fs::create_directories(path.parent_path());
     if (::mkfifo(path.c_str(), 0644) != 0) {
@@ -240,7 +253,7 @@ const Row kRows[] = {
     {"CacheSubfolderLinkedToDevNull",
      [](const Tree& tree) {
        base_project(tree);
-       tree.link(".quillmark/cache", "/dev/null");
+       tree.link(".quillmark/cache", tree.null_device_outside());
      },
      "check", 0, "note: the cache is not used: \".quillmark/cache\" is a symbolic link", true,
      false, nullptr},
@@ -289,7 +302,7 @@ const Row kRows[] = {
     {"CacheFileLinkedToDevNull",
      [](const Tree& tree) {
        base_project(tree);
-       tree.link(".quillmark/cache/files", "/dev/null");
+       tree.link(".quillmark/cache/files", tree.null_device_outside());
      },
      "check", 0, "note: the cache was ignored and is rebuilt: it is a symbolic link, not a file",
      true, false, nullptr},
@@ -406,7 +419,7 @@ const Row kRows[] = {
     {"OutputLinkedToDevNull",
      [](const Tree& tree) {
        base_project(tree);
-       tree.link("traceability.json", "/dev/null");
+       tree.link("traceability.json", tree.null_device_outside());
      },
      "check --output traceability.json", 2,
      "\"traceability.json\": it is a symbolic link inside the project", false, false, nullptr},
