@@ -255,7 +255,6 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   }
   options.link_base = values.link_base;
   options.results = values.results;
-  options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
   options.scope.ids = split_ids(values.ids);
   if (given(used, "--ids") && options.scope.ids.empty()) {

@@ -24,9 +24,7 @@ struct Options {
   Command command = Command::kCheck;
   // -C: run as if started in this directory; empty for the working directory.
   std::filesystem::path directory;
-  // The requirement `trace` follows; empty for the other commands.
-  std::string trace_id;
-  // --group, --ids and --type: what `check` and `list` judge.
+  // --group, --ids and --type: what `check` and `list` judge; for `trace`, its ID alone.
   ScopeRequest scope;
   // --missing: `list` keeps the requirements in scope that lack evidence for this stage.
   std::optional<Stage> missing;
