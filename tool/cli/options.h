@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ struct Options {
   // --max-file-size: no file of the project larger than this is held in memory (the manifest,
   // a results file, a file to lex).
   std::uint64_t max_file_size = kDefaultFileSizeLimit;
+  // SOURCE_DATE_EPOCH, for --format html: the time the page says it was written; none when
+  // the variable is unset.
+  std::optional<std::chrono::sys_seconds> written_at;
   // The shards' JSON reports `merge` combines.
   std::vector<std::filesystem::path> merge_inputs;
 };
