@@ -112,9 +112,10 @@ class ReportForms : public testing::Test {
     return output;
   }
 
-  // The report in `format`, from a run that finds what the project holds.
+  // The report in `format`, from a run that finds what the project holds. SOURCE_DATE_EPOCH
+  // is emptied, which counts as unset: a package build, say, sets it for its tests too.
   std::string report(std::string_view format) const {
-    const auto output = check(format);
+    const auto output = check(format, {"SOURCE_DATE_EPOCH="});
     EXPECT_EQ(1, output.exit_code) << output.err;
     return output.out;
   }
