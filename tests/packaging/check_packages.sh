@@ -63,11 +63,16 @@ dpkg --root="$root" --log=/dev/null --install "$tool_deb" "$suite_deb" >/dev/nul
 QUILLMARK_TOOL_PATH=$root/usr/bin/quillmark "$root/usr/bin/issues" --quiet >"$scratch/suite.log" ||
   { cat "$scratch/suite.log"; fail "the suite fails against the packaged quillmark"; }
 
+# The commands as the tool's --help lists them, from its one table of commands.
+commands=$("$root/usr/bin/quillmark" --help | awk '/^Commands:/ { listed = 1; next }
+  /^$/ { listed = 0 }
+  listed { printf "%s ", $1 }')
+
 # The manual pages open and name every option of every command's --help.
 man_text() { LC_ALL=C MANWIDTH=200 man -l "$root/usr/share/man/man1/$1.1.gz" 2>&1; }
 quillmark_page=$(man_text quillmark)
 [[ $quillmark_page == *"quillmark - trace requirements"* ]] || fail "man -l quillmark.1.gz: $quillmark_page"
-for command in "" check trace list init lsp merge; do
+for command in "" $commands; do
   for option in $("$root/usr/bin/quillmark" $command --help | grep -oE '^  +-[-a-zA-Z,]+' | tr ',' ' '); do
     [[ $quillmark_page == *"$option"* ]] || fail "the manual page of quillmark lacks $command $option"
   done
@@ -110,7 +115,7 @@ printf '[[groups]]\nname = "elsewhere"\nrequirements = []\n' >"$scratch/other/qu
 # Rows: the command line before the cursor | what a completion offers there | what zsh
 # offers, where it differs (it leaves out an id already in the list). Every option whose
 # values any of the shells completes has its row.
-cases="quillmark |check trace list init lsp merge
+cases="quillmark |$commands
 quillmark list --missing |doc impl unit int
 quillmark check --group |core \$(>ran)|core \\\$\\(\\>ran\\)
 quillmark list --group |core \$(>ran)|core \\\$\\(\\>ran\\)

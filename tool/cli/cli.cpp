@@ -138,7 +138,8 @@ void add_merge_options(CLI::App& merge, Values& values) {
 }
 
 // One command of the tool: the parser, the help, the dispatch and the errors' lists of
-// commands all come from this table.
+// commands all come from this table. The shells' completions, written by hand, are held to
+// the help's list by tests/packaging/check_completion_commands.sh.
 struct CommandRow {
   Command command;
   std::string_view name;
@@ -255,7 +256,6 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   }
   options.link_base = values.link_base;
   options.results = values.results;
-  options.trace_id = values.trace_id;
   options.scope.groups = values.groups;
   options.scope.ids = split_ids(values.ids);
   if (given(used, "--ids") && options.scope.ids.empty()) {

@@ -7,9 +7,10 @@ enum class Exit {
   ok = 0,
   // `check` or `trace` has at least one finding in scope.
   findings = 1,
-  // `lsp` ended by an exit that no shutdown came before, or by its client going away: the
-  // status the protocol asks for.
-  lsp_unclean_exit = 1,
+  // `lsp` ended by an exit that no shutdown came before, or by its client going away. The
+  // protocol asks for status 1, which is the number of `findings`: one status, named here for
+  // the language server's callers, so that no one takes it for a second value.
+  lsp_unclean_exit = findings,
   // The command line asks for something the tool or the manifest does not offer.
   invalid_argument = 2,
   // quillmark.toml is missing, unreadable or inconsistent.

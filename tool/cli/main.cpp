@@ -14,6 +14,7 @@
 #include "tool/cli/init.h"
 #include "tool/cli/project_root.h"
 #include "tool/cli/run.h"
+#include "tool/cli/source_date.h"
 #include "tool/lsp/server.h"
 #include "tool/manifest/errors.h"
 #include "tool/report/report.h"
@@ -96,6 +97,11 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
                : tool::Exit::lsp_unclean_exit;
   }
   options.color = wants_color(options);
+  // Only the page carries a time; a malformed value is no concern of the other forms.
+  if (options.format == tool::ReportFormat::kHtml) {
+    options.written_at =
+        tool::source_date_epoch(std::getenv(std::string(tool::kSourceDateEpochVariable).c_str()));
+  }
   if (options.command == tool::Command::kMerge) {
     return tool::merge(options, out);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,9 +25,7 @@ struct Options {
   Command command = Command::kCheck;
   // -C: run as if started in this directory; empty for the working directory.
   std::filesystem::path directory;
-  // The requirement `trace` follows; empty for the other commands.
-  std::string trace_id;
-  // --group, --ids and --type: what `check` and `list` judge.
+  // --group, --ids and --type: what `check` and `list` judge; for `trace`, its ID alone.
   ScopeRequest scope;
   // --missing: `list` keeps the requirements in scope that lack evidence for this stage.
   std::optional<Stage> missing;
@@ -58,6 +57,9 @@ struct Options {
   // --max-file-size: no file of the project larger than this is held in memory (the manifest,
   // a results file, a file to lex).
   std::uint64_t max_file_size = kDefaultFileSizeLimit;
+  // SOURCE_DATE_EPOCH, for --format html: the time the page says it was written; none when
+  // the variable is unset.
+  std::optional<std::chrono::sys_seconds> written_at;
   // The shards' JSON reports `merge` combines.
   std::vector<std::filesystem::path> merge_inputs;
 };

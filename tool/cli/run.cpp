@@ -71,6 +71,7 @@ Exit merge(const Options& options, std::ostream& out) {
   ReportRequest request;
   request.color = options.color;
   request.link_base = options.link_base;
+  request.written_at = options.written_at;
   const Report report{request, *run.manifest, run.scope, run.trace, "merged", nullptr};
   write_report(out, report, options.format);
   return run.trace.findings.empty() ? Exit::ok : Exit::findings;
@@ -103,7 +104,8 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
                               options.link_base,
                               options.shard,
                               options.baseline,
-                              options.changed_since};
+                              options.changed_since,
+                              options.written_at};
   const Report report{request, manifest, scope, trace, project_root.filename().string(), &gate};
   write_report(out, report, options.format);
   const bool judged = options.command != Command::kList;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -38,6 +39,9 @@ struct ReportRequest {
   std::string baseline;
   // --changed-since as given.
   std::optional<std::string> changed_since;
+  // When the HTML page says it was written: SOURCE_DATE_EPOCH's time, or none, so that the
+  // same tree gives the same bytes.
+  std::optional<std::chrono::sys_seconds> written_at;
 };
 
 // The figures every form shows, counted once, so that no two forms can disagree.

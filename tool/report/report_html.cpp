@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "tool/report/html_page.h"
@@ -269,19 +268,30 @@ std::string scope_text(const Report& report) {
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 
+// "2023-11-14 22:13:20 UTC". By the calendar, not fmt's chrono, which counts the time in
+// nanoseconds and so wraps past the year 2262.
+std::string utc_text(std::chrono::sys_seconds time) {
+  const auto day = std::chrono::floor<std::chrono::days>(time);
+  const std::chrono::year_month_day date(day);
+  const std::chrono::hh_mm_ss clock(time - day);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", static_cast<int>(date.year()),
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                     clock.hours().count(), clock.minutes().count(), clock.seconds().count());
+}
+
 void write_header(std::ostream& out, const Report& report) {
   const ReportTotals totals = report.totals();
-  const auto now =
-      std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+  const std::string written =
+      report.request.written_at ? " on " + utc_text(*report.request.written_at) : std::string();
   out << fmt::format(
       "<header><h1>Traceability of {}</h1>\n"
-      "<p>Written by quillmark {} on {:%Y-%m-%d %H:%M:%S} UTC. Scope: {}.</p>\n"
+      "<p>Written by quillmark {}{}. Scope: {}.</p>\n"
       "<dl class=\"totals\"><div><dt>Requirements</dt><dd id=\"total-requirements\">{}</dd>"
       "</div><div><dt>Covered</dt><dd id=\"total-covered\">{}</dd></div><div><dt>Findings</dt>"
       "<dd id=\"total-findings\">{}</dd></div><div><dt>Files scanned</dt>"
       "<dd id=\"total-files\">{}</dd></div></dl></header>\n",
-      html(report.project_name), tool_version(), now, html(scope_text(report)), totals.requirements,
-      totals.covered, totals.findings, totals.files_scanned);
+      html(report.project_name), tool_version(), written, html(scope_text(report)),
+      totals.requirements, totals.covered, totals.findings, totals.files_scanned);
 }
 
 void write_filters(std::ostream& out, const Report& report) {

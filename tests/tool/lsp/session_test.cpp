@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/tool/scratch.h"
+#include "tool/lsp/file_uri.h"
 
 namespace tool::lsp {
 namespace {
@@ -48,8 +50,34 @@ class SessionStream : public testing::Test {
   ProjectFinder find_project_ = [](const std::filesystem::path& start) { return start; };
   int out_ = ::memfd_create("session-output", 0);
   FrameReader reader_;
-  Session session_{project_.path(), find_project_, std::make_shared<EventQueue>(), out_};
+  // Where the session's background scans report, for a test to hand on.
+  std::shared_ptr<EventQueue> queue_ = std::make_shared<EventQueue>();
+  Session session_{project_.path(), find_project_, queue_, out_};
 };
+
+// The message of `messages` that answers the request `id`, or null.
+nlohmann::json answer_to(const std::vector<nlohmann::json>& messages, int id) {
+  for (const auto& message : messages) {
+    if (message.contains("id") && message["id"] == id && !message.contains("method")) {
+      return message;
+    }
+  }
+  return nullptr;
+}
+
+std::string request(int id, std::string_view method, const nlohmann::json& params) {
+  return frame_message(nlohmann::json{
+      {"jsonrpc", "2.0"},
+      {"id", id},
+      {"method", method},
+      {"params", params}}.dump());
+}
+
+std::string notification(std::string_view method) {
+  return frame_message(
+      nlohmann::json{{"jsonrpc", "2.0"}, {"method", method}, {"params", nlohmann::json::object()}}
+          .dump());
+}
 
 std::string nested(std::size_t depth, std::string_view open, std::string_view close) {
   std::string text;
@@ -106,6 +134,70 @@ TEST_F(SessionStream, AMessageAtTheLimitIsRead) {
   ASSERT_EQ(1U, messages.size());
   EXPECT_EQ(3, messages[0]["id"]);
   EXPECT_EQ("shutdown before initialize", messages[0]["error"]["message"]);
+}
+
+TEST_F(SessionStream, AnEditorsSessionFromInitializeToExit) {
+  project_.write("quillmark.toml",
+                 "[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = [\"impl\"]\n");
+  project_.write("src/a.rs", "fn main() {}\n// [impl->REQ-A-001]\n");
+  const std::string root = uri_of_path(project_.path());
+  feed(request(1, "initialize", {{"processId", nullptr}, {"rootUri", root}, {"capabilities", {}}}) +
+       notification("initialized"));
+  const nlohmann::json initialized = answer_to(written(), 1);
+  ASSERT_TRUE(initialized.contains("result")) << initialized;
+  EXPECT_EQ("quillmark", initialized["result"]["serverInfo"]["name"]);
+  EXPECT_EQ("utf-16", initialized["result"]["capabilities"]["positionEncoding"]);
+
+  // The scan that initialize started reports through the queue, as it does to the server.
+  session_.handle(queue_->take());
+  feed(request(2, "textDocument/references",
+               {{"textDocument", {{"uri", root + "/src/a.rs"}}},
+                {"position", {{"line", 1}, {"character", 12}}},
+                {"context", {{"includeDeclaration", true}}}}) +
+       request(3, "shutdown", nullptr) + notification("exit"));
+  const auto messages = written();
+  const nlohmann::json references = answer_to(messages, 2);
+  ASSERT_TRUE(references.contains("result")) << references;
+  ASSERT_EQ(2U, references["result"].size()) << references;
+  EXPECT_EQ(root + "/quillmark.toml", references["result"][0]["uri"]);
+  EXPECT_EQ(root + "/src/a.rs", references["result"][1]["uri"]);
+  EXPECT_EQ((nlohmann::json{{"start", {{"line", 1}, {"character", 3}}},
+                            {"end", {{"line", 1}, {"character", 20}}}}),
+            references["result"][1]["range"]);
+  const nlohmann::json shutdown = answer_to(messages, 3);
+  ASSERT_TRUE(shutdown.contains("result")) << shutdown;
+  EXPECT_EQ(nullptr, shutdown["result"]);
+  EXPECT_EQ(0, session_.exit_status());
+}
+
+TEST_F(SessionStream, TheExitStatusSaysWhetherShutdownCameFirst) {
+  struct Row {
+    std::string_view name;
+    std::string after_initialize;
+    bool input_closes;
+    int status;
+  };
+
+  const Row rows[] = {
+      {"shutdown, then exit", request(2, "shutdown", nullptr) + notification("exit"), false, 0},
+      {"exit alone", notification("exit"), false, 1},
+      {"the client goes away without shutdown", "", true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // No manifest, so no scan: the session's own frames are all there is.
+    Session session{project_.path(), find_project_, queue_, out_};
+    std::vector<Event> events;
+    for (Frame& frame : read_frames(
+             reader_, request(1, "initialize", {{"capabilities", {}}}) + row.after_initialize)) {
+      events.emplace_back(std::move(frame));
+    }
+    if (row.input_closes) {
+      events.emplace_back(InputClosed{});
+    }
+    session.handle(std::move(events));
+    EXPECT_EQ(row.status, session.exit_status());
+  }
 }
 
 }  // namespace
