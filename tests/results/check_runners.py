@@ -61,9 +61,11 @@ def catch2_results(project):
 def pytest_results(family):
     def make(project):
         # Debian's pytest, which scripts/install-deps.sh installs for the system's Python.
+        # No bytecode kept: a flip changes a test file within the same second and keeps its
+        # size, which a cached .pyc cannot tell from the file it was compiled from.
         run(["/usr/bin/python3", "-m", "pytest", "-q", "-p", "no:cacheprovider",
              "--junitxml=results.xml", "-o", f"junit_family={family}", "tests"], project,
-            check=False)
+            env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"), check=False)
         return ["results.xml"]
     return make
 
