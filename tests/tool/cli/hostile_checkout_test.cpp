@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/tool/report_reading.h"
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
 #include "tool/cache/file_cache.h"
@@ -516,15 +517,6 @@ void PrintTo(const Row& row, std::ostream* out) {
   *out << row.name;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(text)};
-  for (std::string word; in >> word;) {
-    words.push_back(word);
-  }
-  return words;
-}
-
 // The report without its notes, which say what became of the cache.
 std::string without_notes(const std::string& report) {
   std::istringstream in(report);
@@ -551,7 +543,7 @@ TEST_P(HostileCheckout, WritesNothingOutsideAndEnds) {
   const Tree tree{project_, outside_};
   row.build(tree);
   const auto before = picture_of(outside_.path());
-  std::vector<std::string> arguments = words_of(row.arguments);
+  std::vector<std::string> arguments = tool_test::words_of(row.arguments);
   std::optional<tool_test::ChildOutput> uncached;
   if (row.as_uncached) {
     std::vector<std::string> no_cache = arguments;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/tool/report_reading.h"
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
 
@@ -68,23 +69,13 @@ class Gate : public testing::Test {
   std::string baseline_;
 };
 
-// code, path, line of each finding, in order.
-std::vector<std::string> places(const json& findings) {
-  std::vector<std::string> places;
-  for (const auto& finding : findings) {
-    places.push_back(finding.at("code").get<std::string>() + " " +
-                     finding.value("path", std::string()) + ":" +
-                     std::to_string(finding.value("line", 0)));
-  }
-  return places;
-}
-
 TEST_F(Gate, BaselineFailsOnlyOnNewFindingsAndListsTheFixed) {
   const json report = run_json({"check", "--json", "--baseline", baseline_}, 1);
-  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/d.rs:1"}, places(report.at("findings")));
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/d.rs:1"},
+            tool_test::places(report.at("findings")));
   EXPECT_EQ(2, report.at("baseline").at("known"));
   EXPECT_EQ(std::vector<std::string>{"malformed_tag src/a.rs:1"},
-            places(report.at("baseline").at("fixed")));
+            tool_test::places(report.at("baseline").at("fixed")));
   EXPECT_EQ(1, report.at("summary").at("findingCount"));
 
   project_.write("src/d.rs", "// [unit->REQ-A-001]\n");
@@ -97,7 +88,7 @@ TEST_F(Gate, ChangedSinceKeepsFindingsAboutChangedFilesAndWholeCoverage) {
   // b.rs did not change: its undeclared id is left out, yet its evidence of REQ-C-001 counts.
   EXPECT_EQ(
       (std::vector<std::string>{"missing_stage quillmark.toml:7", "malformed_tag src/d.rs:1"}),
-      places(report.at("findings")));
+      tool_test::places(report.at("findings")));
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
   EXPECT_EQ(true, report.at("requirements").at(2).at("covered"));
 }
@@ -105,10 +96,11 @@ TEST_F(Gate, ChangedSinceKeepsFindingsAboutChangedFilesAndWholeCoverage) {
 TEST_F(Gate, BothTogetherGateOnlyTheChangedFiles) {
   const json report =
       run_json({"check", "--json", "--changed-since", "HEAD~1", "--baseline", baseline_}, 1);
-  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/d.rs:1"}, places(report.at("findings")));
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/d.rs:1"},
+            tool_test::places(report.at("findings")));
   EXPECT_EQ(1, report.at("baseline").at("known"));
   EXPECT_EQ(std::vector<std::string>{"malformed_tag src/a.rs:1"},
-            places(report.at("baseline").at("fixed")));
+            tool_test::places(report.at("baseline").at("fixed")));
 }
 
 TEST_F(Gate, UnknownRevisionOrBaselineIsAnInvalidArgument) {

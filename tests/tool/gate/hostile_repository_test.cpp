@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/tool/report_reading.h"
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
 
@@ -30,17 +31,6 @@ std::string read_text(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// code path:line of each finding, in order.
-std::vector<std::string> places(const json& findings) {
-  std::vector<std::string> places;
-  for (const auto& finding : findings) {
-    places.push_back(finding.at("code").get<std::string>() + " " +
-                     finding.value("path", std::string()) + ":" +
-                     std::to_string(finding.value("line", 0)));
-  }
-  return places;
 }
 
 class HostileRepository : public testing::Test {
@@ -158,7 +148,7 @@ TEST_F(HostileRepository, ConfigurationStartsNoProgramAndTheChangedFilesStayRigh
   EXPECT_FALSE(fs::exists(marker())) << read_text(marker());
   // b.rs did not change since commit two; a.rs changed in the working tree, c.rs in three.
   EXPECT_EQ((std::vector<std::string>{"malformed_tag src/a.rs:1", "malformed_tag src/c.rs:1"}),
-            places(report.at("findings")));
+            tool_test::places(report.at("findings")));
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
 
@@ -212,7 +202,8 @@ TEST_F(HostileRepository, GitDirectoryAmongTheProjectsFilesIsNotTheRepository) {
 
   const json report = gated_report(project);
   EXPECT_FALSE(fs::exists(marker())) << read_text(marker());
-  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"}, places(report.at("findings")));
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"},
+            tool_test::places(report.at("findings")));
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
 
@@ -223,7 +214,8 @@ TEST_F(HostileRepository, LinkedWorktreeIsFoundThroughItsGitFile) {
   git(checkout_.path(), {"worktree", "add", "-q", "--detach", linked.string(), "HEAD"});
   ASSERT_TRUE(fs::is_regular_file(linked / ".git"));
   const json report = gated_report(linked);
-  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"}, places(report.at("findings")));
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"},
+            tool_test::places(report.at("findings")));
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
 
@@ -239,7 +231,7 @@ TEST_F(HostileRepository, ProjectReachedThroughALinkIsInTheRepositoryOfItsTarget
       outside_.path());
   EXPECT_EQ(1, output.exit_code) << output.err;
   EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"},
-            places(json::parse(read_text(report)).at("findings")));
+            tool_test::places(json::parse(read_text(report)).at("findings")));
 }
 
 TEST_F(HostileRepository, OneThatAnotherUserOwnsIsTakenOnlyWhereSafeDirectoryNamesIt) {
@@ -265,7 +257,8 @@ TEST_F(HostileRepository, OneThatAnotherUserOwnsIsTakenOnlyWhereSafeDirectoryNam
   outside_.write("home/.gitconfig",
                  "[safe]\n\tdirectory = " + fs::canonical(checkout_.path()).string() + "\n");
   const json report = gated_report(checkout_.path(), environment);
-  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"}, places(report.at("findings")));
+  EXPECT_EQ(std::vector<std::string>{"malformed_tag src/b.rs:1"},
+            tool_test::places(report.at("findings")));
 }
 
 }  // namespace

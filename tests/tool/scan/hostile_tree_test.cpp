@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/tool/report_reading.h"
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
 
@@ -347,15 +348,6 @@ std::string substituted(std::string text, std::string_view placeholder, const st
   return text;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(text)};
-  for (std::string word; in >> word;) {
-    words.push_back(word);
-  }
-  return words;
-}
-
 class HostileTree : public testing::TestWithParam<Row> {
  protected:
   tool_test::ScratchDir project_;
@@ -374,8 +366,8 @@ TEST_P(HostileTree, EndsNormallyAndReportsWhatItCannotRead) {
   }
   tool_test::ChildOutput output;
   try {
-    output =
-        tool_test::run_child(QUILLMARK_PATH, words_of(row.arguments), project_.path(), identity);
+    output = tool_test::run_child(QUILLMARK_PATH, tool_test::words_of(row.arguments),
+                                  project_.path(), identity);
   } catch (const tool_test::IdentityUnavailable& error) {
     GTEST_SKIP() << "root reads every file, and " << error.what();
   }
