@@ -46,6 +46,9 @@ struct Form {
   // kBlockComment and kSkippedBlock: what ends it.
   std::string_view close{};
   bool nests = false;
+  // kLineComment: a backslash right before the line end splices the next line on, and the
+  // comment goes on there (C's translation phase 2).
+  bool spliced = false;
   // kString: the literal; kQuoteIfClosed: its close and escape.
   StringForm string{};
   // When set, the mark opens the form only where this holds.
@@ -70,7 +73,15 @@ constexpr Form one_line_string(std::string_view quote) {
 // may open one; a byte where none opens is code.
 std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms);
 
-// An OpenRule: no word byte (is_word_byte) right before the mark.
+// An OpenRule: no word byte (is_word_byte) right before the mark; a '$' ends a word.
 bool at_word_start(std::string_view text, std::size_t pos);
+
+// An OpenRule: no identifier byte (is_word_or_dollar_byte) right before the mark, so that a
+// prefix such as Rust's r"..." or D's q{...} opens nothing inside a$r or x1r.
+bool at_identifier_start(std::string_view text, std::size_t pos);
+
+// A Skipper for a "#!" interpreter line, which holds no comment: to its line end when the
+// mark is the first byte of the text, else nothing.
+std::size_t interpreter_line_end(std::string_view text, std::size_t mark);
 
 }  // namespace tool::lex
