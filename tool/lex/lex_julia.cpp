@@ -1,7 +1,7 @@
 #include <cctype>
 
 #include "tool/lex/comment_spans.h"
-#include "tool/lex/cursor.h"
+#include "tool/lex/frame_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/nested_comment.h"
@@ -36,26 +36,25 @@ struct Frame {
   std::size_t parentheses = 0;
 };
 
-class JuliaLexer : lex::Cursor {
+class JuliaLexer : public lex::FrameLexer<JuliaLexer, Frame> {
  public:
-  explicit JuliaLexer(std::string_view text) : Cursor(text) { stack_.push_back({}); }
-
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      if (stack_.back().close.empty()) {
-        code();
-      } else {
-        string();
-      }
-    }
-    return std::move(spans_);
-  }
+  explicit JuliaLexer(std::string_view text) : FrameLexer(text, {}) {}
 
  private:
+  friend FrameLexer;
+
+  std::size_t step(std::size_t) {
+    if (top().close.empty()) {
+      code();
+    } else {
+      string();
+    }
+    return pos_;
+  }
   void code() {
     const char c = text_[pos_];
     const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-    Frame& frame = stack_.back();
+    Frame& frame = top();
     if (c == '#' && next == '=') {
       const auto comment = lex::read_nested_comment(text_, pos_ + 2, "#=", "=#");
       add_span(spans_, pos_ + 2, comment.body_end);
@@ -66,11 +65,11 @@ class JuliaLexer : lex::Cursor {
       open_string(c);
     } else if (c == '\'' && !is_adjoint(text_, pos_)) {
       char_literal();
-    } else if (c == '(' && stack_.size() > 1) {
+    } else if (c == '(' && nested()) {
       ++frame.parentheses;
       ++pos_;
-    } else if (c == ')' && stack_.size() > 1 && --frame.parentheses == 0) {
-      stack_.pop_back();
+    } else if (c == ')' && nested() && --frame.parentheses == 0) {
+      pop();
       ++pos_;
     } else {
       ++pos_;
@@ -81,21 +80,21 @@ class JuliaLexer : lex::Cursor {
     const bool macro = pos_ > 0 && is_word_byte(text_[pos_ - 1]);
     const bool triple = text_.compare(pos_, 3, quote == '"' ? "\"\"\"" : "```") == 0;
     const std::size_t length = triple ? 3 : 1;
-    stack_.push_back({text_.substr(pos_, length), !macro, 0});
+    push({text_.substr(pos_, length), !macro, 0});
     pos_ += length;
   }
 
   void string() {
     const char c = text_[pos_];
-    const Frame& frame = stack_.back();
+    const Frame& frame = top();
     if (c == '\\') {
       pos_ += 2;
     } else if (text_.compare(pos_, frame.close.size(), frame.close) == 0) {
       pos_ += frame.close.size();
-      stack_.pop_back();
+      pop();
     } else if (c == '$' && frame.interpolates && pos_ + 1 < text_.size() &&
                text_[pos_ + 1] == '(') {
-      stack_.push_back({{}, false, 1});
+      push({{}, false, 1});
       pos_ += 2;
     } else {
       ++pos_;
@@ -113,8 +112,6 @@ class JuliaLexer : lex::Cursor {
     pos_ = literal.next > literal.body_end ? literal.next : pos_ + 1;
   }
 
-  // The file's code at the bottom, then strings and the holes inside them.
-  std::vector<Frame> stack_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/lex/cursor.h"
+#include "tool/lex/frame_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -78,58 +78,41 @@ bool is_special_parameter(char c) {
   }
 }
 
-class ShellLexer : lex::Cursor {
+class ShellLexer : public lex::FrameLexer<ShellLexer, Context> {
  public:
-  ShellLexer(std::string_view text, bool fish) : Cursor(text), fish_(fish) {
-    stack_.push_back({Frame::kScript});
-  }
-
-  std::vector<Span> run() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) {
-      switch (stack_.back().frame) {
-        case Frame::kScript:
-        case Frame::kCommandSubstitution:
-        case Frame::kBackticks:
-          pos = code(pos);
-          break;
-        case Frame::kDoubleQuotes:
-          pos = double_quoted(pos);
-          break;
-        case Frame::kParameter:
-          pos = parameter(pos);
-          break;
-        case Frame::kArithmetic:
-          pos = arithmetic(pos);
-          break;
-      }
-    }
-    return std::move(spans_);
-  }
+  ShellLexer(std::string_view text, bool fish) : FrameLexer(text, {Frame::kScript}), fish_(fish) {}
 
  private:
+  friend FrameLexer;
+
+  std::size_t step(std::size_t pos) {
+    switch (top().frame) {
+      case Frame::kScript:
+      case Frame::kCommandSubstitution:
+      case Frame::kBackticks:
+        return code(pos);
+      case Frame::kDoubleQuotes:
+        return double_quoted(pos);
+      case Frame::kParameter:
+        return parameter(pos);
+      case Frame::kArithmetic:
+        return arithmetic(pos);
+    }
+    return pos + 1;
+  }
+
   void push(Frame frame, std::size_t begin) {
-    stack_.push_back({frame, begin});
+    FrameLexer::push({frame, begin});
     command_position_ = true;
   }
 
   void pop() {
-    if (stack_.size() > 1) {
-      stack_.pop_back();
-    }
+    FrameLexer::pop();
     command_position_ = false;
   }
 
   bool starts_word(std::size_t pos) const {
     return pos == 0 || pos == stack_.back().begin || ends_word(text_[pos - 1]);
-  }
-
-  // A backslash quotes the next character; before a line end it joins the lines.
-  std::size_t escaped(std::size_t pos) const {
-    if (pos + 1 < text_.size() && is_line_end(text_[pos + 1])) {
-      return skip_line_end(text_, pos + 1);
-    }
-    return std::min(pos + 2, text_.size());
   }
 
   std::size_t code(std::size_t pos) {
@@ -374,7 +357,6 @@ class ShellLexer : lex::Cursor {
   bool fish_;
   // Whether a command may start here: after ';', '|', '(' or a line end, or after "then".
   bool command_position_ = true;
-  std::vector<Context> stack_;
   std::vector<Heredoc> pending_;
 };
 
