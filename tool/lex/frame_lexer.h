@@ -28,11 +28,10 @@ class FrameLexer : protected Cursor {
   }
 
  protected:
-  FrameLexer(std::string_view text, Frame outermost) : Cursor(text) {
-    stack_.push_back(outermost);
-  }
+  FrameLexer(std::string_view text, Frame outermost) : Cursor(text) { stack_.push_back(outermost); }
 
   Frame& top() { return stack_.back(); }
+
   const Frame& top() const { return stack_.back(); }
 
   // Whether a frame is open inside the outermost one.

@@ -117,16 +117,18 @@ std::size_t raw_string_end(std::string_view text, std::size_t mark) {
   const std::string_view word = text.substr(mark, end - mark);
   const bool prefix = word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
   return prefix && end < text.size() && text[end] == '"' ? raw_string_end_at_quote(text, end)
-                                                          : mark;
+                                                         : mark;
 }
 
 constexpr Form number_form(std::string_view digit) {
-  return {.mark = digit, .kind = FormKind::kSkip, .rule = lex::at_identifier_start,
-          .skip = number_end};
+  return {
+      .mark = digit, .kind = FormKind::kSkip, .rule = lex::at_identifier_start, .skip = number_end};
 }
 
 constexpr Form raw_string_form(std::string_view prefix) {
-  return {.mark = prefix, .kind = FormKind::kSkip, .rule = lex::at_identifier_start,
+  return {.mark = prefix,
+          .kind = FormKind::kSkip,
+          .rule = lex::at_identifier_start,
           .skip = raw_string_end};
 }
 
@@ -142,9 +144,20 @@ std::vector<Span> c_spans(std::string_view text) {
       lex::one_line_string("'"),
       {.mark = "#", .kind = FormKind::kSkip, .rule = starts_line, .skip = directive_end},
       {.mark = ".", .kind = FormKind::kSkip, .skip = fraction_end},
-      number_form("0"), number_form("1"), number_form("2"), number_form("3"), number_form("4"),
-      number_form("5"), number_form("6"), number_form("7"), number_form("8"), number_form("9"),
-      raw_string_form("R"), raw_string_form("LR"), raw_string_form("uR"), raw_string_form("UR"),
+      number_form("0"),
+      number_form("1"),
+      number_form("2"),
+      number_form("3"),
+      number_form("4"),
+      number_form("5"),
+      number_form("6"),
+      number_form("7"),
+      number_form("8"),
+      number_form("9"),
+      raw_string_form("R"),
+      raw_string_form("LR"),
+      raw_string_form("uR"),
+      raw_string_form("UR"),
       raw_string_form("u8R"),
   };
   return lex::read_forms(text, kForms);

@@ -69,7 +69,6 @@ class JuliaLexer : public lex::HoleLexer<JuliaLexer> {
     const auto literal = read_literal(text_, pos_ + 1, "'", true);
     pos_ = literal.next > literal.body_end ? literal.next : pos_ + 1;
   }
-
 };
 
 }  // namespace

@@ -95,26 +95,11 @@ class MakeLexer : lex::Cursor {
         ++at;
       } else if (c == '\'' || c == '"') {
         quote_ = c;
-      } else if (c == '#' && (at == start || is_word_break(text_[at - 1]))) {
+      } else if (c == '#' && (at == start || lex::is_blank_or_command_operator(text_[at - 1]))) {
         return lex::line_comment(spans_, text_, at + 1);
       }
     }
     return end;
-  }
-
-  static bool is_word_break(char c) {
-    switch (c) {
-      case ' ':
-      case '\t':
-      case ';':
-      case '|':
-      case '&':
-      case '(':
-      case ')':
-        return true;
-      default:
-        return false;
-    }
   }
 
   // The quote of a string still open at the end of a recipe line that goes on.

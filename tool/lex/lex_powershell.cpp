@@ -195,7 +195,6 @@ class PowerShellLexer : public lex::FrameLexer<PowerShellLexer, Context> {
         return pos + 1;
     }
   }
-
 };
 
 }  // namespace

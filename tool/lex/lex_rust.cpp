@@ -57,9 +57,18 @@ std::vector<Span> rust_spans(std::string_view text) {
       {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/", .nests = true},
       {.mark = "\"", .kind = FormKind::kString, .string = {.close = "\"", .escape = "\\"}},
       {.mark = "'", .kind = FormKind::kSkip, .skip = lex::skip_apostrophe},
-      {.mark = "r", .kind = FormKind::kSkip, .rule = lex::at_identifier_start, .skip = raw_string_end},
-      {.mark = "br", .kind = FormKind::kSkip, .rule = lex::at_identifier_start, .skip = raw_string_end},
-      {.mark = "cr", .kind = FormKind::kSkip, .rule = lex::at_identifier_start, .skip = raw_string_end},
+      {.mark = "r",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = raw_string_end},
+      {.mark = "br",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = raw_string_end},
+      {.mark = "cr",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = raw_string_end},
   };
   return lex::read_forms(text, kForms);
 }

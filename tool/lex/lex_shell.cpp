@@ -42,26 +42,6 @@ struct Context {
   std::size_t cases = 0;
 };
 
-// Characters that end an unquoted word: a '#' after one starts a new word.
-bool ends_word(char c) {
-  switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ';':
-    case '|':
-    case '&':
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The special parameters whose name is one character: "$#", "$?", "$$", ...
 bool is_special_parameter(char c) {
   switch (c) {
@@ -112,7 +92,8 @@ class ShellLexer : public lex::FrameLexer<ShellLexer, Context> {
   }
 
   bool starts_word(std::size_t pos) const {
-    return pos == 0 || pos == stack_.back().begin || ends_word(text_[pos - 1]);
+    return pos == 0 || pos == stack_.back().begin ||
+           lex::is_blank_operator_or_redirection(text_[pos - 1]);
   }
 
   std::size_t code(std::size_t pos) {
@@ -251,7 +232,7 @@ class ShellLexer : public lex::FrameLexer<ShellLexer, Context> {
     }
     const std::size_t word_begin = p;
     std::string word;
-    while (p < text_.size() && !ends_word(text_[p])) {
+    while (p < text_.size() && !lex::is_blank_operator_or_redirection(text_[p])) {
       const char c = text_[p];
       if (c == '\'' || c == '"') {
         const auto quoted = read_literal(text_, p + 1, std::string_view(&c, 1), true, 0);
