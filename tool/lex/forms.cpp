@@ -61,7 +61,8 @@ void read_form(CodeLexer& lexer, const Form& form) {
       lexer.jump(find_line_end(lexer.text(), lexer.pos()));
       return;
     case FormKind::kSkip:
-      // read_forms calls the skipper itself, to learn whether the form opens at all.
+    case FormKind::kRead:
+      // read_forms calls these itself, to learn whether the form opens at all.
       return;
   }
 }
@@ -91,6 +92,10 @@ std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms)
           continue;
         }
         lexer.jump(end);
+      } else if (form.kind == FormKind::kRead) {
+        if (!form.read(lexer)) {
+          continue;
+        }
       } else {
         read_form(lexer, form);
       }

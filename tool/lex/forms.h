@@ -30,6 +30,9 @@ enum class FormKind {
   kTextToLineEnd,
   // Text that `skip` reads: a literal whose end takes more than a close to find.
   kSkip,
+  // A literal that `read` reads through the lexer, for one whose holes hold code
+  // (Terraform's heredocs).
+  kRead,
 };
 
 // Whether the mark at `pos` opens its form, where that depends on what is around it.
@@ -38,6 +41,10 @@ using OpenRule = bool (*)(std::string_view text, std::size_t pos);
 // Where the literal whose mark is at `mark` ends, or `mark` itself when none opens there
 // after all (the next rows are then tried).
 using Skipper = std::size_t (*)(std::string_view text, std::size_t mark);
+
+// Reads the literal whose mark is at the lexer's position and returns true, or returns false
+// and leaves the lexer alone when none opens there after all (the next rows are then tried).
+using Reader = bool (*)(CodeLexer& lexer);
 
 // One row: a mark, what it opens and how that ends.
 struct Form {
@@ -55,6 +62,8 @@ struct Form {
   OpenRule rule = nullptr;
   // kSkip: what reads the literal.
   Skipper skip = nullptr;
+  // kRead: what reads the literal.
+  Reader read = nullptr;
 };
 
 // Rows many languages share.
