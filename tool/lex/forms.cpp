@@ -13,7 +13,7 @@ std::array<bool, 256> bytes_that_matter(std::span<const Form> forms) {
   const auto mark = [&](char c) { table[static_cast<unsigned char>(c)] = true; };
   for (const Form& form : forms) {
     mark(form.mark.front());
-    if (!form.string.holes[0].empty() || form.string.hole_after_escape != 0) {
+    if (!form.string.holes[0].empty() || form.string.hole_after_escape != 0 || form.opens_holes) {
       mark(form.string.hole_open);
       mark(form.string.hole_close);
     }

@@ -62,8 +62,10 @@ struct Form {
   OpenRule rule = nullptr;
   // kSkip: what reads the literal.
   Skipper skip = nullptr;
-  // kRead: what reads the literal.
+  // kRead: what reads the literal, and whether the literals it reads may hold holes of code,
+  // whose brackets are then string.hole_open and string.hole_close.
   Reader read = nullptr;
+  bool opens_holes = false;
 };
 
 // Rows many languages share.

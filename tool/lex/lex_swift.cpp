@@ -85,7 +85,11 @@ std::vector<Span> swift_spans(std::string_view text) {
   static const Form kForms[] = {
       lex::kSlashLineComment,
       {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/", .nests = true},
-      {.mark = "#", .kind = FormKind::kRead, .read = extended_literal},
+      {.mark = "#",
+       .kind = FormKind::kRead,
+       .string = {.hole_open = '(', .hole_close = ')'},
+       .read = extended_literal,
+       .opens_holes = true},
       {.mark = R"(""")", .kind = FormKind::kString, .string = string_form(0, true)},
       {.mark = "\"", .kind = FormKind::kString, .string = string_form(0, false)},
       {.mark = "`", .kind = FormKind::kString, .string = lex::kBacktickName},

@@ -51,7 +51,7 @@ std::vector<Span> terraform_spans(std::string_view text) {
       lex::kSlashLineComment,
       lex::kSlashBlockComment,
       {.mark = "\"", .kind = FormKind::kString, .string = kTemplate},
-      {.mark = "<<", .kind = FormKind::kRead, .read = heredoc},
+      {.mark = "<<", .kind = FormKind::kRead, .read = heredoc, .opens_holes = true},
   };
   return lex::read_forms(text, kForms);
 }
