@@ -45,7 +45,7 @@ class HoleLexer : public FrameLexer<Lexer, HoleFrame> {
   }
 
  private:
-  friend FrameLexer<Lexer, HoleFrame>;
+  friend Cursor<Lexer>;
 
   std::size_t step(std::size_t) {
     if (this->top().close.empty()) {

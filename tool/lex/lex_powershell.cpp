@@ -45,7 +45,7 @@ class PowerShellLexer : public lex::FrameLexer<PowerShellLexer, Context> {
   explicit PowerShellLexer(std::string_view text) : FrameLexer(text, {Frame::kScript}) {}
 
  private:
-  friend FrameLexer;
+  friend lex::Cursor<PowerShellLexer>;
 
   std::size_t step(std::size_t pos) {
     switch (top().frame) {

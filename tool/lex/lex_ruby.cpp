@@ -77,7 +77,7 @@ class RubyLexer : public lex::FrameLexer<RubyLexer, Context> {
   explicit RubyLexer(std::string_view text) : FrameLexer(text, {Frame::kScript}) {}
 
  private:
-  friend FrameLexer;
+  friend lex::Cursor<RubyLexer>;
 
   std::size_t step(std::size_t pos) {
     if (top().frame == Frame::kLiteral) {

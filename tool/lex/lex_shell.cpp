@@ -63,7 +63,7 @@ class ShellLexer : public lex::FrameLexer<ShellLexer, Context> {
   ShellLexer(std::string_view text, bool fish) : FrameLexer(text, {Frame::kScript}), fish_(fish) {}
 
  private:
-  friend FrameLexer;
+  friend lex::Cursor<ShellLexer>;
 
   std::size_t step(std::size_t pos) {
     switch (top().frame) {

@@ -36,18 +36,18 @@ bool takes_data(std::string_view command) {
          std::end(kDataCommands);
 }
 
-class TclLexer : lex::Cursor {
+class TclLexer : public lex::Cursor<TclLexer> {
  public:
   explicit TclLexer(std::string_view text) : Cursor(text) {}
 
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      step(text_[pos_]);
-    }
-    return std::move(spans_);
+ private:
+  friend Cursor;
+
+  std::size_t step(std::size_t) {
+    read(text_[pos_]);
+    return pos_;
   }
 
- private:
   // Where in a command the lexer is.
   enum class Place {
     // Where a command may start: a "#" here starts a comment.
@@ -71,7 +71,7 @@ class TclLexer : lex::Cursor {
     }
   }
 
-  void step(char c) {
+  void read(char c) {
     if (c == '\\') {
       // An escaped character, or a line continuation, which goes on with the command.
       pos_ = pos_ + 1 < text_.size() && is_line_end(text_[pos_ + 1])

@@ -22,18 +22,18 @@ struct BlockScalar {
   std::optional<long> indent;
 };
 
-class YamlLexer : lex::Cursor {
+class YamlLexer : public lex::Cursor<YamlLexer> {
  public:
   explicit YamlLexer(std::string_view text) : Cursor(text) {}
 
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      line();
-    }
-    return std::move(spans_);
+ private:
+  friend Cursor;
+
+  std::size_t step(std::size_t) {
+    line();
+    return pos_;
   }
 
- private:
   // Lexes the line that starts at pos_ and steps past its end.
   void line() {
     line_begin_ = pos_;
