@@ -14,15 +14,21 @@ namespace tool::lex {
 // the loop that reads it. The lexers whose reading depends on context (heredocs, regular
 // expressions told from division, indentation) are state machines over it; the rest are rows
 // of forms. `Lexer` derives from Cursor<Lexer> (or from FrameLexer, which adds a stack of
-// contexts) and befriends it; its `step(pos)` reads on from `pos` and returns where it
-// stopped, and returning the text's size ends the reading.
+// contexts) and befriends it. Its `step(pos)` reads on from `pos` and returns where it
+// stopped, returning the text's size to end the reading; or, in a lexer that moves pos_
+// itself, `step()` reads on from pos_.
 template <class Lexer>
 class Cursor {
  public:
   // The spans where tags count.
   std::vector<Span> run() {
+    Lexer& lexer = static_cast<Lexer&>(*this);
     while (pos_ < text_.size()) {
-      pos_ = static_cast<Lexer&>(*this).step(pos_);
+      if constexpr (requires { lexer.step(pos_); }) {
+        pos_ = lexer.step(pos_);
+      } else {
+        lexer.step();
+      }
     }
     return std::move(spans_);
   }

@@ -47,13 +47,12 @@ class HoleLexer : public FrameLexer<Lexer, HoleFrame> {
  private:
   friend Cursor<Lexer>;
 
-  std::size_t step(std::size_t) {
+  void step() {
     if (this->top().close.empty()) {
       static_cast<Lexer&>(*this).code();
     } else {
       string();
     }
-    return this->pos_;
   }
 
   void string() {

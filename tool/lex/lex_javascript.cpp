@@ -39,13 +39,8 @@ class JavaScriptLexer : public lex::Cursor<JavaScriptLexer> {
  private:
   friend Cursor;
 
-  std::size_t step(std::size_t) {
-    token();
-    return pos_;
-  }
-
   // Reads one token, or one byte of blanks or of a token that does not matter here.
-  void token() {
+  void step() {
     const char c = text_[pos_];
     const char next = at(pos_ + 1);
     if (c == '/' && next == '/') {

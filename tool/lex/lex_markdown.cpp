@@ -195,14 +195,9 @@ class MarkdownLexer : public lex::Cursor<MarkdownLexer> {
  private:
   friend Cursor;
 
-  std::size_t step(std::size_t) {
-    block();
-    return pos_;
-  }
-
   // Reads one block that starts at pos_; a paragraph takes its continuation lines
   // with it, so every line seen here starts a block.
-  void block() {
+  void step() {
     const Line whole_line = current_line();
     if (is_blank_line(whole_line.content)) {
       next_line();

@@ -53,12 +53,7 @@ class PythonLexer : public lex::Cursor<PythonLexer> {
  private:
   friend Cursor;
 
-  std::size_t step(std::size_t) {
-    token();
-    return pos_;
-  }
-
-  void token() {
+  void step() {
     const char c = text_[pos_];
     if (c == ' ' || c == '\t' || c == '\f' || lex::is_line_end(c)) {
       ++pos_;

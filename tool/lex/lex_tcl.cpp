@@ -43,11 +43,6 @@ class TclLexer : public lex::Cursor<TclLexer> {
  private:
   friend Cursor;
 
-  std::size_t step(std::size_t) {
-    read(text_[pos_]);
-    return pos_;
-  }
-
   // Where in a command the lexer is.
   enum class Place {
     // Where a command may start: a "#" here starts a comment.
@@ -71,7 +66,8 @@ class TclLexer : public lex::Cursor<TclLexer> {
     }
   }
 
-  void read(char c) {
+  void step() {
+    const char c = text_[pos_];
     if (c == '\\') {
       // An escaped character, or a line continuation, which goes on with the command.
       pos_ = pos_ + 1 < text_.size() && is_line_end(text_[pos_ + 1])

@@ -29,13 +29,8 @@ class YamlLexer : public lex::Cursor<YamlLexer> {
  private:
   friend Cursor;
 
-  std::size_t step(std::size_t) {
-    line();
-    return pos_;
-  }
-
   // Lexes the line that starts at pos_ and steps past its end.
-  void line() {
+  void step() {
     line_begin_ = pos_;
     line_end_ = find_line_end(text_, pos_);
     if (document_marker()) {
