@@ -13,7 +13,7 @@ std::array<bool, 256> bytes_that_matter(std::span<const Form> forms) {
   const auto mark = [&](char c) { table[static_cast<unsigned char>(c)] = true; };
   for (const Form& form : forms) {
     mark(form.mark.front());
-    if (!form.string.holes[0].empty() || form.string.hole_after_escape != 0) {
+    if (!form.string.holes[0].empty() || form.string.hole_after_escape != 0 || form.opens_holes) {
       mark(form.string.hole_open);
       mark(form.string.hole_close);
     }
@@ -21,11 +21,26 @@ std::array<bool, 256> bytes_that_matter(std::span<const Form> forms) {
   return table;
 }
 
+// Where the line that starts at `body` ends when a backslash right before a line end carries
+// it on to the next line.
+std::size_t spliced_line_end(std::string_view text, std::size_t body) {
+  std::size_t end = find_line_end(text, body);
+  while (end < text.size() && end > body && text[end - 1] == '\\') {
+    end = find_line_end(text, skip_line_end(text, end));
+  }
+  return end;
+}
+
 void read_form(CodeLexer& lexer, const Form& form) {
   const std::size_t body = lexer.pos() + form.mark.size();
   switch (form.kind) {
     case FormKind::kLineComment:
-      lexer.line_comment(body);
+      if (form.spliced) {
+        const std::size_t end = spliced_line_end(lexer.text(), body);
+        lexer.comment(body, end, end);
+      } else {
+        lexer.line_comment(body);
+      }
       return;
     case FormKind::kBlockComment:
       lexer.block_comment(body, form.close, form.nests ? form.mark : std::string_view{});
@@ -46,7 +61,8 @@ void read_form(CodeLexer& lexer, const Form& form) {
       lexer.jump(find_line_end(lexer.text(), lexer.pos()));
       return;
     case FormKind::kSkip:
-      // read_forms calls the skipper itself, to learn whether the form opens at all.
+    case FormKind::kRead:
+      // read_forms calls these itself, to learn whether the form opens at all.
       return;
   }
 }
@@ -76,6 +92,10 @@ std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms)
           continue;
         }
         lexer.jump(end);
+      } else if (form.kind == FormKind::kRead) {
+        if (!form.read(lexer)) {
+          continue;
+        }
       } else {
         read_form(lexer, form);
       }
@@ -91,6 +111,14 @@ std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms)
 
 bool at_word_start(std::string_view text, std::size_t pos) {
   return pos == 0 || !is_word_byte(text[pos - 1]);
+}
+
+bool at_identifier_start(std::string_view text, std::size_t pos) {
+  return pos == 0 || !is_word_or_dollar_byte(text[pos - 1]);
+}
+
+std::size_t interpreter_line_end(std::string_view text, std::size_t mark) {
+  return mark == 0 ? skip_interpreter_line(text) : mark;
 }
 
 }  // namespace tool::lex

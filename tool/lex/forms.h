@@ -30,6 +30,9 @@ enum class FormKind {
   kTextToLineEnd,
   // Text that `skip` reads: a literal whose end takes more than a close to find.
   kSkip,
+  // A literal that `read` reads through the lexer, for one whose holes hold code
+  // (Terraform's heredocs).
+  kRead,
 };
 
 // Whether the mark at `pos` opens its form, where that depends on what is around it.
@@ -39,6 +42,10 @@ using OpenRule = bool (*)(std::string_view text, std::size_t pos);
 // after all (the next rows are then tried).
 using Skipper = std::size_t (*)(std::string_view text, std::size_t mark);
 
+// Reads the literal whose mark is at the lexer's position and returns true, or returns false
+// and leaves the lexer alone when none opens there after all (the next rows are then tried).
+using Reader = bool (*)(CodeLexer& lexer);
+
 // One row: a mark, what it opens and how that ends.
 struct Form {
   std::string_view mark;
@@ -46,12 +53,19 @@ struct Form {
   // kBlockComment and kSkippedBlock: what ends it.
   std::string_view close{};
   bool nests = false;
+  // kLineComment: a backslash right before the line end splices the next line on, and the
+  // comment goes on there (C's translation phase 2).
+  bool spliced = false;
   // kString: the literal; kQuoteIfClosed: its close and escape.
   StringForm string{};
   // When set, the mark opens the form only where this holds.
   OpenRule rule = nullptr;
   // kSkip: what reads the literal.
   Skipper skip = nullptr;
+  // kRead: what reads the literal, and whether the literals it reads may hold holes of code,
+  // whose brackets are then string.hole_open and string.hole_close.
+  Reader read = nullptr;
+  bool opens_holes = false;
 };
 
 // Rows many languages share.
@@ -70,7 +84,15 @@ constexpr Form one_line_string(std::string_view quote) {
 // may open one; a byte where none opens is code.
 std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms);
 
-// An OpenRule: no word byte (is_word_byte) right before the mark.
+// An OpenRule: no word byte (is_word_byte) right before the mark; a '$' ends a word.
 bool at_word_start(std::string_view text, std::size_t pos);
+
+// An OpenRule: no identifier byte (is_word_or_dollar_byte) right before the mark, so that a
+// prefix such as Rust's r"..." or D's q{...} opens nothing inside a$r or x1r.
+bool at_identifier_start(std::string_view text, std::size_t pos);
+
+// A Skipper for a "#!" interpreter line, which holds no comment: to its line end when the
+// mark is the first byte of the text, else nothing.
+std::size_t interpreter_line_end(std::string_view text, std::size_t mark);
 
 }  // namespace tool::lex

@@ -1,3 +1,4 @@
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -5,13 +6,11 @@
 // Protocol Buffers and Solidity, whose '...' strings read like C's character literals.
 namespace tool {
 
-using lex::add_span;
-using lex::find_line_end;
+using lex::Form;
+using lex::FormKind;
 using lex::is_digit;
 using lex::is_line_end;
 using lex::is_word_or_dollar_byte;
-using lex::read_literal;
-using lex::skip_line_end;
 using lex::starts_with_at;
 using lex::word_or_dollar_end;
 
@@ -22,16 +21,6 @@ constexpr std::size_t kMaxRawDelimiter = 16;
 
 bool is_horizontal_space(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-// Where a "//" comment whose body starts at `body` ends: a backslash right before the line
-// end splices the next line onto it, so the comment goes on there.
-std::size_t line_comment_end(std::string_view text, std::size_t body) {
-  std::size_t end = find_line_end(text, body);
-  while (end < text.size() && end > body && text[end - 1] == '\\') {
-    end = find_line_end(text, skip_line_end(text, end));
-  }
-  return end;
 }
 
 // The position after the preprocessing number starting at `pos`: digits, letters, '.', an
@@ -53,13 +42,9 @@ std::size_t number_end(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-bool is_raw_string_prefix(std::string_view word) {
-  return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
-}
-
 // The position after the raw string R"delim( ... )delim" whose opening quote is at `quote`,
 // or `quote` when no valid delimiter follows it. It spans lines and knows no escapes.
-std::size_t raw_string_end(std::string_view text, std::size_t quote) {
+std::size_t raw_string_end_at_quote(std::string_view text, std::size_t quote) {
   const std::size_t delimiter = quote + 1;
   std::size_t paren = delimiter;
   while (paren < text.size() && paren - delimiter <= kMaxRawDelimiter && text[paren] != '(') {
@@ -119,37 +104,63 @@ std::size_t directive_end(std::string_view text, std::size_t hash) {
   return close < text.size() && text[close] == '>' ? close + 1 : name_end;
 }
 
+// A number from the '.' at `dot` when a digit follows it (.5), else nothing.
+std::size_t fraction_end(std::string_view text, std::size_t dot) {
+  return dot + 1 < text.size() && is_digit(text[dot + 1]) ? number_end(text, dot) : dot;
+}
+
+// After the raw string that the prefix at `mark` opens, after its prefix when the quote is
+// not followed by a valid delimiter (the quote then opens a plain string), or `mark` when the
+// word at `mark` is longer than the prefix or no quote follows it.
+std::size_t raw_string_end(std::string_view text, std::size_t mark) {
+  const std::size_t end = lex::word_or_dollar_end(text, mark);
+  const std::string_view word = text.substr(mark, end - mark);
+  const bool prefix = word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
+  return prefix && end < text.size() && text[end] == '"' ? raw_string_end_at_quote(text, end)
+                                                         : mark;
+}
+
+constexpr Form number_form(std::string_view digit) {
+  return {
+      .mark = digit, .kind = FormKind::kSkip, .rule = lex::at_identifier_start, .skip = number_end};
+}
+
+constexpr Form raw_string_form(std::string_view prefix) {
+  return {.mark = prefix,
+          .kind = FormKind::kSkip,
+          .rule = lex::at_identifier_start,
+          .skip = raw_string_end};
+}
+
 }  // namespace
 
+// A row per mark; a number is read whole from its first digit, or from a '.' before one.
 std::vector<Span> c_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-    if (c == '/' && next == '/') {
-      const std::size_t end = line_comment_end(text, pos + 2);
-      add_span(spans, pos + 2, end);
-      pos = end;
-    } else if (c == '/' && next == '*') {
-      pos = lex::block_comment(spans, text, pos + 2, "*/");
-    } else if (c == '"' || c == '\'') {
+  static constexpr Form kForms[] = {
+      {.mark = "//", .kind = FormKind::kLineComment, .spliced = true},
+      lex::kSlashBlockComment,
       // Both stay on their line unless a backslash splices the next one on.
-      pos = read_literal(text, pos + 1, text.substr(pos, 1), true).next;
-    } else if (c == '#' && starts_line(text, pos)) {
-      pos = directive_end(text, pos);
-    } else if (is_digit(c) || (c == '.' && is_digit(next))) {
-      pos = number_end(text, pos);
-    } else if (is_word_or_dollar_byte(c)) {
-      const std::size_t end = word_or_dollar_end(text, pos);
-      const bool raw = end < text.size() && text[end] == '"' &&
-                       is_raw_string_prefix(text.substr(pos, end - pos));
-      pos = raw ? raw_string_end(text, end) : end;
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+      lex::one_line_string("\""),
+      lex::one_line_string("'"),
+      {.mark = "#", .kind = FormKind::kSkip, .rule = starts_line, .skip = directive_end},
+      {.mark = ".", .kind = FormKind::kSkip, .skip = fraction_end},
+      number_form("0"),
+      number_form("1"),
+      number_form("2"),
+      number_form("3"),
+      number_form("4"),
+      number_form("5"),
+      number_form("6"),
+      number_form("7"),
+      number_form("8"),
+      number_form("9"),
+      raw_string_form("R"),
+      raw_string_form("LR"),
+      raw_string_form("uR"),
+      raw_string_form("UR"),
+      raw_string_form("u8R"),
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

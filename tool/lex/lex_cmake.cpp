@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <string>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {
 
-using lex::add_span;
+using lex::Form;
+using lex::FormKind;
 using lex::read_literal;
 
 namespace {
@@ -30,38 +33,43 @@ std::string bracket_close(std::string_view text, std::size_t pos) {
   return close;
 }
 
+// A bracket comment "#[[ ]]", "#[==[ ]==]" from the "#" at the lexer's position.
+bool bracket_comment(lex::CodeLexer& lexer) {
+  const std::string_view text = lexer.text();
+  const std::string close = bracket_close(text, lexer.pos() + 1);
+  if (close.empty()) {
+    return false;
+  }
+  const std::size_t body = lexer.pos() + close.size() + 1;
+  const auto comment = read_literal(text, body, close, false, '\0');
+  lexer.comment(body, comment.body_end, comment.next);
+  return true;
+}
+
+// The position after the bracket argument opening at `open`, or `open` when none does.
+std::size_t bracket_argument_end(std::string_view text, std::size_t open) {
+  const std::string close = bracket_close(text, open);
+  return close.empty() ? open : read_literal(text, open + close.size(), close, false, '\0').next;
+}
+
+// A backslash quotes the next character.
+std::size_t escape_end(std::string_view text, std::size_t backslash) {
+  return std::min(backslash + 2, text.size());
+}
+
 }  // namespace
 
 // "#" line comments and bracket comments "#[[ ]]", "#[==[ ]==]". Quoted arguments "..."
 // (escapes) and bracket arguments "[[ ]]", "[=[ ]=]" are text and may span lines.
 std::vector<Span> cmake_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c == '#') {
-      const std::string close = bracket_close(text, pos + 1);
-      if (!close.empty()) {
-        const std::size_t body = pos + close.size() + 1;
-        const auto comment = read_literal(text, body, close, false, '\0');
-        add_span(spans, body, comment.body_end);
-        pos = comment.next;
-      } else {
-        pos = lex::line_comment(spans, text, pos + 1);
-      }
-    } else if (c == '[') {
-      const std::string close = bracket_close(text, pos);
-      pos =
-          close.empty() ? pos + 1 : read_literal(text, pos + close.size(), close, false, '\0').next;
-    } else if (c == '"') {
-      pos = read_literal(text, pos + 1, "\"", false).next;
-    } else if (c == '\\') {
-      pos += 2;
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  static constexpr Form kForms[] = {
+      {.mark = "#[", .kind = FormKind::kRead, .read = bracket_comment},
+      {.mark = "#", .kind = FormKind::kLineComment},
+      {.mark = "[", .kind = FormKind::kSkip, .skip = bracket_argument_end},
+      {.mark = "\"", .kind = FormKind::kString, .string = {.close = "\"", .escape = "\\"}},
+      {.mark = "\\", .kind = FormKind::kSkip, .skip = escape_end},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

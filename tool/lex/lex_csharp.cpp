@@ -1,9 +1,12 @@
 #include "tool/lex/code_lexer.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 
 namespace tool {
 
 using lex::CodeLexer;
+using lex::Form;
+using lex::FormKind;
 using lex::StringForm;
 
 namespace {
@@ -61,26 +64,18 @@ bool string_literal(CodeLexer& lexer) {
 
 }  // namespace
 
+// "//" and "/* */" comments; strings with their prefixes ("$", "@", "$@", "@$", "$$"), whose
+// holes of code open with as many braces as there were dollars.
 std::vector<Span> csharp_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (lexer.end_of_hole()) {
-      continue;
-    }
-    const char c = lexer.at();
-    if (c == '/' && lexer.at(1) == '/') {
-      lexer.line_comment(lexer.pos() + 2);
-    } else if (c == '/' && lexer.at(1) == '*') {
-      lexer.block_comment(lexer.pos() + 2, "*/");
-    } else if (c == '\'') {
-      lexer.string(lexer.pos() + 1, kCharLiteral);
-    } else if ((c == '"' || c == '$' || c == '@') && string_literal(lexer)) {
-      continue;
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      {.mark = "'", .kind = FormKind::kString, .string = kCharLiteral},
+      {.mark = "\"", .kind = FormKind::kRead, .read = string_literal, .opens_holes = true},
+      {.mark = "$", .kind = FormKind::kRead, .read = string_literal, .opens_holes = true},
+      {.mark = "@", .kind = FormKind::kRead, .read = string_literal, .opens_holes = true},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

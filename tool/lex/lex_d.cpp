@@ -1,13 +1,13 @@
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
-#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
-using lex::add_span;
 using lex::find_line_end;
+using lex::Form;
+using lex::FormKind;
 using lex::is_word_or_dollar_byte;
-using lex::Literal;
 using lex::read_literal;
 using lex::skip_line_end;
 using lex::starts_with_at;
@@ -77,57 +77,52 @@ std::size_t token_string_end(std::string_view text, std::size_t brace) {
   return text.size();
 }
 
-// The position after the string, if any, that the prefix word ending at `end` opens: r"..."
-// and x"..." know no escapes, q"..." and q{...} are delimited.
-std::size_t prefixed_string_end(std::string_view text, std::string_view word, std::size_t end) {
-  const char next = end < text.size() ? text[end] : '\0';
-  if (next == '"' && (word == "r" || word == "x")) {
-    return read_literal(text, end + 1, "\"", false, 0).next;
-  }
-  if (next == '"' && word == "q") {
-    return delimited_string_end(text, end);
-  }
-  if (next == '{' && word == "q") {
-    return token_string_end(text, end);
-  }
-  return end;
+// The whole text from an "__EOF__" that stands as a word: the source ends there, and what
+// follows is not D.
+std::size_t rest_after_end_mark(std::string_view text, std::size_t mark) {
+  return lex::word_or_dollar_end(text, mark) == mark + 7 ? text.size() : mark;
+}
+
+// The position after q"..." whose 'q' is at `mark`.
+std::size_t q_string_end(std::string_view text, std::size_t mark) {
+  return delimited_string_end(text, mark + 1);
+}
+
+// The position after q{...} whose 'q' is at `mark`.
+std::size_t q_token_string_end(std::string_view text, std::size_t mark) {
+  return token_string_end(text, mark + 1);
 }
 
 }  // namespace
 
-// "//" and "/* */" comments and nested "/+ +/" comments; every string form may span lines.
+// "//" and "/* */" comments and nested "/+ +/" comments; every string form may span lines:
+// r"..." and x"..." and `...` know no escapes, q"..." and q{...} are delimited.
 std::vector<Span> d_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = lex::skip_interpreter_line(text);
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-    if (c == '/' && next == '/') {
-      pos = lex::line_comment(spans, text, pos + 2);
-    } else if (c == '/' && (next == '*' || next == '+')) {
-      const Literal comment = next == '*' ? read_literal(text, pos + 2, "*/", false, 0)
-                                          : lex::read_nested_comment(text, pos + 2, "/+", "+/");
-      add_span(spans, pos + 2, comment.body_end);
-      pos = comment.next;
-    } else if (c == '"') {
-      pos = read_literal(text, pos + 1, "\"", false).next;
-    } else if (c == '`') {
-      pos = read_literal(text, pos + 1, "`", false, 0).next;
-    } else if (c == '\'') {
-      pos = read_literal(text, pos + 1, "'", true).next;
-    } else if (is_word_or_dollar_byte(c)) {
-      const std::size_t end = word_or_dollar_end(text, pos);
-      const std::string_view word = text.substr(pos, end - pos);
-      if (word == "__EOF__") {
-        // The source ends here; what follows is not D.
-        break;
-      }
-      pos = prefixed_string_end(text, word, end);
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  static constexpr lex::StringForm kRaw{.close = "\""};
+  static constexpr Form kForms[] = {
+      {.mark = "#!", .kind = FormKind::kSkip, .skip = lex::interpreter_line_end},
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      {.mark = "/+", .kind = FormKind::kBlockComment, .close = "+/", .nests = true},
+      {.mark = "\"", .kind = FormKind::kString, .string = {.close = "\"", .escape = "\\"}},
+      {.mark = "`", .kind = FormKind::kString, .string = {.close = "`"}},
+      lex::one_line_string("'"),
+      {.mark = "r\"", .kind = FormKind::kString, .string = kRaw, .rule = lex::at_identifier_start},
+      {.mark = "x\"", .kind = FormKind::kString, .string = kRaw, .rule = lex::at_identifier_start},
+      {.mark = "q\"",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = q_string_end},
+      {.mark = "q{",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = q_token_string_end},
+      {.mark = "__EOF__",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = rest_after_end_mark},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

@@ -1,7 +1,7 @@
 #include <cctype>
 
 #include "tool/lex/comment_spans.h"
-#include "tool/lex/cursor.h"
+#include "tool/lex/hole_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -14,16 +14,6 @@ bool is_name_char(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return std::isalnum(byte) != 0 || c == '_' || c == '?' || c == '!' || byte >= 0x80;
 }
-
-// Where lexing is: in code (the file itself, or a "#{ }" hole in a string), or in a string.
-struct Frame {
-  // Empty for code; for a string or sigil, its closing delimiter.
-  std::string_view close;
-  // A string: whether "#{ }" holes hold code (not in ~S, ~R and other upper-case sigils).
-  bool interpolates = false;
-  // A hole: the braces open in it, its own included.
-  std::size_t braces = 0;
-};
 
 // The closing delimiter of a sigil opened by `open`, or nothing for a character that
 // opens no sigil.
@@ -50,45 +40,29 @@ std::string_view sigil_close(char open) {
   }
 }
 
-class ElixirLexer : lex::Cursor {
+// Strings' "#{ }" holes hold code.
+class ElixirLexer : public lex::HoleLexer<ElixirLexer> {
  public:
-  explicit ElixirLexer(std::string_view text) : Cursor(text) { stack_.push_back({}); }
-
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      if (stack_.back().close.empty()) {
-        code();
-      } else {
-        string();
-      }
-    }
-    return std::move(spans_);
-  }
+  explicit ElixirLexer(std::string_view text) : HoleLexer(text, "#{", '}') {}
 
  private:
+  friend HoleLexer;
+
   void code() {
     const char c = text_[pos_];
-    Frame& frame = stack_.back();
     if (c == '#') {
       pos_ = lex::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '\'') {
       const bool heredoc = text_.compare(pos_, 3, c == '"' ? "\"\"\"" : "'''") == 0;
       const std::size_t length = heredoc ? 3 : 1;
-      stack_.push_back({text_.substr(pos_, length), true, 0});
-      pos_ += length;
+      open_string(text_.substr(pos_, length), true, pos_ + length);
     } else if (c == '?' && (pos_ == 0 || !is_name_char(text_[pos_ - 1]))) {
       // A character literal: ?# is the code of '#', ?\n of a newline.
       pos_ += pos_ + 1 < text_.size() && text_[pos_ + 1] == '\\' ? std::size_t{3} : std::size_t{2};
     } else if (c == '~') {
       sigil();
-    } else if (c == '{' && stack_.size() > 1) {
-      ++frame.braces;
-      ++pos_;
-    } else if (c == '}' && stack_.size() > 1 && --frame.braces == 0) {
-      stack_.pop_back();
-      ++pos_;
     } else {
-      ++pos_;
+      other_code();
     }
   }
 
@@ -108,29 +82,8 @@ class ElixirLexer : lex::Cursor {
     const bool heredoc =
         (open == '"' || open == '\'') && text_.compare(at, 3, open == '"' ? "\"\"\"" : "'''") == 0;
     const std::string_view close = heredoc ? text_.substr(at, 3) : sigil_close(open);
-    stack_.push_back({close, lower, 0});
-    pos_ = at + (heredoc ? 3 : 1);
+    open_string(close, lower, at + (heredoc ? 3 : 1));
   }
-
-  void string() {
-    const char c = text_[pos_];
-    const Frame& frame = stack_.back();
-    if (c == '\\') {
-      pos_ += 2;
-    } else if (text_.compare(pos_, frame.close.size(), frame.close) == 0) {
-      pos_ += frame.close.size();
-      stack_.pop_back();
-    } else if (c == '#' && frame.interpolates && pos_ + 1 < text_.size() &&
-               text_[pos_ + 1] == '{') {
-      stack_.push_back({{}, false, 1});
-      pos_ += 2;
-    } else {
-      ++pos_;
-    }
-  }
-
-  // The file's code at the bottom, then strings and the holes inside them.
-  std::vector<Frame> stack_;
 };
 
 }  // namespace

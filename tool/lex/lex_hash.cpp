@@ -1,5 +1,6 @@
 #include "tool/lex/forms.h"
 #include "tool/lex/language.h"
+#include "tool/lex/lexing.h"
 
 namespace tool {
 
@@ -15,23 +16,7 @@ bool is_alphanumeric(char c) {
 // In shells a '#' starts a comment only at the start of a word: "$#", "${#x}" and "a#b"
 // are not comments.
 bool starts_comment(std::string_view text, std::size_t hash) {
-  if (hash == 0) {
-    return true;
-  }
-  switch (text[hash - 1]) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ';':
-    case '|':
-    case '&':
-    case '(':
-    case ')':
-      return true;
-    default:
-      return false;
-  }
+  return hash == 0 || lex::is_blank_or_command_operator(text[hash - 1]);
 }
 
 // After a letter or digit a quote is an apostrophe ("it's" in a YAML value), not a quote.

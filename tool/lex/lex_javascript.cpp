@@ -29,20 +29,16 @@ bool is_expression_keyword(std::string_view word) {
   return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
 }
 
-class JavaScriptLexer : lex::Cursor {
+class JavaScriptLexer : public lex::Cursor<JavaScriptLexer> {
  public:
-  explicit JavaScriptLexer(std::string_view text) : Cursor(text) {}
-
-  std::vector<Span> run() {
-    // A "#!" first line names the interpreter.
+  // A "#!" first line names the interpreter.
+  explicit JavaScriptLexer(std::string_view text) : Cursor(text) {
     pos_ = lex::skip_interpreter_line(text_);
-    while (pos_ < text_.size()) {
-      step();
-    }
-    return std::move(spans_);
   }
 
  private:
+  friend Cursor;
+
   // Reads one token, or one byte of blanks or of a token that does not matter here.
   void step() {
     const char c = text_[pos_];

@@ -1,7 +1,7 @@
 #include <cctype>
 
 #include "tool/lex/comment_spans.h"
-#include "tool/lex/cursor.h"
+#include "tool/lex/hole_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/nested_comment.h"
@@ -26,36 +26,17 @@ bool is_adjoint(std::string_view text, std::size_t quote) {
          before == '\'' || before == '.';
 }
 
-// Where lexing is: in code (the file itself, or a "$( )" hole in a string), or in a string.
-struct Frame {
-  // Empty for code; for a string, its closing delimiter.
-  std::string_view close;
-  // A string: whether "$( )" holes hold code. A string macro (r"...", raw"...") has none.
-  bool interpolates = false;
-  // A hole: the parentheses open in it, its own included.
-  std::size_t parentheses = 0;
-};
-
-class JuliaLexer : lex::Cursor {
+// Strings' "$( )" holes hold code; a string macro (r"...", raw"...") has none.
+class JuliaLexer : public lex::HoleLexer<JuliaLexer> {
  public:
-  explicit JuliaLexer(std::string_view text) : Cursor(text) { stack_.push_back({}); }
-
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      if (stack_.back().close.empty()) {
-        code();
-      } else {
-        string();
-      }
-    }
-    return std::move(spans_);
-  }
+  explicit JuliaLexer(std::string_view text) : HoleLexer(text, "$(", ')') {}
 
  private:
+  friend HoleLexer;
+
   void code() {
     const char c = text_[pos_];
     const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-    Frame& frame = stack_.back();
     if (c == '#' && next == '=') {
       const auto comment = lex::read_nested_comment(text_, pos_ + 2, "#=", "=#");
       add_span(spans_, pos_ + 2, comment.body_end);
@@ -63,43 +44,19 @@ class JuliaLexer : lex::Cursor {
     } else if (c == '#') {
       pos_ = lex::line_comment(spans_, text_, pos_ + 1);
     } else if (c == '"' || c == '`') {
-      open_string(c);
+      quoted_string(c);
     } else if (c == '\'' && !is_adjoint(text_, pos_)) {
       char_literal();
-    } else if (c == '(' && stack_.size() > 1) {
-      ++frame.parentheses;
-      ++pos_;
-    } else if (c == ')' && stack_.size() > 1 && --frame.parentheses == 0) {
-      stack_.pop_back();
-      ++pos_;
     } else {
-      ++pos_;
+      other_code();
     }
   }
 
-  void open_string(char quote) {
+  void quoted_string(char quote) {
     const bool macro = pos_ > 0 && is_word_byte(text_[pos_ - 1]);
     const bool triple = text_.compare(pos_, 3, quote == '"' ? "\"\"\"" : "```") == 0;
     const std::size_t length = triple ? 3 : 1;
-    stack_.push_back({text_.substr(pos_, length), !macro, 0});
-    pos_ += length;
-  }
-
-  void string() {
-    const char c = text_[pos_];
-    const Frame& frame = stack_.back();
-    if (c == '\\') {
-      pos_ += 2;
-    } else if (text_.compare(pos_, frame.close.size(), frame.close) == 0) {
-      pos_ += frame.close.size();
-      stack_.pop_back();
-    } else if (c == '$' && frame.interpolates && pos_ + 1 < text_.size() &&
-               text_[pos_ + 1] == '(') {
-      stack_.push_back({{}, false, 1});
-      pos_ += 2;
-    } else {
-      ++pos_;
-    }
+    open_string(text_.substr(pos_, length), !macro, pos_ + length);
   }
 
   // 'x', '\n', '\u00e9', and ''' for the apostrophe itself. A quote that its line does not
@@ -112,9 +69,6 @@ class JuliaLexer : lex::Cursor {
     const auto literal = read_literal(text_, pos_ + 1, "'", true);
     pos_ = literal.next > literal.body_end ? literal.next : pos_ + 1;
   }
-
-  // The file's code at the bottom, then strings and the holes inside them.
-  std::vector<Frame> stack_;
 };
 
 }  // namespace

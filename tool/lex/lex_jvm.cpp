@@ -1,10 +1,13 @@
 #include "tool/lex/code_lexer.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 
 // Java and the languages that grew beside it on the same virtual machine.
 namespace tool {
 
 using lex::CodeLexer;
+using lex::Form;
+using lex::FormKind;
 using lex::StringForm;
 
 namespace {
@@ -36,21 +39,8 @@ constexpr StringForm kGroovySlashy{.close = "/", .holes = {"${"}, .literals = {"
 // $/pattern/$: "$$" and "$/" escape.
 constexpr StringForm kGroovyDollarSlashy{.close = "/$", .holes = {"${"}, .literals = {"$$", "$/"}};
 
-// Reads a comment at the current position, if one starts there.
-bool comment(CodeLexer& lexer, bool nested) {
-  if (lexer.at() != '/') {
-    return false;
-  }
-  if (lexer.at(1) == '/') {
-    lexer.line_comment(lexer.pos() + 2);
-    return true;
-  }
-  if (lexer.at(1) == '*') {
-    lexer.block_comment(lexer.pos() + 2, "*/", nested ? "/*" : "");
-    return true;
-  }
-  return false;
-}
+constexpr Form kNestedBlockComment{
+    .mark = "/*", .kind = FormKind::kBlockComment, .close = "*/", .nests = true};
 
 // A "/" after a value divides; anywhere else it opens a pattern. Keywords such as
 // "return" before a pattern are not told apart: the "/" then reads as division.
@@ -59,12 +49,27 @@ bool value_before(char previous) {
          previous == '"' || previous == '\'';
 }
 
+// A pattern /.../ where no value stands before the "/".
+bool slashy_string(CodeLexer& lexer) {
+  if (value_before(lexer.previous_visible())) {
+    return false;
+  }
+  lexer.string(lexer.pos() + 1, kGroovySlashy);
+  return true;
+}
+
+// Whether a word byte stands right before the quote at `quote`: an identifier there makes
+// the string interpolated (s"..", f"..").
+bool after_word_byte(std::string_view text, std::size_t quote) {
+  return !lex::at_word_start(text, quote);
+}
+
 // 'a', '\n', '\u0041', 'é' are characters; 'sym is a symbol, '{ and '[ quote code and types.
-void scala_apostrophe(CodeLexer& lexer) {
+bool scala_apostrophe(CodeLexer& lexer) {
   const std::size_t body = lexer.pos() + 1;
   if (lexer.at(1) == '\\') {
     lexer.string(body, kCharLiteral);
-    return;
+    return true;
   }
   // One character, of up to four bytes in UTF-8, then the closing apostrophe.
   const auto lead = static_cast<unsigned char>(lexer.at(1));
@@ -72,103 +77,75 @@ void scala_apostrophe(CodeLexer& lexer) {
   if (lead != 0 && lexer.at(1) != '\'' && !lex::is_line_end(lexer.at(1)) &&
       lexer.at(1 + width) == '\'') {
     lexer.jump(body + width + 1);
-    return;
+    return true;
   }
   lexer.advance();
+  return true;
 }
 
 }  // namespace
 
 std::vector<Span> java_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (comment(lexer, false)) {
-      continue;
-    }
-    if (lexer.looking_at(R"(""")")) {
-      lexer.string(lexer.pos() + 3, kJavaTextBlock);
-    } else if (lexer.at() == '"') {
-      lexer.string(lexer.pos() + 1, kJavaString);
-    } else if (lexer.at() == '\'') {
-      lexer.string(lexer.pos() + 1, kCharLiteral);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      {.mark = R"(""")", .kind = FormKind::kString, .string = kJavaTextBlock},
+      {.mark = "\"", .kind = FormKind::kString, .string = kJavaString},
+      {.mark = "'", .kind = FormKind::kString, .string = kCharLiteral},
+  };
+  return lex::read_forms(text, kForms);
 }
 
+// Block comments nest.
 std::vector<Span> kotlin_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (lexer.end_of_hole() || comment(lexer, true)) {
-      continue;
-    }
-    if (lexer.looking_at(R"(""")")) {
-      lexer.string(lexer.pos() + 3, kKotlinRawString);
-    } else if (lexer.at() == '"') {
-      lexer.string(lexer.pos() + 1, kKotlinString);
-    } else if (lexer.at() == '\'') {
-      lexer.string(lexer.pos() + 1, kCharLiteral);
-    } else if (lexer.at() == '`') {
-      lexer.string(lexer.pos() + 1, lex::kBacktickName);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      lex::kSlashLineComment,
+      kNestedBlockComment,
+      {.mark = R"(""")", .kind = FormKind::kString, .string = kKotlinRawString},
+      {.mark = "\"", .kind = FormKind::kString, .string = kKotlinString},
+      {.mark = "'", .kind = FormKind::kString, .string = kCharLiteral},
+      {.mark = "`", .kind = FormKind::kString, .string = lex::kBacktickName},
+  };
+  return lex::read_forms(text, kForms);
 }
 
+// Block comments nest; an identifier right before the quote makes the string interpolated.
 std::vector<Span> scala_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (lexer.end_of_hole() || comment(lexer, true)) {
-      continue;
-    }
-    // An identifier right before the quote makes the string interpolated.
-    const bool interpolated = lexer.pos() > 0 && lex::is_word_byte(text[lexer.pos() - 1]);
-    if (lexer.looking_at(R"(""")")) {
-      lexer.string(lexer.pos() + 3, interpolated ? kScalaInterpolatedRaw : kScalaRawString);
-    } else if (lexer.at() == '"') {
-      lexer.string(lexer.pos() + 1, interpolated ? kScalaInterpolated : kScalaString);
-    } else if (lexer.at() == '\'') {
-      scala_apostrophe(lexer);
-    } else if (lexer.at() == '`') {
-      lexer.string(lexer.pos() + 1, lex::kBacktickName);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      lex::kSlashLineComment,
+      kNestedBlockComment,
+      {.mark = R"(""")",
+       .kind = FormKind::kString,
+       .string = kScalaInterpolatedRaw,
+       .rule = after_word_byte},
+      {.mark = R"(""")", .kind = FormKind::kString, .string = kScalaRawString},
+      {.mark = "\"",
+       .kind = FormKind::kString,
+       .string = kScalaInterpolated,
+       .rule = after_word_byte},
+      {.mark = "\"", .kind = FormKind::kString, .string = kScalaString},
+      {.mark = "'", .kind = FormKind::kRead, .read = scala_apostrophe},
+      {.mark = "`", .kind = FormKind::kString, .string = lex::kBacktickName},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 std::vector<Span> groovy_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  if (lexer.looking_at("#!")) {
-    lexer.jump(lex::find_line_end(text, 0));
-  }
-  while (!lexer.done()) {
-    if (lexer.end_of_hole() || comment(lexer, false)) {
-      continue;
-    }
-    const char previous = lexer.pos() > 0 ? text[lexer.pos() - 1] : '\0';
-    if (lexer.looking_at("'''")) {
-      lexer.string(lexer.pos() + 3, kGroovyTripleSingle);
-    } else if (lexer.looking_at(R"(""")")) {
-      lexer.string(lexer.pos() + 3, kGroovyTripleDouble);
-    } else if (lexer.at() == '\'') {
-      lexer.string(lexer.pos() + 1, kGroovySingle);
-    } else if (lexer.at() == '"') {
-      lexer.string(lexer.pos() + 1, kGroovyDouble);
-    } else if (lexer.looking_at("$/") && !lex::is_word_byte(previous) && previous != '$') {
-      lexer.string(lexer.pos() + 2, kGroovyDollarSlashy);
-    } else if (lexer.at() == '/' && !value_before(lexer.previous_visible())) {
-      lexer.string(lexer.pos() + 1, kGroovySlashy);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      {.mark = "#!", .kind = FormKind::kSkip, .skip = lex::interpreter_line_end},
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      {.mark = "'''", .kind = FormKind::kString, .string = kGroovyTripleSingle},
+      {.mark = R"(""")", .kind = FormKind::kString, .string = kGroovyTripleDouble},
+      {.mark = "'", .kind = FormKind::kString, .string = kGroovySingle},
+      {.mark = "\"", .kind = FormKind::kString, .string = kGroovyDouble},
+      {.mark = "$/",
+       .kind = FormKind::kString,
+       .string = kGroovyDollarSlashy,
+       .rule = lex::at_identifier_start},
+      {.mark = "/", .kind = FormKind::kRead, .read = slashy_string, .opens_holes = true},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

@@ -30,26 +30,25 @@ std::size_t comment(std::string_view text, std::size_t hash, std::vector<Span>& 
   return end;
 }
 
-class MakeLexer : lex::Cursor {
+class MakeLexer : public lex::Cursor<MakeLexer> {
  public:
   explicit MakeLexer(std::string_view text) : Cursor(text) {}
 
-  std::vector<Span> run() {
-    bool recipe_goes_on = false;
-    while (pos_ < text_.size()) {
-      const std::size_t end = find_line_end(text_, pos_);
-      const bool recipe = recipe_goes_on || text_[pos_] == '\t';
-      const std::size_t stop = recipe ? recipe_line(end, recipe_goes_on) : makefile_line(end);
-      recipe_goes_on = recipe && stop == end && continues(text_, end);
-      if (!recipe_goes_on) {
-        quote_ = '\0';
-      }
-      pos_ = lex::skip_line_end(text_, stop);
+ private:
+  friend Cursor;
+
+  // Reads the line at `pos`.
+  std::size_t step(std::size_t pos) {
+    const std::size_t end = find_line_end(text_, pos);
+    const bool recipe = recipe_goes_on_ || text_[pos] == '\t';
+    const std::size_t stop = recipe ? recipe_line(end, recipe_goes_on_) : makefile_line(end);
+    recipe_goes_on_ = recipe && stop == end && continues(text_, end);
+    if (!recipe_goes_on_) {
+      quote_ = '\0';
     }
-    return std::move(spans_);
+    return lex::skip_line_end(text_, stop);
   }
 
- private:
   // Make's own text: "#" starts a comment anywhere but after a backslash ("\#") and inside
   // a variable reference or function call, "$(...)" or "${...}". Quotes mean nothing here.
   std::size_t makefile_line(std::size_t end) {
@@ -95,28 +94,15 @@ class MakeLexer : lex::Cursor {
         ++at;
       } else if (c == '\'' || c == '"') {
         quote_ = c;
-      } else if (c == '#' && (at == start || is_word_break(text_[at - 1]))) {
+      } else if (c == '#' && (at == start || lex::is_blank_or_command_operator(text_[at - 1]))) {
         return lex::line_comment(spans_, text_, at + 1);
       }
     }
     return end;
   }
 
-  static bool is_word_break(char c) {
-    switch (c) {
-      case ' ':
-      case '\t':
-      case ';':
-      case '|':
-      case '&':
-      case '(':
-      case ')':
-        return true;
-      default:
-        return false;
-    }
-  }
-
+  // Whether the line before was a recipe line that a backslash continues.
+  bool recipe_goes_on_ = false;
   // The quote of a string still open at the end of a recipe line that goes on.
   char quote_ = '\0';
 };

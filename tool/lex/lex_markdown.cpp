@@ -188,51 +188,50 @@ std::vector<BacktickRun> backtick_runs(std::string_view text, std::size_t begin)
   return runs;
 }
 
-class MarkdownLexer : lex::Cursor {
+class MarkdownLexer : public lex::Cursor<MarkdownLexer> {
  public:
   explicit MarkdownLexer(std::string_view text) : Cursor(text) {}
 
-  // Each pass reads one block that starts at pos_; a paragraph takes its continuation lines
+ private:
+  friend Cursor;
+
+  // Reads one block that starts at pos_; a paragraph takes its continuation lines
   // with it, so every line seen here starts a block.
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      const Line whole_line = current_line();
-      if (is_blank_line(whole_line.content)) {
-        next_line();
-        continue;
-      }
-      if (whole_line.quotes != quotes_) {
-        // Lists are followed within one block quote level only.
-        items_.clear();
-        quotes_ = whole_line.quotes;
-      }
-      const std::size_t columns = indent_of(whole_line.content).columns;
-      // A block less indented than an item's text is outside the item.
-      while (!items_.empty() && items_.back() > columns) {
-        items_.pop_back();
-      }
-      const std::size_t base = items_.empty() ? 0 : items_.back();
-      const std::string_view line = without_indent(whole_line.content, base);
-      Fence fence;
-      if (columns >= base + 4) {
-        skip_indented_code(whole_line.quotes, base);
-      } else if (opens_fence(line, fence)) {
-        skip_fence(fence, whole_line.quotes, base);
-      } else if (is_heading(line)) {
-        const std::size_t begin = pos_;
-        next_line();
-        prose_and_comments(begin, begin + whole_line.whole.size());
-      } else {
-        if (const std::size_t content = list_item_content(line)) {
-          items_.push_back(base + content);
-        }
-        paragraph();
-      }
+  void step() {
+    const Line whole_line = current_line();
+    if (is_blank_line(whole_line.content)) {
+      next_line();
+      return;
     }
-    return std::move(spans_);
+    if (whole_line.quotes != quotes_) {
+      // Lists are followed within one block quote level only.
+      items_.clear();
+      quotes_ = whole_line.quotes;
+    }
+    const std::size_t columns = indent_of(whole_line.content).columns;
+    // A block less indented than an item's text is outside the item.
+    while (!items_.empty() && items_.back() > columns) {
+      items_.pop_back();
+    }
+    const std::size_t base = items_.empty() ? 0 : items_.back();
+    const std::string_view line = without_indent(whole_line.content, base);
+    Fence fence;
+    if (columns >= base + 4) {
+      skip_indented_code(whole_line.quotes, base);
+    } else if (opens_fence(line, fence)) {
+      skip_fence(fence, whole_line.quotes, base);
+    } else if (is_heading(line)) {
+      const std::size_t begin = pos_;
+      next_line();
+      prose_and_comments(begin, begin + whole_line.whole.size());
+    } else {
+      if (const std::size_t content = list_item_content(line)) {
+        items_.push_back(base + content);
+      }
+      paragraph();
+    }
   }
 
- private:
   Line current_line() const {
     return split_quotes(text_.substr(pos_, find_line_end(text_, pos_) - pos_));
   }

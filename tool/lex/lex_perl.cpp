@@ -64,29 +64,26 @@ int quote_parts(std::string_view word) {
 // code: each level reads its replacement's text once more, so the bound keeps lexing linear.
 constexpr int kMaxCodeReplacementDepth = 4;
 
-class PerlLexer : lex::Cursor {
+class PerlLexer : public lex::Cursor<PerlLexer> {
  public:
   explicit PerlLexer(std::string_view text, int depth = 0) : Cursor(text), depth_(depth) {}
 
-  std::vector<Span> run() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) {
-      if (is_line_start(text_, pos)) {
-        if (starts_pod(text_, pos)) {
-          pos = pod(pos);
-          continue;
-        }
-        if (ends_code(pos)) {
-          data(pos);
-          break;
-        }
+ private:
+  friend Cursor;
+
+  std::size_t step(std::size_t pos) {
+    if (is_line_start(text_, pos)) {
+      if (starts_pod(text_, pos)) {
+        return pod(pos);
       }
-      pos = code(pos);
+      if (ends_code(pos)) {
+        data(pos);
+        return text_.size();
+      }
     }
-    return std::move(spans_);
+    return code(pos);
   }
 
- private:
   // "__END__" or "__DATA__" alone at a line start: what follows is data.
   bool ends_code(std::size_t line) const {
     for (const std::string_view marker : {"__END__", "__DATA__"}) {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tool/lex/cursor.h"
+#include "tool/lex/frame_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -40,47 +40,27 @@ bool continues_word(char c) {
   return lex::is_ascii_word_char(c) || c == '-' || c == '.' || c == '/' || c == '\\' || c == ':';
 }
 
-class PowerShellLexer : lex::Cursor {
+class PowerShellLexer : public lex::FrameLexer<PowerShellLexer, Context> {
  public:
-  explicit PowerShellLexer(std::string_view text) : Cursor(text) {
-    stack_.push_back({Frame::kScript});
-  }
-
-  std::vector<Span> run() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) {
-      switch (stack_.back().frame) {
-        case Frame::kScript:
-        case Frame::kSubexpression:
-          pos = code(pos);
-          break;
-        case Frame::kString:
-          pos = string(pos);
-          break;
-        case Frame::kHereString:
-          pos = here_string(pos);
-          break;
-      }
-    }
-    return std::move(spans_);
-  }
+  explicit PowerShellLexer(std::string_view text) : FrameLexer(text, {Frame::kScript}) {}
 
  private:
-  void push(Frame frame, std::size_t begin) { stack_.push_back({frame, begin}); }
+  friend lex::Cursor<PowerShellLexer>;
 
-  void pop() {
-    if (stack_.size() > 1) {
-      stack_.pop_back();
+  std::size_t step(std::size_t pos) {
+    switch (top().frame) {
+      case Frame::kScript:
+      case Frame::kSubexpression:
+        return code(pos);
+      case Frame::kString:
+        return string(pos);
+      case Frame::kHereString:
+        return here_string(pos);
     }
+    return pos + 1;
   }
 
-  // The backtick takes the next character literally; before a line end it joins the lines.
-  std::size_t escaped(std::size_t pos) const {
-    if (pos + 1 < text_.size() && is_line_end(text_[pos + 1])) {
-      return skip_line_end(text_, pos + 1);
-    }
-    return std::min(pos + 2, text_.size());
-  }
+  void push(Frame frame, std::size_t begin) { FrameLexer::push({frame, begin}); }
 
   std::size_t code(std::size_t pos) {
     Context& context = stack_.back();
@@ -99,6 +79,7 @@ class PowerShellLexer : lex::Cursor {
         }
         return pos + 1;
       case '`':
+        // The backtick is the escape character.
         return escaped(pos);
       case '\'':
         return single_quoted(pos + 1);
@@ -214,8 +195,6 @@ class PowerShellLexer : lex::Cursor {
         return pos + 1;
     }
   }
-
-  std::vector<Context> stack_;
 };
 
 }  // namespace

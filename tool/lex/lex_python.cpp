@@ -46,18 +46,13 @@ bool may_be_docstring(std::string_view prefix) {
   return lower.empty() || lower == "r" || lower == "u";
 }
 
-class PythonLexer : lex::Cursor {
+class PythonLexer : public lex::Cursor<PythonLexer> {
  public:
   explicit PythonLexer(std::string_view text) : Cursor(text) {}
 
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      step();
-    }
-    return std::move(spans_);
-  }
-
  private:
+  friend Cursor;
+
   void step() {
     const char c = text_[pos_];
     if (c == ' ' || c == '\t' || c == '\f' || lex::is_line_end(c)) {

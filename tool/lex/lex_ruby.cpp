@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/lex/cursor.h"
+#include "tool/lex/frame_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -72,43 +72,27 @@ bool line_starts_with_word(std::string_view text, std::size_t line, std::string_
   return after >= text.size() || is_space(text[after]);
 }
 
-class RubyLexer : lex::Cursor {
+class RubyLexer : public lex::FrameLexer<RubyLexer, Context> {
  public:
-  explicit RubyLexer(std::string_view text) : Cursor(text) { stack_.push_back({Frame::kScript}); }
-
-  std::vector<Span> run() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) {
-      if (stack_.back().frame == Frame::kLiteral) {
-        pos = literal(pos);
-        continue;
-      }
-      if (is_line_start(text_, pos)) {
-        if (line_starts_with_word(text_, pos, "=begin")) {
-          pos = block_comment(pos);
-          continue;
-        }
-        if (text_.compare(pos, 7, "__END__") == 0 && find_line_end(text_, pos) == pos + 7) {
-          break;
-        }
-      }
-      pos = code(pos);
-    }
-    return std::move(spans_);
-  }
+  explicit RubyLexer(std::string_view text) : FrameLexer(text, {Frame::kScript}) {}
 
  private:
-  void pop() {
-    if (stack_.size() > 1) {
-      stack_.pop_back();
-    }
-  }
+  friend lex::Cursor<RubyLexer>;
 
-  std::size_t escaped(std::size_t pos) const {
-    if (pos + 1 < text_.size() && is_line_end(text_[pos + 1])) {
-      return skip_line_end(text_, pos + 1);
+  std::size_t step(std::size_t pos) {
+    if (top().frame == Frame::kLiteral) {
+      return literal(pos);
     }
-    return std::min(pos + 2, text_.size());
+    if (is_line_start(text_, pos)) {
+      if (line_starts_with_word(text_, pos, "=begin")) {
+        return block_comment(pos);
+      }
+      if (text_.compare(pos, 7, "__END__") == 0 && find_line_end(text_, pos) == pos + 7) {
+        // What follows is data, not Ruby.
+        return text_.size();
+      }
+    }
+    return code(pos);
   }
 
   // After a method name, a literal needs a blank before it and none after: "puts /x/"
@@ -387,7 +371,6 @@ class RubyLexer : lex::Cursor {
     return end;
   }
 
-  std::vector<Context> stack_;
   Last last_ = Last::kOperator;
   // "class <<self" opens a singleton class, not a heredoc.
   bool after_class_ = false;

@@ -1,28 +1,29 @@
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
-#include "tool/lex/nested_comment.h"
 
 namespace tool {
 
-using lex::add_span;
-using lex::is_word_or_dollar_byte;
-using lex::read_literal;
-using lex::skip_apostrophe;
-using lex::starts_with_at;
-using lex::word_or_dollar_end;
+using lex::Form;
+using lex::FormKind;
 
 namespace {
 
-// The position after the raw string whose prefix (r, br or cr) ends at `prefix_end`, or
-// `prefix_end` when no raw string follows (r#ident is a raw identifier). r#"..."# ends at
+// The position after the raw string whose prefix (r, br or cr) starts at `mark`, or `mark`
+// when no raw string follows (r#ident is a raw identifier, rust a word). r#"..."# ends at
 // the first quote followed by as many '#' as opened it; nothing inside is an escape.
-std::size_t raw_string_end(std::string_view text, std::size_t prefix_end) {
+std::size_t raw_string_end(std::string_view text, std::size_t mark) {
+  const std::size_t prefix_end = lex::word_or_dollar_end(text, mark);
+  const std::string_view prefix = text.substr(mark, prefix_end - mark);
+  if (prefix != "r" && prefix != "br" && prefix != "cr") {
+    return mark;
+  }
   std::size_t quote = prefix_end;
   while (quote < text.size() && text[quote] == '#') {
     ++quote;
   }
   if (quote >= text.size() || text[quote] != '"') {
-    return prefix_end;
+    return mark;
   }
   const std::size_t hashes = quote - prefix_end;
   std::size_t pos = quote + 1;
@@ -41,10 +42,8 @@ std::size_t raw_string_end(std::string_view text, std::size_t prefix_end) {
 }
 
 // A "#!" first line is an interpreter line, but "#![" opens an inner attribute.
-std::size_t skip_interpreter_line(std::string_view text) {
-  return starts_with_at(text, 0, "#!") && !starts_with_at(text, 0, "#![")
-             ? lex::skip_interpreter_line(text)
-             : 0;
+std::size_t interpreter_line_end(std::string_view text, std::size_t mark) {
+  return lex::starts_with_at(text, mark, "#![") ? mark : lex::interpreter_line_end(text, mark);
 }
 
 }  // namespace
@@ -52,30 +51,26 @@ std::size_t skip_interpreter_line(std::string_view text) {
 // "//", "///" and "//!" line comments and nested "/* */" block comments; strings may span
 // lines.
 std::vector<Span> rust_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = skip_interpreter_line(text);
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-    if (c == '/' && next == '/') {
-      pos = lex::line_comment(spans, text, pos + 2);
-    } else if (c == '/' && next == '*') {
-      const auto comment = lex::read_nested_comment(text, pos + 2, "/*", "*/");
-      add_span(spans, pos + 2, comment.body_end);
-      pos = comment.next;
-    } else if (c == '"') {
-      pos = read_literal(text, pos + 1, "\"", false).next;
-    } else if (c == '\'') {
-      pos = skip_apostrophe(text, pos);
-    } else if (is_word_or_dollar_byte(c)) {
-      const std::size_t end = word_or_dollar_end(text, pos);
-      const std::string_view word = text.substr(pos, end - pos);
-      pos = word == "r" || word == "br" || word == "cr" ? raw_string_end(text, end) : end;
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  static constexpr Form kForms[] = {
+      {.mark = "#!", .kind = FormKind::kSkip, .skip = interpreter_line_end},
+      lex::kSlashLineComment,
+      {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/", .nests = true},
+      {.mark = "\"", .kind = FormKind::kString, .string = {.close = "\"", .escape = "\\"}},
+      {.mark = "'", .kind = FormKind::kSkip, .skip = lex::skip_apostrophe},
+      {.mark = "r",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = raw_string_end},
+      {.mark = "br",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = raw_string_end},
+      {.mark = "cr",
+       .kind = FormKind::kSkip,
+       .rule = lex::at_identifier_start,
+       .skip = raw_string_end},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

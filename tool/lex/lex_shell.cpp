@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/lex/cursor.h"
+#include "tool/lex/frame_lexer.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 #include "tool/lex/script_lexing.h"
@@ -42,26 +42,6 @@ struct Context {
   std::size_t cases = 0;
 };
 
-// Characters that end an unquoted word: a '#' after one starts a new word.
-bool ends_word(char c) {
-  switch (c) {
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case ';':
-    case '|':
-    case '&':
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The special parameters whose name is one character: "$#", "$?", "$$", ...
 bool is_special_parameter(char c) {
   switch (c) {
@@ -78,58 +58,42 @@ bool is_special_parameter(char c) {
   }
 }
 
-class ShellLexer : lex::Cursor {
+class ShellLexer : public lex::FrameLexer<ShellLexer, Context> {
  public:
-  ShellLexer(std::string_view text, bool fish) : Cursor(text), fish_(fish) {
-    stack_.push_back({Frame::kScript});
-  }
-
-  std::vector<Span> run() {
-    std::size_t pos = 0;
-    while (pos < text_.size()) {
-      switch (stack_.back().frame) {
-        case Frame::kScript:
-        case Frame::kCommandSubstitution:
-        case Frame::kBackticks:
-          pos = code(pos);
-          break;
-        case Frame::kDoubleQuotes:
-          pos = double_quoted(pos);
-          break;
-        case Frame::kParameter:
-          pos = parameter(pos);
-          break;
-        case Frame::kArithmetic:
-          pos = arithmetic(pos);
-          break;
-      }
-    }
-    return std::move(spans_);
-  }
+  ShellLexer(std::string_view text, bool fish) : FrameLexer(text, {Frame::kScript}), fish_(fish) {}
 
  private:
+  friend lex::Cursor<ShellLexer>;
+
+  std::size_t step(std::size_t pos) {
+    switch (top().frame) {
+      case Frame::kScript:
+      case Frame::kCommandSubstitution:
+      case Frame::kBackticks:
+        return code(pos);
+      case Frame::kDoubleQuotes:
+        return double_quoted(pos);
+      case Frame::kParameter:
+        return parameter(pos);
+      case Frame::kArithmetic:
+        return arithmetic(pos);
+    }
+    return pos + 1;
+  }
+
   void push(Frame frame, std::size_t begin) {
-    stack_.push_back({frame, begin});
+    FrameLexer::push({frame, begin});
     command_position_ = true;
   }
 
   void pop() {
-    if (stack_.size() > 1) {
-      stack_.pop_back();
-    }
+    FrameLexer::pop();
     command_position_ = false;
   }
 
   bool starts_word(std::size_t pos) const {
-    return pos == 0 || pos == stack_.back().begin || ends_word(text_[pos - 1]);
-  }
-
-  // A backslash quotes the next character; before a line end it joins the lines.
-  std::size_t escaped(std::size_t pos) const {
-    if (pos + 1 < text_.size() && is_line_end(text_[pos + 1])) {
-      return skip_line_end(text_, pos + 1);
-    }
-    return std::min(pos + 2, text_.size());
+    return pos == 0 || pos == stack_.back().begin ||
+           lex::is_blank_operator_or_redirection(text_[pos - 1]);
   }
 
   std::size_t code(std::size_t pos) {
@@ -268,7 +232,7 @@ class ShellLexer : lex::Cursor {
     }
     const std::size_t word_begin = p;
     std::string word;
-    while (p < text_.size() && !ends_word(text_[p])) {
+    while (p < text_.size() && !lex::is_blank_operator_or_redirection(text_[p])) {
       const char c = text_[p];
       if (c == '\'' || c == '"') {
         const auto quoted = read_literal(text_, p + 1, std::string_view(&c, 1), true, 0);
@@ -374,7 +338,6 @@ class ShellLexer : lex::Cursor {
   bool fish_;
   // Whether a command may start here: after ';', '|', '(' or a line end, or after "then".
   bool command_position_ = true;
-  std::vector<Context> stack_;
   std::vector<Heredoc> pending_;
 };
 

@@ -1,9 +1,12 @@
 #include "tool/lex/code_lexer.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 
 namespace tool {
 
 using lex::CodeLexer;
+using lex::Form;
+using lex::FormKind;
 using lex::StringForm;
 
 namespace {
@@ -42,8 +45,19 @@ std::size_t bare_regex_end(const CodeLexer& lexer) {
   return 0;
 }
 
-// Reads "#...#" strings and #/regex/# after the hashes at the current position.
-void extended_literal(CodeLexer& lexer) {
+// Reads a bare /regex/ at the current position, if one is there.
+bool bare_regex(CodeLexer& lexer) {
+  const std::size_t end = bare_regex_end(lexer);
+  if (end == 0) {
+    return false;
+  }
+  lexer.jump(end);
+  return true;
+}
+
+// Reads "#...#" strings and #/regex/# after the hashes at the current position, or the
+// hashes alone.
+bool extended_literal(CodeLexer& lexer) {
   std::size_t hashes = 0;
   while (lexer.at(hashes) == '#') {
     ++hashes;
@@ -51,45 +65,37 @@ void extended_literal(CodeLexer& lexer) {
   const std::size_t opener = lexer.pos() + hashes;
   if (lexer.at(hashes) == '/') {
     lexer.string(opener + 1, StringForm{.close = lex::repeated("/", '#', hashes)});
-    return;
+    return true;
   }
   if (lexer.at(hashes) != '"') {
     lexer.advance(hashes);
-    return;
+    return true;
   }
   const bool multi_line = lexer.text().substr(opener).starts_with(R"(""")");
   lexer.string(opener + (multi_line ? 3 : 1), string_form(hashes, multi_line));
+  return true;
 }
 
 }  // namespace
 
+// "//" and nested "/* */" comments; strings hold "\( )" holes of code, "#"-delimited strings
+// and regular expressions need as many "#" to close.
 std::vector<Span> swift_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (lexer.end_of_hole()) {
-      continue;
-    }
-    const char c = lexer.at();
-    if (c == '/' && lexer.at(1) == '/') {
-      lexer.line_comment(lexer.pos() + 2);
-    } else if (c == '/' && lexer.at(1) == '*') {
-      lexer.block_comment(lexer.pos() + 2, "*/", "/*");
-    } else if (c == '#') {
-      extended_literal(lexer);
-    } else if (lexer.looking_at(R"(""")")) {
-      lexer.string(lexer.pos() + 3, string_form(0, true));
-    } else if (c == '"') {
-      lexer.string(lexer.pos() + 1, string_form(0, false));
-    } else if (c == '`') {
-      lexer.string(lexer.pos() + 1, lex::kBacktickName);
-    } else if (c == '/') {
-      const std::size_t end = bare_regex_end(lexer);
-      lexer.jump(end != 0 ? end : lexer.pos() + 1);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  // Not constexpr: string_form is not, and the rows are made once.
+  static const Form kForms[] = {
+      lex::kSlashLineComment,
+      {.mark = "/*", .kind = FormKind::kBlockComment, .close = "*/", .nests = true},
+      {.mark = "#",
+       .kind = FormKind::kRead,
+       .string = {.hole_open = '(', .hole_close = ')'},
+       .read = extended_literal,
+       .opens_holes = true},
+      {.mark = R"(""")", .kind = FormKind::kString, .string = string_form(0, true)},
+      {.mark = "\"", .kind = FormKind::kString, .string = string_form(0, false)},
+      {.mark = "`", .kind = FormKind::kString, .string = lex::kBacktickName},
+      {.mark = "/", .kind = FormKind::kRead, .read = bare_regex},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

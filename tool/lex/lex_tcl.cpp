@@ -36,18 +36,13 @@ bool takes_data(std::string_view command) {
          std::end(kDataCommands);
 }
 
-class TclLexer : lex::Cursor {
+class TclLexer : public lex::Cursor<TclLexer> {
  public:
   explicit TclLexer(std::string_view text) : Cursor(text) {}
 
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      step(text_[pos_]);
-    }
-    return std::move(spans_);
-  }
-
  private:
+  friend Cursor;
+
   // Where in a command the lexer is.
   enum class Place {
     // Where a command may start: a "#" here starts a comment.
@@ -71,7 +66,8 @@ class TclLexer : lex::Cursor {
     }
   }
 
-  void step(char c) {
+  void step() {
+    const char c = text_[pos_];
     if (c == '\\') {
       // An escaped character, or a line continuation, which goes on with the command.
       pos_ = pos_ + 1 < text_.size() && is_line_end(text_[pos_ + 1])

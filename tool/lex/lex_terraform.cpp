@@ -1,9 +1,12 @@
 #include "tool/lex/code_lexer.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 
 namespace tool {
 
 using lex::CodeLexer;
+using lex::Form;
+using lex::FormKind;
 using lex::StringForm;
 
 namespace {
@@ -41,26 +44,16 @@ bool heredoc(CodeLexer& lexer) {
 
 }  // namespace
 
+// "#", "//" and "/* */" comments; templates and heredocs hold "${ }" and "%{ }" holes of code.
 std::vector<Span> terraform_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (lexer.end_of_hole()) {
-      continue;
-    }
-    const char c = lexer.at();
-    if (c == '#') {
-      lexer.line_comment(lexer.pos() + 1);
-    } else if (c == '/' && lexer.at(1) == '/') {
-      lexer.line_comment(lexer.pos() + 2);
-    } else if (c == '/' && lexer.at(1) == '*') {
-      lexer.block_comment(lexer.pos() + 2, "*/");
-    } else if (c == '"') {
-      lexer.string(lexer.pos() + 1, kTemplate);
-    } else if (!(c == '<' && lexer.at(1) == '<' && heredoc(lexer))) {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      {.mark = "#", .kind = FormKind::kLineComment},
+      lex::kSlashLineComment,
+      lex::kSlashBlockComment,
+      {.mark = "\"", .kind = FormKind::kString, .string = kTemplate},
+      {.mark = "<<", .kind = FormKind::kRead, .read = heredoc, .opens_holes = true},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

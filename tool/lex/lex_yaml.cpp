@@ -22,20 +22,15 @@ struct BlockScalar {
   std::optional<long> indent;
 };
 
-class YamlLexer : lex::Cursor {
+class YamlLexer : public lex::Cursor<YamlLexer> {
  public:
   explicit YamlLexer(std::string_view text) : Cursor(text) {}
 
-  std::vector<Span> run() {
-    while (pos_ < text_.size()) {
-      line();
-    }
-    return std::move(spans_);
-  }
-
  private:
+  friend Cursor;
+
   // Lexes the line that starts at pos_ and steps past its end.
-  void line() {
+  void step() {
     line_begin_ = pos_;
     line_end_ = find_line_end(text_, pos_);
     if (document_marker()) {

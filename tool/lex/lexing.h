@@ -37,6 +37,34 @@ inline bool is_ascii_word_char(char c) {
   return is_ascii_word_start(c) || is_digit(c);
 }
 
+// Where a '#' starts a word, and so a comment, in the script languages: right after one of
+// these bytes. The two sets differ: the shell's lexer also ends a word at its redirections
+// ("echo hi>#x" holds a comment); the generic hash family, which reads many languages, and
+// make's recipe lines do not ("a>#b" holds none).
+//
+// A blank, a line end, or one of the command operators ; | & ( ).
+inline bool is_blank_or_command_operator(char c) {
+  switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ';':
+    case '|':
+    case '&':
+    case '(':
+    case ')':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// is_blank_or_command_operator, or one of the redirections < and >.
+inline bool is_blank_operator_or_redirection(char c) {
+  return is_blank_or_command_operator(c) || c == '<' || c == '>';
+}
+
 // ASCII letters, digits, '_' and every byte of a multi-byte UTF-8 character: what most
 // languages build names of.
 inline bool is_word_byte(char c) {

@@ -32,6 +32,9 @@ TEST(CLexer, RawStringsSpanLinesAndEndAtTheirDelimiter) {
           {"auto s = R\"(never closed\n// [impl->REQ-1]\n", ""},
           // A space may not stand in a delimiter: this is R and a plain string.
           {"R\"a b(\"; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+          // A prefix inside a longer identifier ('$' and digits included) opens no raw string.
+          {"x$R\"(a\n// [impl->REQ-1]\n)\";\n", "impl->REQ-1@2"},
+          {"x1R\"(a\n// [impl->REQ-1]\n)\";\n", "impl->REQ-1@2"},
       });
 }
 

@@ -31,6 +31,11 @@ TEST(RustLexer, RawStrings) {
           {"let s = br##\"\n\"# // [impl->REQ-1]\n\"##; // [unit->REQ-2]\n", "unit->REQ-2@3"},
           {"let s = cr\"/*\"; // [impl->REQ-1]\n", "impl->REQ-1@1"},
           {"let r#type = 1; // [impl->REQ-1]\n", "impl->REQ-1@1"},
+          // Only a whole word r, br or cr is a prefix: in a$r the quote opens a plain string,
+          // whose \" is an escape.
+          {"s = r\"\\\"// [impl->REQ-1]\n\";\n", "impl->REQ-1@1"},
+          {"s = a$r\"\\\"// [impl->REQ-1]\n\";\n", ""},
+          {"s = xbr\"\\\"// [impl->REQ-1]\n\";\n", ""},
           {"let s = r##\"never closed \"#\n// [impl->REQ-1]\n", ""},
       });
 }
