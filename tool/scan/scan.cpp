@@ -15,12 +15,12 @@
 
 #include "tool/base/ascii_case.h"
 #include "tool/base/usable_cores.h"
-#include "tool/cache/cache_store.h"
 #include "tool/cache/file_stamp.h"
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/shebang.h"
-#include "tool/scan/check_cache.h"
 #include "tool/scan/project_files.h"
+#include "tool/scan/scan_cache.h"
+#include "tool/scan/sort_unique.h"
 
 namespace tool {
 
@@ -158,28 +158,12 @@ FileResult scan_input(InputFile& input, Language language, std::string& contents
   return outcome;
 }
 
-// Which entries of `cache` still hold; nothing when the project's directory could not be opened.
-std::optional<CacheCheck> check(const ProjectFiles& project, const FileCache& cache) {
-  return project.directory() >= 0 ? std::optional(check_cache(project.directory(), cache))
-                                  : std::nullopt;
-}
-
-// The cache a scan reads from and whether it keeps the stamps to write one.
-struct CacheUse {
-  const FileCache* previous = nullptr;
-  // For each file of `previous`, whether it is still as it was read (check_cache).
-  std::vector<Holding> holding;
-  bool stamping = false;
-};
-
+// With a cache, `cache` is it: a file whose entry holds is not read, and the others are stamped.
 Outcome scan_as(const ProjectFiles& project, const std::string& path, Language language,
-                LastLink last, const CacheUse& cache) {
-  if (cache.previous != nullptr) {
-    const auto index = cache.previous->file_index(path);
-    if (index && stands_for(cache.holding[*index], last)) {
-      if (auto hit = cache.previous->file_result(*index, language)) {
-        return Outcome(std::move(*hit), cache.previous->file_stamp(*index), language, true);
-      }
+                LastLink last, const ScanCache* cache) {
+  if (cache != nullptr) {
+    if (auto hit = cache->recall_file(path, language, last)) {
+      return Outcome(std::move(hit->result), hit->stamp, language, true);
     }
   }
   // One buffer per worker thread: most files are dropped right after reading.
@@ -197,14 +181,15 @@ Outcome scan_as(const ProjectFiles& project, const std::string& path, Language l
   }
   // Stamped as the file was opened, before it was read: an edit while it is read gives it a
   // time no earlier than this run's start, and the next run reads it again.
-  return Outcome(std::move(result), cache.stamping ? input.stamp() : std::nullopt, language, false);
+  return Outcome(std::move(result), cache != nullptr ? input.stamp() : std::nullopt, language,
+                 false);
 }
 
 // A file without an extension is a script when its first line names an interpreter; only that
 // line is read to tell. The script is then opened again and read as any other file, so that the
 // cache and the reading of large files need not know how its language was found.
 Outcome scan_by_first_line(const ProjectFiles& project, const std::string& path, LastLink last,
-                           const CacheUse& cache) {
+                           const ScanCache* cache) {
   std::string first_line;
   std::optional<Language> language;
   {
@@ -225,7 +210,7 @@ Outcome scan_by_first_line(const ProjectFiles& project, const std::string& path,
   return scan_as(project, path, *language, last, cache);
 }
 
-Outcome scan_file(const ProjectFiles& project, const Candidate& file, const CacheUse& cache) {
+Outcome scan_file(const ProjectFiles& project, const Candidate& file, const ScanCache* cache) {
   return file.language ? scan_as(project, file.path, *file.language, file.last, cache)
                        : scan_by_first_line(project, file.path, file.last, cache);
 }
@@ -331,7 +316,7 @@ class ScanQueue {
 // Threads that scan the files of a queue until the walk has ended and the queue is empty.
 class Workers {
  public:
-  Workers(ScanQueue& queue, const ProjectFiles& project, const CacheUse& cache)
+  Workers(ScanQueue& queue, const ProjectFiles& project, const ScanCache* cache)
       : queue_(queue), project_(project), cache_(cache) {}
 
   Workers(const Workers&) = delete;
@@ -377,24 +362,11 @@ class Workers {
  private:
   ScanQueue& queue_;
   const ProjectFiles& project_;
-  const CacheUse& cache_;
+  const ScanCache* cache_;
   std::vector<std::jthread> threads_;
   std::mutex failure_mutex_;
   std::exception_ptr failure_;
 };
-
-// Sorts `items` by `key` and keeps the first of each key. The walk gives them in nearly
-// sorted order, most often sorted, so the sort is skipped when it can be.
-template <class Item, class Key>
-void sort_unique(std::vector<Item>& items, Key key) {
-  const auto before = [&](const Item& a, const Item& b) { return key(a) < key(b); };
-  if (!std::is_sorted(items.begin(), items.end(), before)) {
-    std::stable_sort(items.begin(), items.end(), before);
-  }
-  items.erase(std::unique(items.begin(), items.end(),
-                          [&](const Item& a, const Item& b) { return key(a) == key(b); }),
-              items.end());
-}
 
 // The files in path order, each once: the walk's order is not quite the sorted one ("a/b"
 // comes before "a.c"), and a file that two roots reach was found twice.
@@ -407,49 +379,19 @@ std::vector<std::size_t> path_order(const StableList<Candidate>& files) {
   return order;
 }
 
-// Whether a record of each file and listing would say what the cache says already: then an
-// unchanged tree costs no write.
-bool cache_holds(const ScanQueue& queue, const std::vector<std::size_t>& order,
-                 const FileCache* previous, const ListingCache& listings,
-                 std::size_t& file_records) {
-  const auto& outcomes = queue.outcomes();
-  bool all_cached = true;
-  file_records = 0;
-  for (const std::size_t i : order) {
-    const Outcome& outcome = outcomes[i];
-    if (!outcome.error && outcome.stamp) {
-      ++file_records;
-      all_cached = all_cached && outcome.cached;
-    }
-  }
-  return previous != nullptr && all_cached && listings.read.empty() &&
-         file_records == previous->file_count() &&
-         listings.used.size() == previous->listing_count();
-}
-
-void save_if_changed(const CacheFolder& directory, std::uint64_t identity, std::int64_t begun_ns,
-                     const ScanQueue& queue, const std::vector<std::size_t>& order,
-                     const FileCache* previous, ListingCache& listings) {
-  // A directory that two roots reach was listed twice.
-  sort_unique(listings.used, [](const ListingRecord& record) { return record.path; });
-  std::size_t file_records = 0;
-  if (cache_holds(queue, order, previous, listings, file_records)) {
-    return;
-  }
+// Hands `cache` each file's new entry, in path order, and has it written.
+void save(ScanCache& cache, const ScanQueue& queue, const std::vector<std::size_t>& order) {
   const auto& files = queue.files();
   const auto& outcomes = queue.outcomes();
-  std::vector<CacheRecord> records;
-  records.reserve(file_records);
   for (const std::size_t i : order) {
     const Outcome& outcome = outcomes[i];
     if (!outcome.error && outcome.stamp) {
-      records.push_back({&files[i].path, *outcome.stamp, outcome.language, outcome.found.get(),
-                         outcome.scanned, outcome.bytes});
+      cache.take({&files[i].path, *outcome.stamp, outcome.language, outcome.found.get(),
+                  outcome.scanned, outcome.bytes},
+                 outcome.cached);
     }
   }
-  save_cache(directory, [&](const ByteSink& sink) {
-    encode_cache(identity, begun_ns, records, listings.used, sink);
-  });
+  cache.write();
 }
 
 // Whether `path` lies in the tool's own folder, whose files (the cache's) are no text of the
@@ -528,27 +470,16 @@ std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
 
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options) {
-  LoadedCache loaded;
-  std::uint64_t identity = 0;
-  // Taken before any file is read: see FileCache::find.
-  const std::int64_t begun_ns = file_clock_now_ns();
-  if (options.cache_directory) {
-    identity = scan_cache_identity(project_root, manifest, options);
-    loaded = load_cache(*options.cache_directory, identity);
-  }
   const ProjectFiles project(project_root, options.max_file_size);
-  CacheUse cache{nullptr, {}, options.cache_directory.has_value()};
-  ListingCache listings;
-  if (loaded.cache) {
-    if (auto holding = check(project, *loaded.cache)) {
-      cache.previous = listings.previous = &*loaded.cache;
-      cache.holding = std::move(holding->files);
-      listings.holding = std::move(holding->listings);
-    }
+  std::optional<ScanCache> cache;
+  if (options.cache_directory) {
+    cache.emplace(*options.cache_directory, scan_cache_identity(project_root, manifest, options),
+                  project);
   }
+  ScanCache* const used_cache = cache ? &*cache : nullptr;
 
   ScanQueue queue;
-  Workers workers(queue, project, cache);
+  Workers workers(queue, project, used_cache);
   std::vector<Candidate> found_files;
   // Files with an extension that no language is known for, by that extension (".in").
   std::map<std::string, std::size_t> not_scanned;
@@ -579,8 +510,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   };
   FileList list;
   try {
-    list = list_files(project_root, roots, ExcludeList(manifest.exclude), found,
-                      options.cache_directory ? &listings : nullptr);
+    list = list_files(project_root, roots, ExcludeList(manifest.exclude), found, used_cache);
   } catch (...) {
     queue.end_walk();
     throw;
@@ -591,13 +521,12 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   workers.finish();
 
   const auto order = path_order(queue.files());
-  if (options.cache_directory) {
-    save_if_changed(*options.cache_directory, identity, begun_ns, queue, order, cache.previous,
-                    listings);
+  if (cache) {
+    save(*cache, queue, order);
   }
   ScanResult result = collect(queue, order, std::move(list), std::move(not_scanned));
-  if (loaded.note) {
-    result.notes.push_back(std::move(*loaded.note));
+  if (cache && cache->note()) {
+    result.notes.push_back(*cache->note());
   }
   return result;
 }

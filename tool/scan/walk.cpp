@@ -68,17 +68,13 @@ struct Pending {
 class Walker {
  public:
   Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found,
-         ListingCache* listings)
+         KeptListings* listings)
       : project_root_(project_root.string()),
         project_(open_path(project_root_, O_RDONLY | O_DIRECTORY)),
         real_root_(fs::canonical(project_root)),
         exclude_(exclude),
         found_(found),
-        listings_(listings) {
-    if (listings_ != nullptr && listings_->previous != nullptr) {
-      listings_->used.reserve(listings_->previous->listing_count());
-    }
-  }
+        listings_(listings) {}
 
   void walk_root(const std::string& relative) {
     std::error_code error;
@@ -234,34 +230,31 @@ class Walker {
       }
     }
     if (whole && listings_ != nullptr) {
-      const auto& [path, stored] = listings_->read.emplace_back(shown, stored_names(names));
-      listings_->used.push_back({path, *listing.stamp, stored});
+      listings_->keep(shown, *listing.stamp, names);
     }
   }
 
-  // Walks the directory from its cached listing when the directory is still as it was listed,
-  // and keeps the listing for the next run. Returns whether it did.
+  // Walks the directory from its kept listing when the directory is still as it was listed.
+  // Returns whether it did.
   bool walk_cached(const std::string& relative, const std::string& shown, LastLink last) {
-    if (listings_ == nullptr || listings_->previous == nullptr) {
+    if (listings_ == nullptr) {
       return false;
     }
-    const FileCache& previous = *listings_->previous;
-    const auto index = previous.listing_index(shown);
-    if (!index || !stands_for(listings_->holding[*index], last)) {
-      return false;
-    }
-    const FileStamp stamp = previous.listing_stamp(*index);
-    const StoredListing cached = previous.listing(*index);
-    listings_->used.push_back({cached.path(), stamp, cached.stored_names()});
-    if (entered_.insert(DirectoryId{stamp.device, stamp.inode}).second) {
-      const std::size_t first = pending_.size();
-      cached.for_each_name([&](std::string_view name, EntryKind kind) {
-        pending_.push_back({child_path(relative, name), kind});
-      });
+    std::size_t first = 0;
+    const bool recalled = listings_->recall(
+        shown, last,
+        [&](const DirectoryId& id) {
+          first = pending_.size();
+          return entered_.insert(id).second;
+        },
+        [&](std::string_view name, EntryKind kind) {
+          pending_.push_back({child_path(relative, name), kind});
+        });
+    if (recalled) {
       // Taken from the back: reversed, they are taken in name order.
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
     }
-    return true;
+    return recalled;
   }
 
   void unreadable(const std::string& relative, std::string reason) {
@@ -273,7 +266,7 @@ class Walker {
   fs::path real_root_;
   const ExcludeList& exclude_;
   const FileFound& found_;
-  ListingCache* listings_;
+  KeptListings* listings_;
   // The directories entered, so that a link loop or a second way into the same directory
   // is walked once.
   std::unordered_set<DirectoryId, DirectoryIdHash> entered_;
@@ -289,7 +282,7 @@ FileList list_files(const fs::path& project_root, const std::vector<std::string>
 }
 
 FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
-                    const ExcludeList& exclude, const FileFound& found, ListingCache* listings) {
+                    const ExcludeList& exclude, const FileFound& found, KeptListings* listings) {
   Walker walker(project_root, exclude, found, listings);
   for (const auto& root : roots) {
     walker.walk_root(root);
