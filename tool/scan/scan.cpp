@@ -48,10 +48,14 @@ std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
 
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options) {
-  const ProjectFiles project(project_root, options.max_file_size);
+  return scan_project(ProjectFiles(project_root, options.max_file_size), manifest, roots, options);
+}
+
+ScanResult scan_project(const ProjectFiles& project, const Manifest& manifest,
+                        const std::vector<std::string>& roots, const ScanOptions& options) {
   std::optional<ScanCache> cache;
   if (options.cache_directory) {
-    cache.emplace(*options.cache_directory, scan_cache_identity(project_root, manifest, options),
+    cache.emplace(*options.cache_directory, scan_cache_identity(project.root(), manifest, options),
                   project);
   }
   ScanCache* const used_cache = cache ? &*cache : nullptr;
@@ -88,7 +92,7 @@ ScanResult scan_project(const std::filesystem::path& project_root, const Manifes
   };
   FileList list;
   try {
-    list = list_files(project_root, roots, ExcludeList(manifest.exclude), found, used_cache);
+    list = list_files(project, roots, ExcludeList(manifest.exclude), found, used_cache);
   } catch (...) {
     queue.end_walk();
     throw;

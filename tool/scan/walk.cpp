@@ -67,11 +67,10 @@ struct Pending {
 
 class Walker {
  public:
-  Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found,
+  Walker(const ProjectFiles& project, const ExcludeList& exclude, const FileFound& found,
          KeptListings* listings)
-      : project_root_(project_root.string()),
-        project_(open_path(project_root_, O_RDONLY | O_DIRECTORY)),
-        real_root_(fs::canonical(project_root)),
+      : project_root_(project.root().string()),
+        project_(project),
         exclude_(exclude),
         found_(found),
         listings_(listings) {}
@@ -165,8 +164,8 @@ class Walker {
       // that anew, link and all. Asked by its path, such a link may seem to have stayed; so
       // it is held by its directory and followed once more, and broken only when it is there
       // both before and after it fails again.
-      const HeldName link = project_.is_open() ? HeldName(project_.get(), relative)
-                                               : HeldName(AT_FDCWD, path.string());
+      const HeldName link = project_.directory() >= 0 ? HeldName(project_.directory(), relative)
+                                                      : HeldName(AT_FDCWD, path.string());
       if (link.gone()) {
         return;
       }
@@ -179,7 +178,7 @@ class Walker {
       unreadable(relative, std::move(*followed.broken));
       return;
     }
-    if (!is_within(followed.real, real_root_)) {
+    if (!is_within(followed.real, project_.real_root())) {
       list_.skipped.push_back(
           {relative, SkippedPath::Kind::kLinkOutside,
            fmt::format("the link leads out of the project, to {}", followed.real.string())});
@@ -199,10 +198,7 @@ class Walker {
     if (walk_cached(relative, shown, last)) {
       return;
     }
-    // From the project's directory, when it could be opened: a directory deep in a tree
-    // is then looked up from there, not from the file system's root.
-    DirectoryListing listing = project_.is_open() ? list_directory_at(project_.get(), shown, last)
-                                                  : list_directory(absolute(relative));
+    DirectoryListing listing = project_.list(shown, last);
     if (listing.error) {
       unreadable(relative, *listing.error);
     }
@@ -262,8 +258,7 @@ class Walker {
   }
 
   std::string project_root_;
-  FileDescriptor project_;
-  fs::path real_root_;
+  const ProjectFiles& project_;
   const ExcludeList& exclude_;
   const FileFound& found_;
   KeptListings* listings_;
@@ -278,12 +273,12 @@ class Walker {
 
 FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
                     const ExcludeList& exclude) {
-  return list_files(project_root, roots, exclude, FileFound());
+  return list_files(ProjectFiles(project_root), roots, exclude, FileFound());
 }
 
-FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
+FileList list_files(const ProjectFiles& project, const std::vector<std::string>& roots,
                     const ExcludeList& exclude, const FileFound& found, KeptListings* listings) {
-  Walker walker(project_root, exclude, found, listings);
+  Walker walker(project, exclude, found, listings);
   for (const auto& root : roots) {
     walker.walk_root(root);
   }

@@ -15,6 +15,7 @@ namespace tool {
 
 struct DirectoryId;
 struct FileStamp;
+class ProjectFiles;
 
 // A file or directory that could not be read, with the system's reason.
 struct UnreadablePath {
@@ -93,11 +94,12 @@ class KeptListings {
                     const std::vector<ListedName>& names) = 0;
 };
 
-// The same walk, handing each file to `found` at once instead of keeping it in the list, so
-// that the files can be read while the walk goes on. The list's `files` stays empty. With
-// `listings`, a directory they recall is not listed again, and each one listed whole is kept.
-FileList list_files(const std::filesystem::path& project_root,
-                    const std::vector<std::string>& roots, const ExcludeList& exclude,
-                    const FileFound& found, KeptListings* listings = nullptr);
+// The same walk of the open `project`, whose listings it takes, handing each file to `found` at
+// once instead of keeping it in the list, so that the files can be read while the walk goes on.
+// The list's `files` stays empty. With `listings`, a directory they recall is not listed again,
+// and each one listed whole is kept.
+FileList list_files(const ProjectFiles& project, const std::vector<std::string>& roots,
+                    const ExcludeList& exclude, const FileFound& found,
+                    KeptListings* listings = nullptr);
 
 }  // namespace tool

@@ -204,7 +204,7 @@ TEST_F(CachedKinds, WalkOpensAListedNameWithoutFollowingALinkThere) {
 
   std::vector<std::pair<std::string, LastLink>> found;
   const auto list = tool::list_files(
-      project_.path(), {"src"}, tool::ExcludeList({}),
+      tool::ProjectFiles(project_.path()), {"src"}, tool::ExcludeList({}),
       [&](std::string&& path, LastLink last) { found.emplace_back(std::move(path), last); },
       &listings);
   const std::vector<std::pair<std::string, LastLink>> kFound = {
