@@ -35,15 +35,16 @@ void save_outcomes(ScanCache& cache, const ScanQueue& queue,
                    const std::vector<std::size_t>& order) {
   const auto& files = queue.files();
   const auto& outcomes = queue.outcomes();
-  for (const std::size_t i : order) {
-    const FileOutcome& outcome = outcomes[i];
-    if (!outcome.error && outcome.stamp) {
-      cache.take({&files[i].path, *outcome.stamp, outcome.language, outcome.found.get(),
-                  outcome.scanned, outcome.bytes},
-                 outcome.cached);
+  cache.write([&](const ScanCache::RecordSink& sink) {
+    for (const std::size_t i : order) {
+      const FileOutcome& outcome = outcomes[i];
+      if (!outcome.error && outcome.stamp) {
+        sink({&files[i].path, *outcome.stamp, outcome.language, outcome.found.get(),
+              outcome.scanned, outcome.bytes},
+             outcome.cached);
+      }
     }
-  }
-  cache.write();
+  });
 }
 
 ScanResult assemble_result(ScanQueue& queue, const std::vector<std::size_t>& order, FileList list,

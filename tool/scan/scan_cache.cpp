@@ -58,24 +58,28 @@ void ScanCache::keep(const std::string& shown, const FileStamp& stamp,
   listings_.push_back({path, stamp, stored});
 }
 
-void ScanCache::take(const CacheRecord& record, bool from_entry) {
-  files_.push_back(record);
-  files_all_recalled_ = files_all_recalled_ && from_entry;
+bool ScanCache::unchanged(std::size_t records, bool all_recalled) const {
+  return previous_ && all_recalled && read_.empty() && records == previous_->file_count() &&
+         listings_.size() == previous_->listing_count();
 }
 
-bool ScanCache::unchanged() const {
-  return previous_ && files_all_recalled_ && read_.empty() &&
-         files_.size() == previous_->file_count() && listings_.size() == previous_->listing_count();
-}
-
-void ScanCache::write() {
+void ScanCache::write(const EachRecord& files) {
   // A directory that two roots reach was listed twice.
   sort_unique(listings_, [](const ListingRecord& record) { return record.path; });
-  if (unchanged()) {
+  std::size_t count = 0;
+  bool all_recalled = true;
+  files([&](const CacheRecord&, bool from_entry) {
+    ++count;
+    all_recalled = all_recalled && from_entry;
+  });
+  if (unchanged(count, all_recalled)) {
     return;
   }
+  std::vector<CacheRecord> records;
+  records.reserve(count);
+  files([&](const CacheRecord& record, bool) { records.push_back(record); });
   save_cache(folder_, [&](const ByteSink& sink) {
-    encode_cache(identity_, begun_ns_, files_, listings_, sink);
+    encode_cache(identity_, begun_ns_, records, listings_, sink);
   });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,20 +49,24 @@ class ScanCache final : public KeptListings {
   void keep(const std::string& shown, const FileStamp& stamp,
             const std::vector<ListedName>& names) override;
 
-  // A file's entry for the next run, in path order, after the walk and the reading have ended:
-  // `from_entry` when recall_file gave it. `record` points into what the scan keeps until
-  // write().
-  void take(const CacheRecord& record, bool from_entry);
+  // Takes each file's entry for the next run, in path order: `from_entry` when recall_file gave
+  // it.
+  using RecordSink = std::function<void(const CacheRecord& record, bool from_entry)>;
+  // Hands `sink` the entries of the scan's files; called once or twice.
+  using EachRecord = std::function<void(const RecordSink& sink)>;
 
-  // Writes the cache again, with the files taken and the listings the walk used, unless it
-  // would say what the cache says already: then an unchanged tree costs no write.
-  void write();
+  // After the walk and the reading have ended: writes the cache again, with the files' entries
+  // that `files` gives and the listings the walk used, unless it would say what the cache says
+  // already. An unchanged tree then costs no write, nor a copy of its entries.
+  void write(const EachRecord& files);
 
   // Why a cache that was there was ignored, for the text report; nothing when all is well.
   const std::optional<std::string>& note() const { return note_; }
 
  private:
-  bool unchanged() const;
+  // Whether `records` entries of files, each taken from the cache when `all_recalled`, and the
+  // listings used say what the cache says.
+  bool unchanged(std::size_t records, bool all_recalled) const;
 
   CacheFolder folder_;
   std::uint64_t identity_;
@@ -74,8 +80,6 @@ class ScanCache final : public KeptListings {
   std::vector<ListingRecord> listings_;
   // The paths and stored names of the listings read anew, which `listings_` points into.
   std::deque<std::pair<std::string, std::string>> read_;
-  std::vector<CacheRecord> files_;
-  bool files_all_recalled_ = true;
 };
 
 }  // namespace tool
