@@ -11,6 +11,7 @@
 #include "tool/scan/scan_cache.h"
 #include "tool/scan/scan_queue.h"
 #include "tool/scan/scan_workers.h"
+#include "tool/scan/tool_folder.h"
 
 namespace tool {
 
@@ -22,13 +23,6 @@ namespace {
 constexpr std::size_t kFilesWorthAThread = 64;
 // The walk hands the files it finds to the workers this many at a time.
 constexpr std::size_t kFilesHandedOverAtOnce = 32;
-
-// Whether `path` lies in the tool's own folder, whose files (the cache's) are no text of the
-// project's.
-bool in_tool_folder(std::string_view path) {
-  return path.starts_with(kToolFolder) && path.size() > kToolFolder.size() &&
-         path[kToolFolder.size()] == '/';
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "tool/cache/file_stamp.h"
 #include "tool/scan/directory.h"
 #include "tool/scan/sort_unique.h"
+#include "tool/scan/tool_folder.h"
 
 namespace tool {
 
@@ -54,6 +55,11 @@ bool ScanCache::recall(const std::string& shown, LastLink last, const Enters& en
 
 void ScanCache::keep(const std::string& shown, const FileStamp& stamp,
                      const std::vector<ListedName>& names) {
+  // The cache's own folder changes with each write of the cache: its listing would never hold
+  // on the next run, which would then write the cache again, unchanged tree or not.
+  if (shown == kToolFolder || in_tool_folder(shown)) {
+    return;
+  }
   const auto& [path, stored] = read_.emplace_back(shown, stored_names(names));
   listings_.push_back({path, stamp, stored});
 }
