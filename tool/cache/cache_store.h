@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tool/base/write_all.h"
 #include "tool/cache/file_cache.h"
 
 namespace tool {
@@ -42,7 +43,10 @@ LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity);
 // temporary file that takes the cache's name only once it is whole, so a run killed meanwhile, or
 // two runs at once, leave one whole cache or the old one. Writes nothing outside the folder and
 // nothing through a link. Never fails: a cache that cannot be written (a read-only project, a
-// folder load_cache refuses) is only a slower next run.
-void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write);
+// folder load_cache refuses, a full disk) is only a slower next run, and leaves the cache that
+// was there. `write_block` writes each block as write_all does, or as a test's failing stand-in.
+using WriteBlock = bool (*)(int fd, std::string_view bytes);
+void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write,
+                WriteBlock write_block = write_all);
 
 }  // namespace tool

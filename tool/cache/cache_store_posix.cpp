@@ -152,7 +152,8 @@ LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity) {
   return LoadedCache{std::move(std::get<FileCache>(decoded)), std::nullopt};
 }
 
-void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write) {
+void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write,
+                WriteBlock write_block) {
   const OpenedFolder opened = open_folder(folder, true);
   if (!opened.directory.is_open()) {
     return;
@@ -164,7 +165,7 @@ void save_cache(const CacheFolder& folder, const std::function<void(const ByteSi
   }
   bool written = true;
   write([&](std::string_view block) {
-    written = written && write_all(temporary.descriptor(), block);
+    written = written && write_block(temporary.descriptor(), block);
   });
   const bool closed = ::close(temporary.descriptor()) == 0;
   if (written && closed) {

@@ -218,18 +218,6 @@ StoredListing FileCache::listing(std::size_t index) const {
   return StoredListing(place.path, bytes_.bytes.substr(in.at(), place.end - in.at()));
 }
 
-std::optional<FileResult> FileCache::find(std::string_view path, const FileStamp& stamp,
-                                          Language language) const {
-  const auto index = file_index(path);
-  return index && file_holds(*index, stamp) ? file_result(*index, language) : std::nullopt;
-}
-
-std::optional<StoredListing> FileCache::find_listing(std::string_view path,
-                                                     const FileStamp& stamp) const {
-  const auto index = listing_index(path);
-  return index && listing_holds(*index, stamp) ? std::optional(listing(*index)) : std::nullopt;
-}
-
 std::string stored_names(const std::vector<ListedName>& names) {
   ByteWriter out;
   out.number<std::uint32_t>(static_cast<std::uint32_t>(names.size()));

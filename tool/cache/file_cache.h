@@ -35,14 +35,6 @@ struct HeldBytes {
   std::shared_ptr<const void> holder;
 };
 
-// One name in a directory and what it is.
-struct ListedName {
-  std::string name;
-  EntryKind kind = EntryKind::kOther;
-
-  friend bool operator==(const ListedName&, const ListedName&) = default;
-};
-
 // A listing where the cache holds it, read in place: a walk of an unchanged tree then copies
 // none of its names.
 class StoredListing {
@@ -76,18 +68,7 @@ class FileCache {
 
   std::size_t listing_count() const { return listings_.size(); }
 
-  // The result for `path` when the file is still what it was: the same stamp, read as the
-  // same language, and modified before the run that read it began. A file modified in or
-  // after that moment may have changed again within the same clock tick, unseen by its
-  // stamp, so it is read again.
-  std::optional<FileResult> find(std::string_view path, const FileStamp& stamp,
-                                 Language language) const;
-
-  // The listing of the directory at `path` when the directory's stamp is the one it had, by
-  // the same rule.
-  std::optional<StoredListing> find_listing(std::string_view path, const FileStamp& stamp) const;
-
-  // The same by an entry's place in the cache, [0, file_count()) or [0, listing_count()), so
+  // An entry's place in the cache, [0, file_count()) or [0, listing_count()), by its path, so
   // that the files and directories can all be looked at before the walk reaches them.
   std::optional<std::size_t> file_index(std::string_view path) const;
   std::optional<std::size_t> listing_index(std::string_view path) const;
@@ -96,8 +77,10 @@ class FileCache {
 
   std::string_view listing_path(std::size_t index) const { return listings_[index].path; }
 
-  // Whether the file or directory whose stamp is `now` is still what its entry says, by the
-  // rule above.
+  // Whether the file or directory whose stamp is `now` is still what its entry says: the same
+  // stamp, and modified before the run that read it began. One modified in or after that
+  // moment may have changed again within the same clock tick, unseen by its stamp, so it is
+  // read again.
   bool file_holds(std::size_t index, const FileStamp& now) const;
   bool listing_holds(std::size_t index, const FileStamp& now) const;
 

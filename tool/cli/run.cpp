@@ -82,12 +82,12 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   // against it: a broken manifest is the first thing to fix.
   const ProjectFiles project(project_root, options.max_file_size);
   const Manifest manifest = read_manifest(project);
-  const auto roots = resolve_roots(project_root, manifest);
+  const auto roots = resolve_roots(project, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run = read_run_results(options, manifest, project);
   const ScanResult scan =
-      scan_project(project_root, manifest, roots, scan_options(options, project_root));
+      scan_project(project, manifest, roots, scan_options(options, project_root));
   Trace trace = build_trace(manifest, scope, scan);
   if (test_run) {
     verify_trace(trace, std::move(*test_run), scan, manifest.extensions, project);

@@ -139,7 +139,7 @@ void Session::load_manifest(const std::string& text) {
   }
   try {
     Manifest manifest = parse_manifest(text);
-    auto roots = resolve_roots(workspace_->index.root(), manifest);
+    auto roots = resolve_roots(workspace_->index.project(), manifest);
     workspace_->index.set_manifest(std::move(manifest), std::move(roots), text);
     manifest_error_.reset();
   } catch (const ManifestError& error) {

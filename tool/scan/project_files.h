@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tool/scan/directory.h"
 #include "tool/scan/open_path.h"
 #include "tool/scan/read_file.h"
 
@@ -21,16 +22,22 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& d
 // reads again, is opened from here, so that a checkout cannot lead a read out of the project:
 // a path that is absolute or climbs out with "..", or that goes through a link to a place
 // outside, is refused before anything there is opened. Links that stay inside are followed.
+// The walk lists the project's directories from here too, and the roots and the walk take the
+// project's real path from here, so that a test can hand all of them one failing system.
 class ProjectFiles {
  public:
   // How a path is opened beneath the project's directory: open_beneath, or a test's stand-in
   // for a system without it.
   using OpenBeneath = FileDescriptor (*)(int directory, const std::string& path, int flags);
+  // How a directory beneath the project's directory is listed: list_directory_at, or a test's
+  // stand-in for a system that fails.
+  using ListBeneath = DirectoryListing (*)(int directory, const std::string& path, LastLink last);
 
   // `size_limit` bounds what read_all holds of any one file.
   explicit ProjectFiles(const std::filesystem::path& root,
                         std::uint64_t size_limit = kDefaultFileSizeLimit,
-                        OpenBeneath open_beneath = tool::open_beneath);
+                        OpenBeneath open_beneath = tool::open_beneath,
+                        ListBeneath list_beneath = tool::list_directory_at);
 
   // The directory that holds quillmark.toml, as it was given.
   const std::filesystem::path& root() const { return root_; }
@@ -50,6 +57,11 @@ class ProjectFiles {
   // walk found a file and not a link it checked.
   InputFile open(const std::string& relative, LastLink last = LastLink::kFollow) const;
 
+  // Lists the project's directory at `shown` ("." for the project's own), opened as `last` says,
+  // as list_directory_at does; by its whole path when the project's directory could not be
+  // opened.
+  DirectoryListing list(const std::string& shown, LastLink last) const;
+
   // Reads the whole file at `relative` into `contents`, as open and read_all do. Returns
   // nothing on success, otherwise why not, never quoting the file.
   std::optional<std::string> read(const std::string& relative, std::string& contents) const;
@@ -60,6 +72,7 @@ class ProjectFiles {
   FileDescriptor directory_;
   std::uint64_t size_limit_;
   OpenBeneath open_beneath_;
+  ListBeneath list_beneath_;
 };
 
 }  // namespace tool

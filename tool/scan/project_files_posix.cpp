@@ -42,12 +42,23 @@ bool is_within(const fs::path& path, const fs::path& directory) {
   return end == directory.end();
 }
 
-ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit, OpenBeneath open_beneath)
+ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit, OpenBeneath open_beneath,
+                           ListBeneath list_beneath)
     : root_(root),
       real_root_(real_path_of(root)),
       directory_(open_path(root.string(), O_RDONLY | O_DIRECTORY)),
       size_limit_(size_limit),
-      open_beneath_(open_beneath) {}
+      open_beneath_(open_beneath),
+      list_beneath_(list_beneath) {}
+
+DirectoryListing ProjectFiles::list(const std::string& shown, LastLink last) const {
+  // From the project's directory, when it could be opened: a directory deep in a tree is then
+  // looked up from there, not from the file system's root.
+  if (directory_.is_open()) {
+    return list_beneath_(directory_.get(), shown, last);
+  }
+  return list_directory(shown == "." ? root_.string() : root_.string() + "/" + shown);
+}
 
 InputFile ProjectFiles::open(const std::string& relative, LastLink last) const {
   if (climbs_out(relative)) {

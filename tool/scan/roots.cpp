@@ -45,16 +45,19 @@ std::string resolve_root(const fs::path& project_root, const fs::path& real_proj
 
 }  // namespace
 
-std::vector<std::string> resolve_roots(const fs::path& project_root, const Manifest& manifest) {
+std::vector<std::string> resolve_roots(const ProjectFiles& project, const Manifest& manifest) {
   if (manifest.roots.empty()) {
     return {std::string()};
   }
-  const fs::path real_project = fs::canonical(project_root);
   std::vector<std::string> roots;
   for (const auto& root : manifest.roots) {
-    roots.push_back(resolve_root(project_root, real_project, root));
+    roots.push_back(resolve_root(project.root(), project.real_root(), root));
   }
   return roots;
+}
+
+std::vector<std::string> resolve_roots(const fs::path& project_root, const Manifest& manifest) {
+  return resolve_roots(ProjectFiles(project_root), manifest);
 }
 
 }  // namespace tool

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tool/manifest/manifest.h"
+#include "tool/scan/project_files.h"
 
 namespace tool {
 
@@ -12,6 +13,9 @@ namespace tool {
 // ("" is the project root itself, the default when [scan] has no roots). Throws
 // ManifestError at the root's place in the manifest when a root does not exist, is
 // absolute, or leads out of the project ("../x", or a link to outside).
+std::vector<std::string> resolve_roots(const ProjectFiles& project, const Manifest& manifest);
+
+// The same for the project at `project_root`, opened here.
 std::vector<std::string> resolve_roots(const std::filesystem::path& project_root,
                                        const Manifest& manifest);
 

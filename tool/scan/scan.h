@@ -91,6 +91,11 @@ struct ScanOptions {
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options = {});
 
+// The same through the open `project`, which every file and directory is read from; its size
+// limit stands for the options' max_file_size.
+ScanResult scan_project(const ProjectFiles& project, const Manifest& manifest,
+                        const std::vector<std::string>& roots, const ScanOptions& options = {});
+
 // What the cache of a scan with `options` is keyed by: a hash of all that decides how files are
 // read (the tool's version and build, the manifest's extension table, the project's directory).
 // A cache written under another identity is ignored.

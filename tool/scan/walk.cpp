@@ -67,18 +67,13 @@ struct Pending {
 
 class Walker {
  public:
-  Walker(const fs::path& project_root, const ExcludeList& exclude, const FileFound& found,
-         ListingCache* listings)
-      : project_root_(project_root.string()),
-        project_(open_path(project_root_, O_RDONLY | O_DIRECTORY)),
-        real_root_(fs::canonical(project_root)),
+  Walker(const ProjectFiles& project, const ExcludeList& exclude, const FileFound& found,
+         KeptListings* listings)
+      : project_root_(project.root().string()),
+        project_(project),
         exclude_(exclude),
         found_(found),
-        listings_(listings) {
-    if (listings_ != nullptr && listings_->previous != nullptr) {
-      listings_->used.reserve(listings_->previous->listing_count());
-    }
-  }
+        listings_(listings) {}
 
   void walk_root(const std::string& relative) {
     std::error_code error;
@@ -169,8 +164,8 @@ class Walker {
       // that anew, link and all. Asked by its path, such a link may seem to have stayed; so
       // it is held by its directory and followed once more, and broken only when it is there
       // both before and after it fails again.
-      const HeldName link = project_.is_open() ? HeldName(project_.get(), relative)
-                                               : HeldName(AT_FDCWD, path.string());
+      const HeldName link = project_.directory() >= 0 ? HeldName(project_.directory(), relative)
+                                                      : HeldName(AT_FDCWD, path.string());
       if (link.gone()) {
         return;
       }
@@ -183,7 +178,7 @@ class Walker {
       unreadable(relative, std::move(*followed.broken));
       return;
     }
-    if (!is_within(followed.real, real_root_)) {
+    if (!is_within(followed.real, project_.real_root())) {
       list_.skipped.push_back(
           {relative, SkippedPath::Kind::kLinkOutside,
            fmt::format("the link leads out of the project, to {}", followed.real.string())});
@@ -203,10 +198,7 @@ class Walker {
     if (walk_cached(relative, shown, last)) {
       return;
     }
-    // From the project's directory, when it could be opened: a directory deep in a tree
-    // is then looked up from there, not from the file system's root.
-    DirectoryListing listing = project_.is_open() ? list_directory_at(project_.get(), shown, last)
-                                                  : list_directory(absolute(relative));
+    DirectoryListing listing = project_.list(shown, last);
     if (listing.error) {
       unreadable(relative, *listing.error);
     }
@@ -234,34 +226,31 @@ class Walker {
       }
     }
     if (whole && listings_ != nullptr) {
-      const auto& [path, stored] = listings_->read.emplace_back(shown, stored_names(names));
-      listings_->used.push_back({path, *listing.stamp, stored});
+      listings_->keep(shown, *listing.stamp, names);
     }
   }
 
-  // Walks the directory from its cached listing when the directory is still as it was listed,
-  // and keeps the listing for the next run. Returns whether it did.
+  // Walks the directory from its kept listing when the directory is still as it was listed.
+  // Returns whether it did.
   bool walk_cached(const std::string& relative, const std::string& shown, LastLink last) {
-    if (listings_ == nullptr || listings_->previous == nullptr) {
+    if (listings_ == nullptr) {
       return false;
     }
-    const FileCache& previous = *listings_->previous;
-    const auto index = previous.listing_index(shown);
-    if (!index || !stands_for(listings_->holding[*index], last)) {
-      return false;
-    }
-    const FileStamp stamp = previous.listing_stamp(*index);
-    const StoredListing cached = previous.listing(*index);
-    listings_->used.push_back({cached.path(), stamp, cached.stored_names()});
-    if (entered_.insert(DirectoryId{stamp.device, stamp.inode}).second) {
-      const std::size_t first = pending_.size();
-      cached.for_each_name([&](std::string_view name, EntryKind kind) {
-        pending_.push_back({child_path(relative, name), kind});
-      });
+    std::size_t first = 0;
+    const bool recalled = listings_->recall(
+        shown, last,
+        [&](const DirectoryId& id) {
+          first = pending_.size();
+          return entered_.insert(id).second;
+        },
+        [&](std::string_view name, EntryKind kind) {
+          pending_.push_back({child_path(relative, name), kind});
+        });
+    if (recalled) {
       // Taken from the back: reversed, they are taken in name order.
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
     }
-    return true;
+    return recalled;
   }
 
   void unreadable(const std::string& relative, std::string reason) {
@@ -269,11 +258,10 @@ class Walker {
   }
 
   std::string project_root_;
-  FileDescriptor project_;
-  fs::path real_root_;
+  const ProjectFiles& project_;
   const ExcludeList& exclude_;
   const FileFound& found_;
-  ListingCache* listings_;
+  KeptListings* listings_;
   // The directories entered, so that a link loop or a second way into the same directory
   // is walked once.
   std::unordered_set<DirectoryId, DirectoryIdHash> entered_;
@@ -285,12 +273,12 @@ class Walker {
 
 FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
                     const ExcludeList& exclude) {
-  return list_files(project_root, roots, exclude, FileFound());
+  return list_files(ProjectFiles(project_root), roots, exclude, FileFound());
 }
 
-FileList list_files(const fs::path& project_root, const std::vector<std::string>& roots,
-                    const ExcludeList& exclude, const FileFound& found, ListingCache* listings) {
-  Walker walker(project_root, exclude, found, listings);
+FileList list_files(const ProjectFiles& project, const std::vector<std::string>& roots,
+                    const ExcludeList& exclude, const FileFound& found, KeptListings* listings) {
+  Walker walker(project, exclude, found, listings);
   for (const auto& root : roots) {
     walker.walk_root(root);
   }

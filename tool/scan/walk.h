@@ -1,19 +1,21 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tool/cache/file_cache.h"
-#include "tool/scan/check_cache.h"
+#include "tool/base/entry_kind.h"
 #include "tool/scan/glob.h"
 #include "tool/scan/open_path.h"
 
 namespace tool {
+
+struct DirectoryId;
+struct FileStamp;
+class ProjectFiles;
 
 // A file or directory that could not be read, with the system's reason.
 struct UnreadablePath {
@@ -68,26 +70,36 @@ FileList list_files(const std::filesystem::path& project_root,
 // without following one.
 using FileFound = std::function<void(std::string&& path, LastLink last)>;
 
-// Directory listings carried from one run to the next. Looking at a directory's stamp costs one
-// call where listing it costs four or five, so a walk of an unchanged tree takes its listings
-// from here.
-struct ListingCache {
-  // The last run's listings; nothing for none.
-  const FileCache* previous = nullptr;
-  // For each of them, whether its directory is still as it was listed (check_cache).
-  std::vector<Holding> holding;
-  // Filled by the walk: every directory it listed whole, from `previous` or read anew, for the
-  // next run's cache. One that could not be read whole is listed anew each time.
-  std::vector<ListingRecord> used;
-  // The paths and stored names of the listings read anew, which `used` points into.
-  std::deque<std::pair<std::string, std::string>> read;
+// Directory listings carried from one run to the next, as the walk sees them. Looking at a
+// directory's stamp costs one call where listing it costs four or five, so a walk of an
+// unchanged tree takes its listings from here.
+class KeptListings {
+ public:
+  // Called with each name of a kept listing and its kind, in sorted order.
+  using EachName = std::function<void(std::string_view name, EntryKind kind)>;
+  // Whether the walk enters the directory of this identity: not when it did already.
+  using Enters = std::function<bool(const DirectoryId& id)>;
+
+  virtual ~KeptListings() = default;
+
+  // Whether the directory at `shown` ("." for the project's own), opened as `last` says, is
+  // still as it was listed; then the walk takes it as listed (and keeps it for the next run),
+  // and when `enters` says so, `each` has its names.
+  virtual bool recall(const std::string& shown, LastLink last, const Enters& enters,
+                      const EachName& each) = 0;
+
+  // A directory the walk listed whole and anew: `stamp` as it was when the listing began,
+  // `names` sorted. One that could not be listed whole is listed anew each time.
+  virtual void keep(const std::string& shown, const FileStamp& stamp,
+                    const std::vector<ListedName>& names) = 0;
 };
 
-// The same walk, handing each file to `found` at once instead of keeping it in the list, so
-// that the files can be read while the walk goes on. The list's `files` stays empty. With
-// `listings`, a directory whose stamp is that of its cached listing is not read again.
-FileList list_files(const std::filesystem::path& project_root,
-                    const std::vector<std::string>& roots, const ExcludeList& exclude,
-                    const FileFound& found, ListingCache* listings = nullptr);
+// The same walk of the open `project`, whose listings it takes, handing each file to `found` at
+// once instead of keeping it in the list, so that the files can be read while the walk goes on.
+// The list's `files` stays empty. With `listings`, a directory they recall is not listed again,
+// and each one listed whole is kept.
+FileList list_files(const ProjectFiles& project, const std::vector<std::string>& roots,
+                    const ExcludeList& exclude, const FileFound& found,
+                    KeptListings* listings = nullptr);
 
 }  // namespace tool

@@ -293,6 +293,36 @@ TEST_F(CacheRun, CacheTruncatedAtEveryOffsetGivesTheRightReport) {
   }
 }
 
+// The cache's own folder is in the project, and each write of the cache changes it: with the
+// project's root as the scan root, an unchanged tree must still leave the cache as it was.
+TEST_F(CacheRun, UnchangedTreeAtTheProjectRootIsNotWrittenAgain) {
+  project_.write("quillmark.toml",
+                 "[[requirements]]\nid = \"REQ-A-001\"\nrequired_stages = [\"impl\"]\n");
+  project_.write("src/a.rs", "// [impl->REQ-A-001]\n");
+  for (const char* path : {"quillmark.toml", "src/a.rs", "src"}) {
+    set_mtime(project_.path() / path, {1'000'000, 0});
+  }
+  const auto plain = run({"check", "--json", "--no-cache"});
+  // The first run makes the cache's folder, which changes the root's listing once; set back,
+  // as if long ago, so that the racy rule holds the root's listing from the run after next.
+  run({"check", "--json"});
+  set_mtime(project_.path(), {1'000'000, 0});
+  run({"check", "--json"});
+
+  struct stat written {};
+
+  ASSERT_EQ(0, ::stat(cache_file().c_str(), &written));
+  const auto warm = run({"check", "--json"});
+  EXPECT_EQ(plain.out, warm.out);
+
+  struct stat after {};
+
+  ASSERT_EQ(0, ::stat(cache_file().c_str(), &after));
+  EXPECT_EQ(written.st_ino, after.st_ino);
+  EXPECT_EQ(written.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(written.st_mtim.tv_sec, after.st_mtim.tv_sec);
+}
+
 // Links inside the project are followed from the cache as they are without it: an unchanged
 // tree with links to a file and to a directory, and a file read as no language, is taken from
 // the cache alone, which the run then leaves as it was.

@@ -53,6 +53,22 @@ FileCache decoded(const std::string& bytes) {
   return std::move(std::get<FileCache>(cache));
 }
 
+// A file's result the way a scan asks for it: by its entry, whether the entry holds for the
+// file's stamp now, and the language it is read as.
+std::optional<FileResult> held_result(const FileCache& cache, std::string_view path,
+                                      const FileStamp& now, Language language) {
+  const auto index = cache.file_index(path);
+  return index && cache.file_holds(*index, now) ? cache.file_result(*index, language)
+                                                : std::nullopt;
+}
+
+std::optional<tool::StoredListing> held_listing(const FileCache& cache, std::string_view path,
+                                                const FileStamp& now) {
+  const auto index = cache.listing_index(path);
+  return index && cache.listing_holds(*index, now) ? std::optional(cache.listing(*index))
+                                                   : std::nullopt;
+}
+
 std::vector<tool::ListedName> names_of(const tool::StoredListing& listing) {
   std::vector<tool::ListedName> names;
   listing.for_each_name([&](std::string_view name, tool::EntryKind kind) {
@@ -66,7 +82,7 @@ TEST(FileCacheFormat, RoundTripKeepsEveryField) {
   EXPECT_EQ(kBegun, cache.begun_ns());
   EXPECT_EQ(2U, cache.file_count());
   const auto rust =
-      cache.find("src/a.rs", FileStamp{42, kBegun - 5, kBegun - 5, 7, 1}, Language::kRust);
+      held_result(cache, "src/a.rs", FileStamp{42, kBegun - 5, kBegun - 5, 7, 1}, Language::kRust);
   ASSERT_TRUE(rust);
   const FileResult expected = tagged_result();
   EXPECT_EQ(expected.tags.tags, rust->tags.tags);
@@ -76,11 +92,11 @@ TEST(FileCacheFormat, RoundTripKeepsEveryField) {
   EXPECT_EQ(1U, rust->tags.malformed_unlisted.count);
   EXPECT_EQ(9U, rust->tags.malformed_unlisted.first_line);
   EXPECT_EQ(42U, rust->bytes);
-  const auto binary =
-      cache.find("docs/b.md", FileStamp{9, kBegun - 9, kBegun - 9, 8, 1}, Language::kMarkdown);
+  const auto binary = held_result(cache, "docs/b.md", FileStamp{9, kBegun - 9, kBegun - 9, 8, 1},
+                                  Language::kMarkdown);
   ASSERT_TRUE(binary);
   EXPECT_EQ(std::optional<std::size_t>(17), binary->binary_at);
-  const auto listing = cache.find_listing("src", kSrcStamp);
+  const auto listing = held_listing(cache, "src", kSrcStamp);
   ASSERT_TRUE(listing);
   EXPECT_EQ(kSrcNames, names_of(*listing));
   EXPECT_EQ("src", listing->path());
@@ -89,12 +105,12 @@ TEST(FileCacheFormat, RoundTripKeepsEveryField) {
 // A listing the cache held is written again from its stored bytes, unchanged.
 TEST(FileCacheFormat, StoredListingIsWrittenAgainAsItWas) {
   const FileCache first = decoded(small_cache(11));
-  const auto listing = first.find_listing("src", kSrcStamp);
+  const auto listing = held_listing(first, "src", kSrcStamp);
   ASSERT_TRUE(listing);
   const std::string again =
       tool::encode_cache(11, kBegun, {}, {{listing->path(), kSrcStamp, listing->stored_names()}});
   const FileCache second = decoded(again);
-  const auto reread = second.find_listing("src", kSrcStamp);
+  const auto reread = held_listing(second, "src", kSrcStamp);
   ASSERT_TRUE(reread);
   EXPECT_EQ(kSrcNames, names_of(*reread));
 }
@@ -233,7 +249,7 @@ TEST(FileCacheFind, TrustsOnlyUnchangedFilesOlderThanTheRun) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const FileCache cache = decoded(small_cache(11, row.begun));
-    EXPECT_EQ(row.trusted, cache.find(row.path, row.stamp, row.language).has_value());
+    EXPECT_EQ(row.trusted, held_result(cache, row.path, row.stamp, row.language).has_value());
   }
 }
 
@@ -259,7 +275,7 @@ TEST(FileCacheFind, TrustsOnlyUnchangedListingsOlderThanTheRun) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const FileCache cache = decoded(small_cache(11, row.begun));
-    EXPECT_EQ(row.trusted, cache.find_listing(row.path, row.stamp).has_value());
+    EXPECT_EQ(row.trusted, held_listing(cache, row.path, row.stamp).has_value());
   }
 }
 

@@ -183,14 +183,28 @@ TEST_F(CachedKinds, EntryAtALinkStandsOnlyWhereTheLinkIsFollowed) {
 // Were a lying listing to be taken as holding, the walk would still neither list the directory
 // outside nor have the file outside opened through the link.
 TEST_F(CachedKinds, WalkOpensAListedNameWithoutFollowingALinkThere) {
-  const auto cache = cache_of({}, {{"src",
-                                    {{"a.rs", EntryKind::kFile},
-                                     {"escape", EntryKind::kDirectory},
-                                     {"escape.rs", EntryKind::kFile}}}});
-  tool::ListingCache listings{&cache, {Holding::kYes}, {}, {}};
+  // Recalls "src" as holding, whatever stands there.
+  struct LyingListings final : tool::KeptListings {
+    bool recall(const std::string& shown, LastLink, const Enters& enters,
+                const EachName& each) override {
+      if (shown != "src") {
+        return false;
+      }
+      if (enters(tool::DirectoryId{1, 1})) {
+        each("a.rs", EntryKind::kFile);
+        each("escape", EntryKind::kDirectory);
+        each("escape.rs", EntryKind::kFile);
+      }
+      return true;
+    }
+
+    void keep(const std::string&, const FileStamp&, const std::vector<tool::ListedName>&) override {
+    }
+  } listings;
+
   std::vector<std::pair<std::string, LastLink>> found;
   const auto list = tool::list_files(
-      project_.path(), {"src"}, tool::ExcludeList({}),
+      tool::ProjectFiles(project_.path()), {"src"}, tool::ExcludeList({}),
       [&](std::string&& path, LastLink last) { found.emplace_back(std::move(path), last); },
       &listings);
   const std::vector<std::pair<std::string, LastLink>> kFound = {
