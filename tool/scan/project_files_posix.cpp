@@ -19,22 +19,21 @@ bool climbs_out(const std::string& relative) {
   return relative.empty() || written.is_absolute() || (!normal.empty() && *normal.begin() == "..");
 }
 
-fs::path real_path_of(const fs::path& root) {
+fs::path real_path_of(const fs::path& root, ProjectFiles::ResolvePath resolve) {
   std::error_code error;
-  fs::path real = fs::canonical(root, error);
+  fs::path real = resolve(root, error);
   return error ? fs::absolute(root, error).lexically_normal() : real;
 }
 
-// Whether the last name of `path` is a symbolic link; errno is kept for the caller.
-bool is_link(const fs::path& path) {
-  const int saved = errno;
-  std::error_code error;
-  const bool link = fs::is_symlink(fs::symlink_status(path, error));
-  errno = saved;
-  return link;
+}  // namespace
+
+fs::file_status path_status(const fs::path& path, LastLink last, std::error_code& error) {
+  return last == LastLink::kRefuse ? fs::symlink_status(path, error) : fs::status(path, error);
 }
 
-}  // namespace
+fs::path resolve_path(const fs::path& path, std::error_code& error) {
+  return fs::canonical(path, error);
+}
 
 bool is_within(const fs::path& path, const fs::path& directory) {
   const auto [end, unused] =
@@ -43,13 +42,36 @@ bool is_within(const fs::path& path, const fs::path& directory) {
 }
 
 ProjectFiles::ProjectFiles(const fs::path& root, std::uint64_t size_limit, OpenBeneath open_beneath,
-                           ListBeneath list_beneath)
+                           ListBeneath list_beneath, StatusOf status_of, ResolvePath resolve_of)
     : root_(root),
-      real_root_(real_path_of(root)),
+      real_root_(real_path_of(root, resolve_of)),
       directory_(open_path(root.string(), O_RDONLY | O_DIRECTORY)),
       size_limit_(size_limit),
       open_beneath_(open_beneath),
-      list_beneath_(list_beneath) {}
+      list_beneath_(list_beneath),
+      status_of_(status_of),
+      resolve_of_(resolve_of) {}
+
+fs::path ProjectFiles::whole_path(const fs::path& relative) const {
+  return relative.empty() ? root_ : root_ / relative;
+}
+
+fs::file_status ProjectFiles::status(const fs::path& relative, LastLink last,
+                                     std::error_code& error) const {
+  return status_of_(whole_path(relative), last, error);
+}
+
+fs::path ProjectFiles::resolve(const fs::path& relative, std::error_code& error) const {
+  return resolve_of_(whole_path(relative), error);
+}
+
+bool ProjectFiles::is_link(const std::string& relative) const {
+  const int saved = errno;
+  std::error_code error;
+  const bool link = fs::is_symlink(status(relative, LastLink::kRefuse, error));
+  errno = saved;
+  return link;
+}
 
 DirectoryListing ProjectFiles::list(const std::string& shown, LastLink last) const {
   // From the project's directory, when it could be opened: a directory deep in a tree is then
@@ -70,18 +92,18 @@ InputFile ProjectFiles::open(const std::string& relative, LastLink last) const {
     // Held beneath the project the path opened, or failed for a reason of its own; a link
     // refused at the last name is such a reason.
     if (file.is_open() || (errno != EXDEV && errno != ENOSYS && errno != ELOOP) ||
-        (errno == ELOOP && last == LastLink::kRefuse && is_link(root_ / relative))) {
+        (errno == ELOOP && last == LastLink::kRefuse && is_link(relative))) {
       return InputFile(std::move(file), size_limit_);
     }
   }
   // An absolute link, one round a loop, one out of the project, or a system that cannot hold
   // a path beneath a directory: where the path really leads decides, as it does for the walk.
-  if (last == LastLink::kRefuse && is_link(root_ / relative)) {
+  if (last == LastLink::kRefuse && is_link(relative)) {
     errno = ELOOP;
     return InputFile(FileDescriptor(), size_limit_);
   }
   std::error_code error;
-  const fs::path real = fs::canonical(root_ / relative, error);
+  const fs::path real = resolve(relative, error);
   if (error) {
     errno = error.value();
     return InputFile(FileDescriptor(), size_limit_);

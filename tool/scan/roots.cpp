@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string resolve_root(const fs::path& project_root, const fs::path& real_project,
-                         const ScanRoot& root) {
+std::string resolve_root(const ProjectFiles& project, const ScanRoot& root) {
   const fs::path written(root.path);
   const fs::path normal = written.lexically_normal();
   if (written.is_absolute() || (!normal.empty() && *normal.begin() == "..")) {
@@ -20,18 +19,18 @@ std::string resolve_root(const fs::path& project_root, const fs::path& real_proj
                                                 root.path));
   }
   std::error_code error;
-  const auto status = fs::status(project_root / normal, error);
+  const auto status = project.status(normal, LastLink::kFollow, error);
   if (!fs::exists(status)) {
     throw ManifestError(root.where, fmt::format("scan root \"{}\" does not exist (create it or "
                                                 "remove it from roots)",
                                                 root.path));
   }
-  const fs::path real = fs::canonical(project_root / normal, error);
+  const fs::path real = project.resolve(normal, error);
   if (error) {
     throw ManifestError(root.where,
                         fmt::format("scan root \"{}\": {}", root.path, error.message()));
   }
-  if (!is_within(real, real_project)) {
+  if (!is_within(real, project.real_root())) {
     throw ManifestError(root.where, fmt::format("scan root \"{}\" leaves the project (it links "
                                                 "to {})",
                                                 root.path, real.string()));
@@ -51,7 +50,7 @@ std::vector<std::string> resolve_roots(const ProjectFiles& project, const Manife
   }
   std::vector<std::string> roots;
   for (const auto& root : manifest.roots) {
-    roots.push_back(resolve_root(project.root(), project.real_root(), root));
+    roots.push_back(resolve_root(project, root));
   }
   return roots;
 }

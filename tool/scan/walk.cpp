@@ -77,7 +77,7 @@ class Walker {
 
   void walk_root(const std::string& relative) {
     std::error_code error;
-    const auto status = fs::symlink_status(absolute(relative), error);
+    const auto status = project_.status(relative, LastLink::kRefuse, error);
     if (error) {
       unreadable(relative, error.message());
       return;
@@ -139,15 +139,15 @@ class Walker {
     std::optional<std::string> broken;
   };
 
-  static FollowedLink resolve_link(const fs::path& path) {
+  FollowedLink resolve_link(const std::string& relative) const {
     FollowedLink followed;
     std::error_code error;
-    followed.target = fs::status(path, error);
+    followed.target = project_.status(relative, LastLink::kFollow, error);
     if (error || !fs::exists(followed.target)) {
       followed.broken = "broken link: " + (error ? error.message() : "no such target");
       return followed;
     }
-    followed.real = fs::canonical(path, error);
+    followed.real = project_.resolve(relative, error);
     if (error) {
       followed.broken = error.message();
     }
@@ -157,19 +157,18 @@ class Walker {
   // A broken link is a finding; a link removed since it was listed is simply gone. (A link
   // whose target is removed while the link stays is broken, and reported so.)
   void follow_link(const std::string& relative) {
-    const fs::path path = absolute(relative);
-    FollowedLink followed = resolve_link(path);
+    FollowedLink followed = resolve_link(relative);
     if (followed.broken) {
       // A build beside the walk may have removed the link, or its directory and then made
       // that anew, link and all. Asked by its path, such a link may seem to have stayed; so
       // it is held by its directory and followed once more, and broken only when it is there
       // both before and after it fails again.
       const HeldName link = project_.directory() >= 0 ? HeldName(project_.directory(), relative)
-                                                      : HeldName(AT_FDCWD, path.string());
+                                                      : HeldName(AT_FDCWD, absolute(relative));
       if (link.gone()) {
         return;
       }
-      followed = resolve_link(path);
+      followed = resolve_link(relative);
       if (followed.broken && link.gone()) {
         return;
       }

@@ -1,10 +1,13 @@
 // What a scan reports when the system fails it: each failure is made by a stand-in for the
-// system that the project's files and listings are read through, at one path, mid-walk.
+// system that the project's files, listings, roots and links are looked at through, at one path,
+// mid-walk.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -13,16 +16,21 @@
 #include "tests/tool/scratch.h"
 #include "tool/scan/directory.h"
 #include "tool/scan/project_files.h"
+#include "tool/manifest/errors.h"
 #include "tool/scan/read_manifest.h"
+#include "tool/scan/roots.h"
 #include "tool/scan/scan.h"
 #include "tool/scan/vanished.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // How the stand-in fails the one path it is set for.
 struct Fault {
-  // What fails: opening the file, listing the directory, or listing it after its first name.
-  enum class Kind { kOpen, kList, kListAfterFirst };
+  // What fails: opening the file, listing the directory, listing it after its first name,
+  // looking at what is at the path by its path, or finding where the path really leads.
+  enum class Kind { kOpen, kList, kListAfterFirst, kStatus, kResolve };
 
   Kind kind;
   std::string path;
@@ -42,7 +50,8 @@ tool::FileDescriptor failing_open(int directory, const std::string& path, int fl
 
 tool::DirectoryListing failing_list(int directory, const std::string& path, tool::LastLink last) {
   tool::DirectoryListing listing = tool::list_directory_at(directory, path, last);
-  if (!g_fault || g_fault->path != path || g_fault->kind == Fault::Kind::kOpen) {
+  if (!g_fault || g_fault->path != path ||
+      (g_fault->kind != Fault::Kind::kList && g_fault->kind != Fault::Kind::kListAfterFirst)) {
     return listing;
   }
   if (g_fault->kind == Fault::Kind::kList) {
@@ -62,6 +71,35 @@ tool::DirectoryListing failing_list(int directory, const std::string& path, tool
   return listing;
 }
 
+// Whether the running case fails `path`, a whole path into the project, in the way of `kind`.
+bool fails(const fs::path& path, Fault::Kind kind) {
+  return g_fault && g_fault->kind == kind && path.generic_string().ends_with("/" + g_fault->path);
+}
+
+// As the library reports a path it cannot look at: not found for a name that is not there, of
+// no known kind otherwise.
+fs::file_status failing_status(const fs::path& path, tool::LastLink last, std::error_code& error) {
+  if (fails(path, Fault::Kind::kStatus)) {
+    error.assign(g_fault->error, std::generic_category());
+    return fs::file_status(g_fault->error == ENOENT ? fs::file_type::not_found
+                                                    : fs::file_type::none);
+  }
+  return tool::path_status(path, last, error);
+}
+
+fs::path failing_resolve(const fs::path& path, std::error_code& error) {
+  if (fails(path, Fault::Kind::kResolve)) {
+    error.assign(g_fault->error, std::generic_category());
+    return fs::path();
+  }
+  return tool::resolve_path(path, error);
+}
+
+tool::ProjectFiles failing_project(const fs::path& root) {
+  return tool::ProjectFiles(root, tool::kDefaultFileSizeLimit, failing_open, failing_list,
+                            failing_status, failing_resolve);
+}
+
 class FailingSystem : public testing::Test {
  protected:
   FailingSystem() {
@@ -69,6 +107,7 @@ class FailingSystem : public testing::Test {
     for (const char* path : {"src/a.rs", "src/b.rs", "src/d/c.rs", "src/d/e.rs"}) {
       project_.write(path, "// [impl->R-1]\n");
     }
+    fs::create_symlink("d/c.rs", project_.path() / "src/l.rs");
   }
 
   ~FailingSystem() override { g_fault.reset(); }
@@ -88,7 +127,9 @@ TEST_F(FailingSystem, EachFailureIsReportedAtItsPathAndTheRestIsScanned) {
     std::vector<std::string> files;
   };
 
-  const std::vector<std::string> all = {"src/a.rs", "src/b.rs", "src/d/c.rs", "src/d/e.rs"};
+  const std::vector<std::string> all = {"src/a.rs", "src/b.rs", "src/d/c.rs", "src/d/e.rs",
+                                        "src/l.rs"};
+  const std::vector<std::string> unlinked = {"src/a.rs", "src/b.rs", "src/d/c.rs", "src/d/e.rs"};
   const std::string denied = std::strerror(EACCES);
   const std::string io = std::strerror(EIO);
   const Row rows[] = {
@@ -96,34 +137,58 @@ TEST_F(FailingSystem, EachFailureIsReportedAtItsPathAndTheRestIsScanned) {
       {"a file denied",
        {Fault::Kind::kOpen, "src/b.rs", EACCES},
        {"src/b.rs: " + denied},
-       {"src/a.rs", "src/d/c.rs", "src/d/e.rs"}},
+       {"src/a.rs", "src/d/c.rs", "src/d/e.rs", "src/l.rs"}},
       {"a file that fails to open",
        {Fault::Kind::kOpen, "src/d/c.rs", EIO},
        {"src/d/c.rs: " + io},
-       {"src/a.rs", "src/b.rs", "src/d/e.rs"}},
+       {"src/a.rs", "src/b.rs", "src/d/e.rs", "src/l.rs"}},
       {"a file gone since it was listed",
        {Fault::Kind::kOpen, "src/a.rs", ENOENT},
        {},
-       {"src/b.rs", "src/d/c.rs", "src/d/e.rs"}},
+       {"src/b.rs", "src/d/c.rs", "src/d/e.rs", "src/l.rs"}},
       {"a directory denied",
        {Fault::Kind::kList, "src/d", EACCES},
        {"src/d: " + denied},
-       {"src/a.rs", "src/b.rs"}},
+       {"src/a.rs", "src/b.rs", "src/l.rs"}},
       {"the scan root denied", {Fault::Kind::kList, "src", EACCES}, {"src: " + denied}, {}},
       {"a directory gone mid-walk",
        {Fault::Kind::kList, "src/d", ENOENT},
        {},
-       {"src/a.rs", "src/b.rs"}},
+       {"src/a.rs", "src/b.rs", "src/l.rs"}},
       {"a listing that fails after its first name",
        {Fault::Kind::kListAfterFirst, "src/d", EIO},
        {"src/d: " + io},
-       {"src/a.rs", "src/b.rs", "src/d/c.rs"}},
+       {"src/a.rs", "src/b.rs", "src/d/c.rs", "src/l.rs"}},
+      // A link that still stands after a second try is broken; where it leads is not asked.
+      {"a link whose target is denied",
+       {Fault::Kind::kStatus, "src/l.rs", EACCES},
+       {"src/l.rs: broken link: " + denied},
+       unlinked},
+      {"a link round a loop",
+       {Fault::Kind::kStatus, "src/l.rs", ELOOP},
+       {"src/l.rs: broken link: " + std::string(std::strerror(ELOOP))},
+       unlinked},
+      {"a link whose real place is denied",
+       {Fault::Kind::kResolve, "src/l.rs", EACCES},
+       {"src/l.rs: " + denied},
+       unlinked},
+      {"a link whose real place goes round a loop",
+       {Fault::Kind::kResolve, "src/l.rs", ELOOP},
+       {"src/l.rs: " + std::string(std::strerror(ELOOP))},
+       unlinked},
+      {"the scan root denied at the first look",
+       {Fault::Kind::kStatus, "src", EACCES},
+       {"src: " + denied},
+       {}},
+      {"the scan root gone at the first look",
+       {Fault::Kind::kStatus, "src", ENOENT},
+       {"src: " + std::string(std::strerror(ENOENT))},
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     g_fault = row.fault;
-    const tool::ProjectFiles project(project_.path(), tool::kDefaultFileSizeLimit, failing_open,
-                                     failing_list);
+    const tool::ProjectFiles project = failing_project(project_.path());
     const tool::Manifest manifest = tool::read_manifest(project);
     const tool::ScanResult result = tool::scan_project(project, manifest, {"src"});
     std::vector<std::string> unreadable;
@@ -137,6 +202,48 @@ TEST_F(FailingSystem, EachFailureIsReportedAtItsPathAndTheRestIsScanned) {
     EXPECT_EQ(row.unreadable, unreadable);
     EXPECT_EQ(row.files, files);
     EXPECT_EQ(row.files.size(), result.files_scanned);
+  }
+}
+
+// A root of [scan] that the system fails at its first check is the manifest's error at the
+// root's place, worded as for the user.
+TEST_F(FailingSystem, ARootTheFirstCheckFailsIsAManifestErrorAtTheRoot) {
+  struct Row {
+    const char* what;
+    Fault fault;
+    std::string message;
+  };
+
+  const Row rows[] = {
+      // The system cannot say that the root is there, so it is taken for one that is not.
+      {"the root denied",
+       {Fault::Kind::kStatus, "src", EACCES},
+       "scan root \"src\" does not exist (create it or remove it from roots)"},
+      {"the root gone",
+       {Fault::Kind::kStatus, "src", ENOENT},
+       "scan root \"src\" does not exist (create it or remove it from roots)"},
+      {"the root's real place denied",
+       {Fault::Kind::kResolve, "src", EACCES},
+       "scan root \"src\": " + std::string(std::strerror(EACCES))},
+      {"the root's real place gone",
+       {Fault::Kind::kResolve, "src", ENOENT},
+       "scan root \"src\": " + std::string(std::strerror(ENOENT))},
+  };
+  project_.write("quillmark.toml",
+                 "[scan]\nroots = [\"src\"]\n\n[[requirements]]\nid = \"R-1\"\n"
+                 "required_stages = []\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    g_fault = row.fault;
+    const tool::ProjectFiles project = failing_project(project_.path());
+    const tool::Manifest manifest = tool::read_manifest(project);
+    try {
+      tool::resolve_roots(project, manifest);
+      ADD_FAILURE() << "the root was taken";
+    } catch (const tool::ManifestError& error) {
+      EXPECT_EQ(row.message, error.message());
+      EXPECT_EQ(2U, error.where().line);
+    }
   }
 }
 
