@@ -50,7 +50,7 @@ ScanResult scan_project(const ProjectFiles& project, const Manifest& manifest,
   std::optional<ScanCache> cache;
   if (options.cache_directory) {
     cache.emplace(*options.cache_directory, scan_cache_identity(project.root(), manifest, options),
-                  project);
+                  project, options.write_cache);
   }
   ScanCache* const used_cache = cache ? &*cache : nullptr;
 

@@ -70,6 +70,8 @@ struct ScanOptions {
   // A file with a tag candidate is held whole to be lexed: one larger than this is not
   // read, but is an unreadable path.
   std::uint64_t max_file_size = kDefaultFileSizeLimit;
+  // How the cache's blocks are written: write_all, or a test's stand-in for a full disk.
+  WriteBlock write_cache = write_all;
 };
 
 // Scans the files under `roots` (as resolve_roots gives them) that the manifest's extension

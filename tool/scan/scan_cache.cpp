@@ -7,8 +7,12 @@
 
 namespace tool {
 
-ScanCache::ScanCache(const CacheFolder& folder, std::uint64_t identity, const ProjectFiles& project)
-    : folder_(folder), identity_(identity), begun_ns_(file_clock_now_ns()) {
+ScanCache::ScanCache(const CacheFolder& folder, std::uint64_t identity, const ProjectFiles& project,
+                     WriteBlock write_block)
+    : folder_(folder),
+      write_block_(write_block),
+      identity_(identity),
+      begun_ns_(file_clock_now_ns()) {
   LoadedCache loaded = load_cache(folder_, identity_);
   note_ = std::move(loaded.note);
   // Without the project's directory no entry can be looked at, and none is used.
@@ -84,9 +88,10 @@ void ScanCache::write(const EachRecord& files) {
   std::vector<CacheRecord> records;
   records.reserve(count);
   files([&](const CacheRecord& record, bool) { records.push_back(record); });
-  save_cache(folder_, [&](const ByteSink& sink) {
-    encode_cache(identity_, begun_ns_, records, listings_, sink);
-  });
+  save_cache(
+      folder_,
+      [&](const ByteSink& sink) { encode_cache(identity_, begun_ns_, records, listings_, sink); },
+      write_block_);
 }
 
 }  // namespace tool

@@ -33,8 +33,9 @@ class ScanCache final : public KeptListings {
  public:
   // Reads the cache in `folder` kept under `identity` and looks at its entries beneath the
   // project's directory. To be made before any file is read: a file changed after this moment
-  // is read again by the next run.
-  ScanCache(const CacheFolder& folder, std::uint64_t identity, const ProjectFiles& project);
+  // is read again by the next run. `write_block` writes the cache again, as save_cache's does.
+  ScanCache(const CacheFolder& folder, std::uint64_t identity, const ProjectFiles& project,
+            WriteBlock write_block = write_all);
 
   ScanCache(const ScanCache&) = delete;
   ScanCache& operator=(const ScanCache&) = delete;
@@ -69,6 +70,7 @@ class ScanCache final : public KeptListings {
   bool unchanged(std::size_t records, bool all_recalled) const;
 
   CacheFolder folder_;
+  WriteBlock write_block_;
   std::uint64_t identity_;
   // Taken before any file is read: see FileCache::file_holds.
   std::int64_t begun_ns_;

@@ -3,10 +3,15 @@
 // mid-walk.
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -14,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/tool/scratch.h"
+#include "tool/base/write_all.h"
+#include "tool/cache/cache_store.h"
 #include "tool/scan/directory.h"
 #include "tool/scan/project_files.h"
 #include "tool/manifest/errors.h"
@@ -98,6 +105,44 @@ fs::path failing_resolve(const fs::path& path, std::error_code& error) {
 tool::ProjectFiles failing_project(const fs::path& root) {
   return tool::ProjectFiles(root, tool::kDefaultFileSizeLimit, failing_open, failing_list,
                             failing_status, failing_resolve);
+}
+
+// How many bytes of the cache the disk takes before it is full.
+std::size_t g_room = 0;
+
+bool full_disk_write(int fd, std::string_view bytes) {
+  const std::size_t taken = std::min(g_room, bytes.size());
+  g_room -= taken;
+  tool::write_all(fd, bytes.substr(0, taken));
+  if (taken < bytes.size()) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+// Each file of `directory` by name, with its bytes.
+std::map<std::string, std::string> contents_of(const fs::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) {
+      std::ostringstream bytes;
+      bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+      contents[fs::relative(entry.path(), directory).generic_string()] = bytes.str();
+    }
+  }
+  return contents;
+}
+
+// "path:line:id" of each tag the scan found.
+std::vector<std::string> tags_of(const tool::ScanResult& result) {
+  std::vector<std::string> tags;
+  for (const auto& file : result.files) {
+    for (const auto& tag : file.tags) {
+      tags.push_back(fmt::format("{}:{}:{}", file.path, tag.line, tag.id));
+    }
+  }
+  return tags;
 }
 
 class FailingSystem : public testing::Test {
@@ -245,6 +290,41 @@ TEST_F(FailingSystem, ARootTheFirstCheckFailsIsAManifestErrorAtTheRoot) {
       EXPECT_EQ(2U, error.where().line);
     }
   }
+}
+
+// A disk full when the scan writes its cache again: the scan reports what the tree holds, the
+// cache that was there stays whole for the next run, and the user is told nothing of it.
+TEST_F(FailingSystem, AFullDiskAtTheCacheWriteLeavesTheResultAndTheCacheThatWasThere) {
+  const tool_test::ScratchDir cache;
+  tool::ScanOptions options;
+  options.cache_directory = tool::CacheFolder{cache.path(), {}};
+  const tool::ProjectFiles project(project_.path());
+  const tool::Manifest manifest = tool::read_manifest(project);
+  ASSERT_TRUE(tool::scan_project(project, manifest, {"src"}, options).notes.empty());
+  const auto written = contents_of(cache.path());
+  ASSERT_FALSE(written.empty());
+  // A changed file, so that the cache is written again.
+  project_.write("src/b.rs", "// [impl->R-1]\n// [impl->R-1]\n");
+  const tool::ScanResult uncached = tool::scan_project(project, manifest, {"src"});
+
+  options.write_cache = full_disk_write;
+  for (const std::size_t room : {std::size_t{0}, std::size_t{24}}) {
+    SCOPED_TRACE(room);
+    g_room = room;
+    const tool::ScanResult result = tool::scan_project(project, manifest, {"src"}, options);
+    EXPECT_EQ(tags_of(uncached), tags_of(result));
+    EXPECT_EQ(uncached.files_scanned, result.files_scanned);
+    EXPECT_TRUE(result.unreadable.empty());
+    EXPECT_TRUE(result.notes.empty());
+    EXPECT_EQ(written, contents_of(cache.path()));
+  }
+
+  // The next run takes the cache that was there, not one it ignores with a note, and reads the
+  // changed file anew.
+  options.write_cache = tool::write_all;
+  const tool::ScanResult next = tool::scan_project(project, manifest, {"src"}, options);
+  EXPECT_TRUE(next.notes.empty());
+  EXPECT_EQ(tags_of(uncached), tags_of(next));
 }
 
 }  // namespace
