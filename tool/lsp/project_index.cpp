@@ -47,11 +47,12 @@ void ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> root
 }
 
 ProjectIndex::ProjectIndex(const std::filesystem::path& root)
-    : project_(directory_path(root)), real_root_(real_path(project_.root())) {}
+    : project_(std::make_shared<const ProjectFiles>(directory_path(root))),
+      real_root_(real_path(project_->root())) {}
 
 std::optional<std::string> ProjectIndex::relative_path(const std::filesystem::path& path) const {
   const std::filesystem::path full = directory_path(path);
-  if (auto relative = below(full, project_.root())) {
+  if (auto relative = below(full, project_->root())) {
     return relative;
   }
   // Only a path that is no file of the project as named costs the look-ups of its links.
@@ -85,7 +86,7 @@ std::optional<Language> ProjectIndex::language_for(std::string_view path,
     language = shebang_language(text);
   }
   // The walk follows no link out of the project; opening tells without reading anything.
-  if (!language || project_.open(std::string(path)).leads_out()) {
+  if (!language || project_->open(std::string(path)).leads_out()) {
     return std::nullopt;
   }
   return language;
@@ -139,7 +140,7 @@ void ProjectIndex::rescan_file(const std::string& path) {
     return;
   }
   std::string text;
-  if (project_.read(path, text) || text.find('\0') < kBinaryProbeSize) {
+  if (project_->read(path, text) || text.find('\0') < kBinaryProbeSize) {
     remove_file(path);
     return;
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,11 +40,15 @@ class ProjectIndex {
   explicit ProjectIndex(const std::filesystem::path& root);
 
   // The project's directory, which holds quillmark.toml.
-  const std::filesystem::path& root() const { return project_.root(); }
+  const std::filesystem::path& root() const { return project_->root(); }
 
   // Where the project's files are read from, by the rules of a check: never through a link
   // out of the project.
-  const ProjectFiles& project() const { return project_; }
+  const ProjectFiles& project() const { return *project_; }
+
+  // The same, for a background scan that may outlive the index: it only reads through it, as
+  // the index does, from any thread.
+  std::shared_ptr<const ProjectFiles> shared_project() const { return project_; }
 
   // The last manifest that parsed and whose roots exist, or null before the first.
   const Manifest* manifest() const { return manifest_ ? &*manifest_ : nullptr; }
@@ -96,7 +101,7 @@ class ProjectIndex {
  private:
   void count(const std::string& path, const TagScan& scan, bool add);
 
-  ProjectFiles project_;
+  std::shared_ptr<const ProjectFiles> project_;
   // The root with its links resolved.
   std::filesystem::path real_root_;
   std::optional<Manifest> manifest_;

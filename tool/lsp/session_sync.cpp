@@ -173,13 +173,14 @@ void Session::start_scan() {
     return;
   }
   const std::uint64_t generation = ++scan_generation_;
-  // The scan works on copies, as the index may change while it runs.
-  std::thread([queue = queue_, root = workspace_->index.root(), manifest = *manifest,
+  // The scan works on copies, as the index may change while it runs; it reads through the
+  // project the index opened, which it holds until it ends, session or not.
+  std::thread([queue = queue_, project = workspace_->index.shared_project(), manifest = *manifest,
                roots = workspace_->index.roots(), generation] {
     const auto began = std::chrono::steady_clock::now();
     ScanFinished finished{generation, std::nullopt, {}, {}};
     try {
-      finished.result = scan_project(root, manifest, roots);
+      finished.result = scan_project(*project, manifest, roots);
     } catch (const std::exception& error) {
       finished.error = error.what();
     }
