@@ -97,7 +97,6 @@ class ProjectFiles {
   // Whether the last name of `relative` is a symbolic link; errno is kept for the caller.
   bool is_link(const std::string& relative) const;
 
-
   std::filesystem::path root_;
   std::filesystem::path real_root_;
   FileDescriptor directory_;
