@@ -119,6 +119,8 @@ class DockerfileLexer : public lex::Cursor<DockerfileLexer> {
 // ("# syntax=...") are comments too, and so is a comment line inside a continued
 // instruction. Elsewhere "#" is text. Heredoc bodies ("RUN <<EOF") are the script's, not
 // comments.
-std::vector<Span> dockerfile_spans(std::string_view text) { return DockerfileLexer(text).run(); }
+std::vector<Span> dockerfile_spans(std::string_view text) {
+  return DockerfileLexer(text).run();
+}
 
 }  // namespace tool

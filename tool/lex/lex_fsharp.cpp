@@ -126,6 +126,8 @@ class FsharpLexer : public lex::Cursor<FsharpLexer> {
 
 // "//" line comments and nested "(* *)" block comments; strings of every form may span lines.
 // Interpolated strings ($"...{x}...") are read whole, holes and all.
-std::vector<Span> fsharp_spans(std::string_view text) { return FsharpLexer(text).run(); }
+std::vector<Span> fsharp_spans(std::string_view text) {
+  return FsharpLexer(text).run();
+}
 
 }  // namespace tool

@@ -61,8 +61,8 @@ std::size_t uri_end(std::string_view text, std::size_t mark) {
   while (scheme > 0 && is_scheme_char(text[scheme - 1])) {
     --scheme;
   }
-  const bool starts_word = scheme < mark && is_letter(text[scheme]) &&
-                           (scheme == 0 || !is_name_char(text[scheme - 1]));
+  const bool starts_word =
+      scheme < mark && is_letter(text[scheme]) && (scheme == 0 || !is_name_char(text[scheme - 1]));
   if (!starts_word || mark + 1 >= text.size() || !is_uri_char(text[mark + 1])) {
     return mark;
   }
