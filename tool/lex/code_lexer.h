@@ -96,6 +96,12 @@ class CodeLexer {
 
   std::vector<Span> take_spans() { return std::move(spans_); }
 
+  // What a language's readers carry from one call to the next, 0 until one sets it (PHP's
+  // readers: whether the HTML that a "?>" returns to is inside an HTML comment).
+  int mode() const { return mode_; }
+
+  void set_mode(int mode) { mode_ = mode; }
+
  private:
   // Where a block whose body starts at `body` ends, and where lexing goes on after it.
   Literal block_end(std::size_t body, std::string_view close, std::string_view open) const;
@@ -112,6 +118,7 @@ class CodeLexer {
   std::vector<Span> spans_;
   std::array<Hole, kMaxHoles> holes_{};
   std::size_t hole_count_ = 0;
+  int mode_ = 0;
 };
 
 }  // namespace tool::lex

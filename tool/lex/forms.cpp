@@ -69,9 +69,12 @@ void read_form(CodeLexer& lexer, const Form& form) {
 
 }  // namespace
 
-std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms) {
+std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms, Reader start) {
   const std::array<bool, 256> matters = bytes_that_matter(forms);
   CodeLexer lexer(text);
+  if (start != nullptr) {
+    start(lexer);
+  }
   while (!lexer.done()) {
     std::size_t pos = lexer.pos();
     while (pos < text.size() && !matters[static_cast<unsigned char>(text[pos])]) {

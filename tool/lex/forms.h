@@ -81,8 +81,10 @@ constexpr Form one_line_string(std::string_view quote) {
 }
 
 // The spans where tags count in `text`, read by `forms` tried in order at each byte that
-// may open one; a byte where none opens is code.
-std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms);
+// may open one; a byte where none opens is code. When set, `start` first reads what comes
+// before the code (PHP's HTML before its first open tag).
+std::vector<Span> read_forms(std::string_view text, std::span<const Form> forms,
+                             Reader start = nullptr);
 
 // An OpenRule: no word byte (is_word_byte) right before the mark; a '$' ends a word.
 bool at_word_start(std::string_view text, std::size_t pos);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -64,26 +65,22 @@ bool ends_heredoc(std::string_view line, const Heredoc& heredoc) {
   return line == heredoc.word;
 }
 
-}  // namespace
+// Reads a line at a time: what a line means depends on the lines before it (a heredoc body,
+// an instruction continued).
+class DockerfileLexer : public lex::Cursor<DockerfileLexer> {
+ public:
+  explicit DockerfileLexer(std::string_view text) : Cursor(text) {}
 
-// "#" starts a comment only at a line's start, blanks allowed before it; parser directives
-// ("# syntax=...") are comments too, and so is a comment line inside a continued
-// instruction. Elsewhere "#" is text. Heredoc bodies ("RUN <<EOF") are the script's, not
-// comments.
-std::vector<Span> dockerfile_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::vector<Heredoc> pending;
-  std::size_t pending_index = 0;
-  // Whether the instruction goes on in the next line, and whether it takes heredocs.
-  bool continued = false;
-  bool takes_heredoc = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = find_line_end(text, pos);
-    const std::string_view line = text.substr(pos, end - pos);
-    if (pending_index < pending.size()) {
-      if (ends_heredoc(line, pending[pending_index])) {
-        ++pending_index;
+ private:
+  friend Cursor;
+
+  // Reads the line that starts at `pos`; returns where the next one starts.
+  std::size_t step(std::size_t pos) {
+    const std::size_t end = find_line_end(text_, pos);
+    const std::string_view line = text_.substr(pos, end - pos);
+    if (pending_index_ < pending_.size()) {
+      if (ends_heredoc(line, pending_[pending_index_])) {
+        ++pending_index_;
       }
     } else {
       std::size_t first = 0;
@@ -91,23 +88,39 @@ std::vector<Span> dockerfile_spans(std::string_view text) {
         ++first;
       }
       if (first < line.size() && line[first] == '#') {
-        add_span(spans, pos + first + 1, end);
+        add_span(spans_, pos + first + 1, end);
       } else if (first < line.size()) {
-        if (!continued) {
-          takes_heredoc = takes_heredocs(line.substr(first));
+        if (!continued_) {
+          takes_heredoc_ = takes_heredocs(line.substr(first));
         }
         const std::size_t last = line.find_last_not_of(" \t");
-        continued = line[last] == '\\';
-        if (takes_heredoc && line.find("<<") != std::string_view::npos) {
-          pending = heredocs_of(line);
-          pending_index = 0;
-          continued = continued && pending.empty();
+        continued_ = line[last] == '\\';
+        if (takes_heredoc_ && line.find("<<") != std::string_view::npos) {
+          pending_ = heredocs_of(line);
+          pending_index_ = 0;
+          continued_ = continued_ && pending_.empty();
         }
       }
     }
-    pos = skip_line_end(text, end);
+    return skip_line_end(text_, end);
   }
-  return spans;
+
+  // The heredocs the last instruction opened, and how many of them have ended.
+  std::vector<Heredoc> pending_;
+  std::size_t pending_index_ = 0;
+  // Whether the instruction goes on in the next line, and whether it takes heredocs.
+  bool continued_ = false;
+  bool takes_heredoc_ = false;
+};
+
+}  // namespace
+
+// "#" starts a comment only at a line's start, blanks allowed before it; parser directives
+// ("# syntax=...") are comments too, and so is a comment line inside a continued
+// instruction. Elsewhere "#" is text. Heredoc bodies ("RUN <<EOF") are the script's, not
+// comments.
+std::vector<Span> dockerfile_spans(std::string_view text) {
+  return DockerfileLexer(text).run();
 }
 
 }  // namespace tool

@@ -1,3 +1,4 @@
+#include "tool/lex/cursor.h"
 #include "tool/lex/language.h"
 #include "tool/lex/lexing.h"
 
@@ -86,33 +87,47 @@ Literal block_comment(std::string_view text, std::size_t body) {
   return {text.size(), text.size()};
 }
 
+// A state machine rather than rows: whether "'" opens a character literal depends on whether
+// the "'" before it belonged to an identifier (x'a' is one name), so identifiers are read
+// whole.
+class FsharpLexer : public lex::Cursor<FsharpLexer> {
+ public:
+  explicit FsharpLexer(std::string_view text) : Cursor(text) {
+    pos_ = lex::skip_interpreter_line(text);
+  }
+
+ private:
+  friend Cursor;
+
+  std::size_t step(std::size_t pos) {
+    const char c = text_[pos];
+    if (c == '/' && at(pos + 1) == '/') {
+      return lex::line_comment(spans_, text_, pos + 2);
+    }
+    if (opens_comment(text_, pos)) {
+      const Literal comment = block_comment(text_, pos + 2);
+      add_span(spans_, pos + 2, comment.body_end);
+      return comment.next;
+    }
+    if (opens_string(text_, pos)) {
+      return string_end(text_, pos);
+    }
+    if (c == '\'') {
+      return skip_apostrophe(text_, pos);
+    }
+    if (is_word_or_dollar_byte(c)) {
+      return identifier_end(text_, pos);
+    }
+    return pos + 1;
+  }
+};
+
 }  // namespace
 
 // "//" line comments and nested "(* *)" block comments; strings of every form may span lines.
 // Interpolated strings ($"...{x}...") are read whole, holes and all.
 std::vector<Span> fsharp_spans(std::string_view text) {
-  std::vector<Span> spans;
-  std::size_t pos = lex::skip_interpreter_line(text);
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-    if (c == '/' && next == '/') {
-      pos = lex::line_comment(spans, text, pos + 2);
-    } else if (opens_comment(text, pos)) {
-      const Literal comment = block_comment(text, pos + 2);
-      add_span(spans, pos + 2, comment.body_end);
-      pos = comment.next;
-    } else if (opens_string(text, pos)) {
-      pos = string_end(text, pos);
-    } else if (c == '\'') {
-      pos = skip_apostrophe(text, pos);
-    } else if (is_word_or_dollar_byte(c)) {
-      pos = identifier_end(text, pos);
-    } else {
-      ++pos;
-    }
-  }
-  return spans;
+  return FsharpLexer(text).run();
 }
 
 }  // namespace tool

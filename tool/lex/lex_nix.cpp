@@ -1,9 +1,11 @@
 #include "tool/lex/code_lexer.h"
+#include "tool/lex/forms.h"
 #include "tool/lex/language.h"
 
 namespace tool {
 
-using lex::CodeLexer;
+using lex::Form;
+using lex::FormKind;
 using lex::StringForm;
 
 namespace {
@@ -51,21 +53,29 @@ bool is_name_char(char c) {
   return is_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '\'' || c == '-';
 }
 
-// Skips the word at the current position, an unquoted URI ("https://x/*", "a:b") whole:
-// its "/*" and "''" start nothing.
-void word(CodeLexer& lexer) {
-  const std::string_view text = lexer.text();
-  std::size_t end = lexer.pos();
-  while (end < text.size() && is_scheme_char(text[end])) {
+// A Skipper for an unquoted URI ("https://x/*", "a:b"), found at its ':': where it ends, so
+// that its "/*" and "''" start nothing. The scheme before the ':' is a word that starts at a
+// letter after neither a name nor a scheme byte; else `mark` (no URI opens there).
+std::size_t uri_end(std::string_view text, std::size_t mark) {
+  std::size_t scheme = mark;
+  while (scheme > 0 && is_scheme_char(text[scheme - 1])) {
+    --scheme;
+  }
+  const bool starts_word =
+      scheme < mark && is_letter(text[scheme]) && (scheme == 0 || !is_name_char(text[scheme - 1]));
+  if (!starts_word || mark + 1 >= text.size() || !is_uri_char(text[mark + 1])) {
+    return mark;
+  }
+  std::size_t end = mark + 1;
+  while (end < text.size() && is_uri_char(text[end])) {
     ++end;
   }
-  if (end + 1 < text.size() && text[end] == ':' && is_uri_char(text[end + 1])) {
-    ++end;
-    while (end < text.size() && is_uri_char(text[end])) {
-      ++end;
-    }
-  }
-  lexer.jump(end);
+  return end;
+}
+
+// An OpenRule: "''" after a name byte ends the name ("x''"), it opens no string.
+bool after_non_name(std::string_view text, std::size_t pos) {
+  return pos == 0 || !is_name_char(text[pos - 1]);
 }
 
 }  // namespace
@@ -73,28 +83,14 @@ void word(CodeLexer& lexer) {
 // "#" starts a comment wherever it stands outside a string; "/*" wherever a token may start,
 // which is anywhere but inside a string or an unquoted URI (paths hold no "*").
 std::vector<Span> nix_spans(std::string_view text) {
-  CodeLexer lexer(text);
-  while (!lexer.done()) {
-    if (lexer.end_of_hole()) {
-      continue;
-    }
-    const char c = lexer.at();
-    const char previous = lexer.pos() > 0 ? text[lexer.pos() - 1] : '\0';
-    if (c == '#') {
-      lexer.line_comment(lexer.pos() + 1);
-    } else if (c == '/' && lexer.at(1) == '*') {
-      lexer.block_comment(lexer.pos() + 2, "*/");
-    } else if (c == '"') {
-      lexer.string(lexer.pos() + 1, kString);
-    } else if (c == '\'' && lexer.at(1) == '\'' && !is_name_char(previous)) {
-      lexer.string(lexer.pos() + 2, kIndented);
-    } else if (is_letter(c) && !is_name_char(previous) && !is_scheme_char(previous)) {
-      word(lexer);
-    } else {
-      lexer.advance();
-    }
-  }
-  return lexer.take_spans();
+  static constexpr Form kForms[] = {
+      {.mark = "#", .kind = FormKind::kLineComment},
+      lex::kSlashBlockComment,
+      {.mark = "\"", .kind = FormKind::kString, .string = kString},
+      {.mark = "''", .kind = FormKind::kString, .string = kIndented, .rule = after_non_name},
+      {.mark = ":", .kind = FormKind::kSkip, .skip = uri_end},
+  };
+  return lex::read_forms(text, kForms);
 }
 
 }  // namespace tool

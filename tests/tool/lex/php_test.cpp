@@ -26,6 +26,9 @@ TEST(PhpLexer, ReadsCommentsAndSkipsStringsAndHeredocs) {
            "// [impl->REQ-3]",
            "impl->REQ-3@4"},
           {"<?php $a = <<<EOT\n// [impl->REQ-1]", ""},
+          // A "<<<" that opens no heredoc is code whole: its last '<' opens none either.
+          {"<?php $a = <<<<EOT\n// [impl->REQ-1]\nEOT;", "impl->REQ-1@2"},
+          {"<?php $a = 1 <<< 2; // [impl->REQ-1]", "impl->REQ-1@1"},
           // "?>" ends a line comment and the PHP code; the rest is HTML.
           {"<?php // [impl->REQ-1] ?> text [impl->REQ-2] <?php // [impl->REQ-3]",
            "impl->REQ-1@1 impl->REQ-3@1"},

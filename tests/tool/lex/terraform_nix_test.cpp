@@ -34,6 +34,13 @@ TEST(NixLexer, ReadsCommentsAndSkipsStringsPathsAndUris) {
                  // An unquoted URI holds "/*" as text; "//" is an operator.
                  {"src = https://x.org/*[impl->REQ-1]*/; # [impl->REQ-2]", "impl->REQ-2@1"},
                  {"a = b // { c = ./d/e; } /* [impl->REQ-1] */", "impl->REQ-1@1"},
+                 // A URI's scheme starts at a letter after neither a name nor a scheme byte, and
+                 // its ':' is followed by a URI byte.
+                 {"a = x.b:c/*[impl->REQ-1]*/", ""},
+                 {"a = _b:c/*[impl->REQ-1]*/", "impl->REQ-1@1"},
+                 {"a = 1b:c/*[impl->REQ-1]*/", "impl->REQ-1@1"},
+                 {"a = .b:c/*[impl->REQ-1]*/", "impl->REQ-1@1"},
+                 {"a = b: /*[impl->REQ-1]*/", "impl->REQ-1@1"},
                  {"f = x: x; y = x'' /* [impl->REQ-1] */", "impl->REQ-1@1"},
                  {"a = ''\n# [impl->REQ-1]", ""},
                  {"a = \"x\r\n# [impl->REQ-1]\r\n\"; # [impl->REQ-2]", "impl->REQ-2@3"},
