@@ -21,6 +21,12 @@ std::string resolve_root(const ProjectFiles& project, const ScanRoot& root) {
   std::error_code error;
   const auto status = project.status(normal, LastLink::kFollow, error);
   if (!fs::exists(status)) {
+    // A root the system will not let us look at is not a missing one: say why.
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory) {
+      throw ManifestError(root.where,
+                          fmt::format("scan root \"{}\": {}", root.path, error.message()));
+    }
     throw ManifestError(root.where, fmt::format("scan root \"{}\" does not exist (create it or "
                                                 "remove it from roots)",
                                                 root.path));

@@ -260,10 +260,10 @@ TEST_F(FailingSystem, ARootTheFirstCheckFailsIsAManifestErrorAtTheRoot) {
   };
 
   const Row rows[] = {
-      // The system cannot say that the root is there, so it is taken for one that is not.
+      // A root the system will not show is not called missing: the reason is named.
       {"the root denied",
        {Fault::Kind::kStatus, "src", EACCES},
-       "scan root \"src\" does not exist (create it or remove it from roots)"},
+       "scan root \"src\": " + std::string(std::strerror(EACCES))},
       {"the root gone",
        {Fault::Kind::kStatus, "src", ENOENT},
        "scan root \"src\" does not exist (create it or remove it from roots)"},
