@@ -84,6 +84,23 @@ class CacheRun : public testing::Test {
 
   fs::path cache_file() const { return project_.path() / ".quillmark" / "cache" / "files"; }
 
+  // One more `check --json`, which must leave the cache file as it was: not written again,
+  // so the same inode and the same time.
+  tool_test::ChildOutput warm_run_leaving_the_cache() const {
+    struct stat written {};
+
+    EXPECT_EQ(0, ::stat(cache_file().c_str(), &written));
+    auto warm = run({"check", "--json"});
+
+    struct stat after {};
+
+    EXPECT_EQ(0, ::stat(cache_file().c_str(), &after));
+    EXPECT_EQ(written.st_ino, after.st_ino);
+    EXPECT_EQ(written.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(written.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    return warm;
+  }
+
   tool_test::ScratchDir project_;
 };
 
@@ -309,18 +326,8 @@ TEST_F(CacheRun, UnchangedTreeAtTheProjectRootIsNotWrittenAgain) {
   set_mtime(project_.path(), {1'000'000, 0});
   run({"check", "--json"});
 
-  struct stat written {};
-
-  ASSERT_EQ(0, ::stat(cache_file().c_str(), &written));
-  const auto warm = run({"check", "--json"});
+  const auto warm = warm_run_leaving_the_cache();
   EXPECT_EQ(plain.out, warm.out);
-
-  struct stat after {};
-
-  ASSERT_EQ(0, ::stat(cache_file().c_str(), &after));
-  EXPECT_EQ(written.st_ino, after.st_ino);
-  EXPECT_EQ(written.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-  EXPECT_EQ(written.st_mtim.tv_sec, after.st_mtim.tv_sec);
 }
 
 // Links inside the project are followed from the cache as they are without it: an unchanged
@@ -340,19 +347,9 @@ TEST_F(CacheRun, UnchangedTreeWithLinksInsideIsNotWrittenAgain) {
   const auto plain = run({"check", "--json", "--no-cache"});
   run({"check", "--json"});
 
-  struct stat written {};
-
-  ASSERT_EQ(0, ::stat(cache_file().c_str(), &written));
-  const auto warm = run({"check", "--json"});
+  const auto warm = warm_run_leaving_the_cache();
   EXPECT_EQ(plain.out, warm.out);
   EXPECT_EQ(plain.exit_code, warm.exit_code);
-
-  struct stat after {};
-
-  ASSERT_EQ(0, ::stat(cache_file().c_str(), &after));
-  EXPECT_EQ(written.st_ino, after.st_ino);
-  EXPECT_EQ(written.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-  EXPECT_EQ(written.st_mtim.tv_sec, after.st_mtim.tv_sec);
 }
 
 TEST_F(CacheRun, UnusableCacheIsNotedOnceInTheTextReport) {
