@@ -147,13 +147,13 @@ void write_results_warnings(std::ostream& out, const TraceResults& results,
   for (const auto& ambiguous : results.ambiguous_tags) {
     std::vector<std::string> names;
     for (std::size_t test : ambiguous.tests) {
-      names.push_back(results.tests[test].display_name());
+      names.push_back(terminal_text(results.tests[test].display_name()));
     }
     out << fmt::format(
         "{}: {} tag {} may belong to any of {}; linked to none (put it in one test's body, or "
         "in the comment directly above its definition)\n",
-        style.place(fmt::format("{}:{}", ambiguous.path, ambiguous.line)),
-        style.warning("warning:"), ambiguous.tag, fmt::join(names, ", "));
+        style.place(fmt::format("{}:{}", terminal_text(ambiguous.path), ambiguous.line)),
+        style.warning("warning:"), terminal_text(ambiguous.tag), fmt::join(names, ", "));
   }
 }
 

@@ -307,12 +307,19 @@ SourceFiles::SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
   }
 }
 
-std::optional<CodeOutline> SourceFiles::outline(std::size_t file) const {
-  std::string text;
-  if (project_->read(files_[file].path, text)) {
-    return std::nullopt;
+const CodeOutline* SourceFiles::outline(std::size_t file) const {
+  if (read_.empty()) {
+    read_.assign(files_.size(), false);
+    outlines_.resize(files_.size());
   }
-  return CodeOutline(files_[file].language, text);
+  if (!read_[file]) {
+    read_[file] = true;
+    std::string text;
+    if (!project_->read(files_[file].path, text)) {
+      outlines_[file].emplace(files_[file].language, text);
+    }
+  }
+  return outlines_[file] ? &*outlines_[file] : nullptr;
 }
 
 TestSites place_tests(const std::vector<TestCase>& tests, const SourceFiles& files,

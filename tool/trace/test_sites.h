@@ -29,9 +29,10 @@ class SourceFiles {
   // Project-relative with '/'.
   const std::string& path(std::size_t file) const { return files_[file].path; }
 
-  // The file read again, as its language says; nothing when it cannot be: the scan read it
-  // a moment ago, and a file that cannot be read again holds no definition.
-  std::optional<CodeOutline> outline(std::size_t file) const;
+  // The file read again, as its language says; null when it cannot be: the scan read it a
+  // moment ago, and a file that cannot be read again holds no definition. Read and outlined
+  // once, on the first call; kept as long as this object.
+  const CodeOutline* outline(std::size_t file) const;
 
  private:
   struct File {
@@ -40,6 +41,9 @@ class SourceFiles {
   };
 
   std::vector<File> files_;
+  // By file: whether it was read yet, and its outline when it could be.
+  mutable std::vector<bool> read_;
+  mutable std::vector<std::optional<CodeOutline>> outlines_;
   const ProjectFiles* project_;
 };
 
