@@ -17,6 +17,9 @@ namespace support {
 // Throws std::system_error when the system refuses.
 void adopt_orphaned_tools();
 
+// Whether adopt_orphaned_tools() has been called: only then is there anything to end.
+bool adopting_orphans();
+
 // Calls `spawn`, which starts a child and returns its id, with the child known as a
 // run's own until reaped_tool(id): the ending of orphans never takes it.
 pid_t spawn_tool_child(const std::function<pid_t()>& spawn);

@@ -153,6 +153,10 @@ void adopt_orphaned_tools() {
   std::atexit(end_every_orphan);
 }
 
+bool adopting_orphans() {
+  return adopting.load();
+}
+
 pid_t spawn_tool_child(const std::function<pid_t()>& spawn) {
   ToolChildren& children = tool_children();
   const std::shared_lock spawning(children.spawning);

@@ -207,7 +207,7 @@ ToolOutput run_program(const std::string& executable, std::span<const std::strin
   Pipe err = make_pipe(where);
   const pid_t pid = start_in_group(program, arguments, working_directory, out, err, where);
   // Read while the tool cannot yet have been waited for: its id names it alone.
-  const std::uint64_t started = start_time_of(pid);
+  const std::uint64_t started = adopting_orphans() ? start_time_of(pid) : 0;
   // Only the child may hold the write ends, or the reads never see their end.
   out.write_end.reset();
   err.write_end.reset();
