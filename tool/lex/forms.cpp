@@ -124,4 +124,8 @@ std::size_t interpreter_line_end(std::string_view text, std::size_t mark) {
   return mark == 0 ? skip_interpreter_line(text) : mark;
 }
 
+std::size_t escape_end(std::string_view text, std::size_t backslash) {
+  return std::min(backslash + 2, text.size());
+}
+
 }  // namespace tool::lex

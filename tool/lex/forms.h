@@ -97,4 +97,8 @@ bool at_identifier_start(std::string_view text, std::size_t pos);
 // mark is the first byte of the text, else nothing.
 std::size_t interpreter_line_end(std::string_view text, std::size_t mark);
 
+// A Skipper for a backslash escape: the backslash and the byte after it, so that an escaped
+// mark opens nothing.
+std::size_t escape_end(std::string_view text, std::size_t backslash);
+
 }  // namespace tool::lex

@@ -52,11 +52,6 @@ std::size_t bracket_argument_end(std::string_view text, std::size_t open) {
   return close.empty() ? open : read_literal(text, open + close.size(), close, false, '\0').next;
 }
 
-// A backslash quotes the next character.
-std::size_t escape_end(std::string_view text, std::size_t backslash) {
-  return std::min(backslash + 2, text.size());
-}
-
 }  // namespace
 
 // "#" line comments and bracket comments "#[[ ]]", "#[==[ ]==]". Quoted arguments "..."
@@ -67,7 +62,7 @@ std::vector<Span> cmake_spans(std::string_view text) {
       {.mark = "#", .kind = FormKind::kLineComment},
       {.mark = "[", .kind = FormKind::kSkip, .skip = bracket_argument_end},
       {.mark = "\"", .kind = FormKind::kString, .string = {.close = "\"", .escape = "\\"}},
-      {.mark = "\\", .kind = FormKind::kSkip, .skip = escape_end},
+      {.mark = "\\", .kind = FormKind::kSkip, .skip = lex::escape_end},
   };
   return lex::read_forms(text, kForms);
 }

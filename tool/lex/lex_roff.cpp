@@ -8,10 +8,6 @@ using lex::FormKind;
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // Whether the control character at `pos` (a "." or "'" that starts its line) opens the ".ig"
 // request, blanks allowed between them: ". ig" is ".ig", ".igx" is another macro.
 bool opens_ignore(std::string_view text, std::size_t pos) {
@@ -19,20 +15,14 @@ bool opens_ignore(std::string_view text, std::size_t pos) {
     return false;
   }
   std::size_t at = pos + 1;
-  while (at < text.size() && is_blank(text[at])) {
+  while (at < text.size() && lex::is_blank(text[at])) {
     ++at;
   }
   if (text.substr(at, 2) != "ig") {
     return false;
   }
   at += 2;
-  return at == text.size() || is_blank(text[at]) || text[at] == '\n' || text[at] == '\r';
-}
-
-// An escape is a backslash and the byte after it: "\\" is a backslash, so the '"' of "\\""
-// starts no comment.
-std::size_t escape_end(std::string_view text, std::size_t backslash) {
-  return std::min(text.size(), backslash + 2);
+  return at == text.size() || lex::is_blank(text[at]) || text[at] == '\n' || text[at] == '\r';
 }
 
 }  // namespace
@@ -46,7 +36,7 @@ std::vector<Span> roff_spans(std::string_view text) {
   static constexpr Form kForms[] = {
       {.mark = "\\\"", .kind = FormKind::kLineComment},
       {.mark = "\\#", .kind = FormKind::kLineComment},
-      {.mark = "\\", .kind = FormKind::kSkip, .skip = escape_end},
+      {.mark = "\\", .kind = FormKind::kSkip, .skip = lex::escape_end},
       {.mark = ".", .kind = FormKind::kBlockComment, .close = "\n..", .rule = opens_ignore},
       {.mark = "'", .kind = FormKind::kBlockComment, .close = "\n..", .rule = opens_ignore},
   };

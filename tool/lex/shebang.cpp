@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tool/base/ascii_case.h"
+#include "tool/lex/lexing.h"
 
 namespace tool {
 
@@ -39,16 +40,13 @@ constexpr Interpreter kInterpreters[] = {
 static_assert(std::ranges::is_sorted(kInterpreters, {}, &Interpreter::name),
               "keep the interpreters sorted by name");
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // The next blank-separated word of `line`, taken off its front.
 std::string_view next_word(std::string_view& line) {
   const auto start = std::min(line.size(), line.find_first_not_of(" \t"));
   line.remove_prefix(start);
-  const auto end = std::min(
-      line.size(), static_cast<std::size_t>(std::ranges::find_if(line, is_blank) - line.begin()));
+  const auto end =
+      std::min(line.size(),
+               static_cast<std::size_t>(std::ranges::find_if(line, lex::is_blank) - line.begin()));
   const std::string_view word = line.substr(0, end);
   line.remove_prefix(end);
   return word;
