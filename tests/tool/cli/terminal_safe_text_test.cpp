@@ -72,6 +72,22 @@ TEST_F(TerminalSafeText, CheckEscapesWhatTheCheckoutHolds) {
   EXPECT_EQ("", output.err);
 }
 
+// A tag two test cases could own is said in a warning line, whose path is the checkout's too.
+TEST_F(TerminalSafeText, AnAmbiguousTagsWarningEscapesItsPath) {
+  project_.write("tests/d\x1b[2J/CMakeLists.txt",
+                 "add_test(NAME first COMMAND true)\n# [unit->REQ-B]\n"
+                 "add_test(NAME second COMMAND true)\n");
+  project_.write("ctest.xml",
+                 "<testsuite name=\"t\"><testcase classname=\"first\" name=\"first\"/>"
+                 "<testcase classname=\"second\" name=\"second\"/></testsuite>");
+  const auto output = run({"check", "--results", "ctest.xml"});
+  EXPECT_NE(std::string::npos,
+            output.out.find("tests/d\\x1b[2J/CMakeLists.txt:2: warning: tag [unit->REQ-B] may "
+                            "belong to any of first, second; linked to none"))
+      << output.out;
+  EXPECT_EQ(std::string::npos, output.out.find('\x1b')) << output.out;
+}
+
 TEST_F(TerminalSafeText, TraceEscapesTitlesTypesAndPaths) {
   const auto output = run({"trace", "REQ-A", "--results", "results.xml"});
   EXPECT_EQ(1, output.exit_code);
