@@ -21,6 +21,34 @@ const Group* Manifest::find_group(std::string_view name) const {
   return found == groups.end() ? nullptr : &*found;
 }
 
+const AttributeDefinition* Manifest::find_attribute(std::string_view name) const {
+  const auto found = std::find_if(attributes.begin(), attributes.end(),
+                                  [&](const AttributeDefinition& a) { return a.name == name; });
+  return found == attributes.end() ? nullptr : &*found;
+}
+
+std::vector<const Requirement*> Manifest::children_of(const Requirement& requirement) const {
+  std::vector<const Requirement*> found;
+  const auto position = requirement_positions.find(requirement.id);
+  if (position != requirement_positions.end() && position->second < children.size()) {
+    for (std::size_t child : children[position->second]) {
+      found.push_back(&requirements[child]);
+    }
+  }
+  return found;
+}
+
+const std::string* Requirement::attribute(std::string_view name) const {
+  const auto found = std::find_if(attributes.begin(), attributes.end(),
+                                  [&](const AttributeValue& a) { return a.name == name; });
+  return found == attributes.end() ? nullptr : &found->value;
+}
+
+bool Requirement::obsolete() const {
+  const std::string* status = attribute("status");
+  return status != nullptr && *status == "obsolete";
+}
+
 namespace {
 
 // The character at a 1-based line and column (counted in code points, as toml++ counts

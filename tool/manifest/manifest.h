@@ -22,6 +22,20 @@ inline constexpr std::string_view kManifestName = "quillmark.toml";
 // it holds is the tool's and not the project's.
 inline constexpr std::string_view kToolFolder = ".quillmark";
 
+// A requirement's value of one declared attribute (`asil = "B"`).
+struct AttributeValue {
+  std::string name;
+  std::string value;
+};
+
+// One entry of a requirement's `refines`: a declared parent, with the place of the entry
+// for the findings and the editor that point at it.
+struct ParentLink {
+  std::string id;
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
 // One [[requirements]] entry.
 struct Requirement {
   // Letters, digits, '-', '_' and '.'; unique in the manifest.
@@ -35,6 +49,30 @@ struct Requirement {
   // at (1-based, in characters).
   std::size_t line = 0;
   std::size_t column = 0;
+  // The statement ("The system shall ..."), as written, line ends kept.
+  std::optional<std::string> text;
+  std::optional<std::string> rationale;
+  // The declared attributes it sets, `status` among them, in the order [attributes]
+  // declares them (status first when it is the built-in one).
+  std::vector<AttributeValue> attributes;
+  // Its parents, in the order written, each a declared id, without repeats.
+  std::vector<ParentLink> refines;
+  // `derived = true`: it has no parent on purpose, so its type's `refines` rule does not
+  // ask for one.
+  bool derived = false;
+
+  // The value of attribute `name`, or null when it sets none.
+  const std::string* attribute(std::string_view name) const;
+  // Its status is "obsolete": listed, never judged.
+  bool obsolete() const;
+};
+
+// One [attributes] entry, or the built-in `status`.
+struct AttributeDefinition {
+  std::string name;
+  std::string description;
+  // The values allowed, in the order declared; nothing for free text.
+  std::optional<std::vector<std::string>> values;
 };
 
 // One [[groups]] entry: a named list of declared requirement ids.
@@ -60,6 +98,12 @@ struct ResultsPattern {
 struct RequirementType {
   std::string name;
   std::string description;
+  // `refines`: each requirement of this type refines at least one requirement of one of
+  // these types, unless it is derived (else missing_parent).
+  std::vector<std::string> refines;
+  // `refined_by`: each requirement of this type is refined by at least one requirement of
+  // one of these types (else missing_child).
+  std::vector<std::string> refined_by;
 };
 
 // A parsed and checked quillmark.toml. Every id a group names is declared, every type a
@@ -83,11 +127,25 @@ struct Manifest {
   // The position in `requirements` of each id, so that lookups stay fast in a manifest of
   // many thousand requirements. parse_manifest fills it.
   std::map<std::string, std::size_t, std::less<>> requirement_positions;
+  // The built-in `status` (or the one [attributes] redeclares) first, then [attributes] in
+  // the order written.
+  std::vector<AttributeDefinition> attributes;
+  // By position in `requirements`: the positions of the requirements that refine it, in
+  // manifest order. parse_manifest fills it; the hierarchy has no cycle.
+  std::vector<std::vector<std::size_t>> children;
+  // The manifest uses a key of the requirement model (text, rationale, attributes, status,
+  // refines, derived, a type's refines or refined_by, [attributes], [stages]): reports then
+  // carry the model's members. Without them every report is what it always was.
+  bool uses_model = false;
 
   // The requirement declared with `id`, or null.
   const Requirement* find_requirement(std::string_view id) const;
   // The group named `name`, or null.
   const Group* find_group(std::string_view name) const;
+  // The definition of attribute `name`, or null.
+  const AttributeDefinition* find_attribute(std::string_view name) const;
+  // The requirements that refine `requirement`, in manifest order.
+  std::vector<const Requirement*> children_of(const Requirement& requirement) const;
 };
 
 // Parses and checks manifest text; `file_name` is the name errors give. Throws

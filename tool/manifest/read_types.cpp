@@ -14,7 +14,7 @@ void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& 
     if (const toml::node* text = table.get("description")) {
       description = nodes.string_at(*text, fmt::format("the description of {}", what));
     }
-    declared.push_back({std::string(key.str()), std::move(description)});
+    declared.push_back({std::string(key.str()), std::move(description), {}, {}});
   }
   manifest.types = std::move(declared);
 }

@@ -83,7 +83,10 @@ TEST(RequirementState, OneWordForEachRequirement) {
        {true, true, StageState::kUnverified},
        RequirementState::kMissing},
   };
-  const Requirement requirement{"REQ-A-001", std::nullopt, std::nullopt, {}, 1, 6};
+  Requirement requirement;
+  requirement.id = "REQ-A-001";
+  requirement.line = 1;
+  requirement.column = 6;
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.what);
     const RequirementState state = requirement_state(traced(requirement, row.impl, row.unit));
