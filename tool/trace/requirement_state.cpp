@@ -1,6 +1,7 @@
 #include "tool/trace/requirement_state.h"
 
 #include "tool/base/name_table.h"
+#include "tool/trace/trace.h"
 
 namespace tool {
 

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tool/trace/trace.h"
 
 namespace tool {
+
+struct RequirementTrace;
 
 // What every report form says of one requirement, in one word. Each requirement has exactly
 // one, so that figures by state add up to the requirements in scope.

@@ -11,6 +11,7 @@
 #include "tool/manifest/manifest.h"
 #include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
+#include "tool/trace/requirement_state.h"
 #include "tool/trace/scope.h"
 
 namespace tool {
@@ -151,10 +152,29 @@ struct TraceResults {
   std::size_t linked_count() const;
 };
 
+// What the hierarchy says of one requirement, in scope or not: its own state and that of
+// it and every requirement under it, down the tree.
+struct Standing {
+  // requirement_state() of its own trace.
+  RequirementState own = RequirementState::kCovered;
+  // Its own required stages all have evidence.
+  bool covered = true;
+  // It and every requirement that refines it, down the tree, are covered; obsolete ones
+  // count for nothing.
+  bool deep_covered = true;
+  // The worst state in that subtree, worst first: failed, missing, unverified, covered,
+  // verified.
+  RequirementState deep_state = RequirementState::kCovered;
+};
+
 // The outcome of tracing a scope.
 struct Trace {
   // In scope order.
   std::vector<RequirementTrace> requirements;
+  // With the hierarchy (Manifest::uses_model), one per requirement of the manifest, by its
+  // position in Manifest::requirements, in scope or not, so that a report can show the
+  // parents and children of one in scope with their states; empty otherwise.
+  std::vector<Standing> standings;
   // missing_stage first, by requirement in scope order and then by stage; then the findings
   // about files, by path and line. unknown_requirement only when the whole project is in
   // scope; malformed_tag and unreadable_path always, since they may hide evidence of any

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tool/trace/trace.h"
+
 namespace tool {
 namespace {
 
