@@ -165,6 +165,8 @@ struct Standing {
   // The worst state in that subtree, worst first: failed, missing, unverified, covered,
   // verified.
   RequirementState deep_state = RequirementState::kCovered;
+  // 1 for a requirement that refines none, else one more than its deepest parent's.
+  std::size_t level = 1;
 };
 
 // The outcome of tracing a scope.
