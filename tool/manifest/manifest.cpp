@@ -82,12 +82,18 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
                            toml_error_message(error.description(),
                                               character_at(text, at.line, at.column))));
   }
-  nodes.check_keys(root, {"scan", "types", "requirements", "groups", "results"}, "the manifest");
+  nodes.check_keys(root, {"scan", "attributes", "types", "requirements", "groups", "results"},
+                   "the manifest");
   Manifest manifest;
-  // Requirements are read before groups and after types whatever the file's order: a group
-  // can only be checked against declared ids, a requirement against types.
+  // Requirements are read before groups and after attributes and types whatever the file's
+  // order: a group can only be checked against declared ids, a requirement against types and
+  // attributes.
   if (const toml::node* scan = root.get("scan")) {
     read_scan(nodes, nodes.table_at(*scan, "\"scan\""), manifest);
+  }
+  manifest.attributes = {builtin_status()};
+  if (const toml::node* attributes = root.get("attributes")) {
+    read_attributes(nodes, nodes.table_at(*attributes, "\"attributes\""), manifest);
   }
   if (const toml::node* types = root.get("types")) {
     read_types(nodes, nodes.table_at(*types, "\"types\""), manifest);

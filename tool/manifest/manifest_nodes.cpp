@@ -44,6 +44,11 @@ void ManifestNodes::fail(const toml::source_region& where, const std::string& me
   throw ManifestError(position(where), message);
 }
 
+void ManifestNodes::fail_at(std::size_t line, std::size_t column,
+                            const std::string& message) const {
+  throw ManifestError({file_name_, line, column}, message);
+}
+
 void ManifestNodes::fail_type(const toml::node& node, std::string_view what,
                               std::string_view expected) const {
   fail(node.source(),
@@ -69,6 +74,13 @@ const std::string& ManifestNodes::string_at(const toml::node& node, std::string_
     return value->get();
   }
   fail_type(node, what, "a string");
+}
+
+bool ManifestNodes::bool_at(const toml::node& node, std::string_view what) const {
+  if (const auto* value = node.as_boolean()) {
+    return value->get();
+  }
+  fail_type(node, what, "a boolean (true or false)");
 }
 
 void ManifestNodes::check_keys(const toml::table& table,

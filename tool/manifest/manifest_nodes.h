@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ class ManifestNodes {
 
   [[noreturn]] void fail(const toml::source_region& where, const std::string& message) const;
 
+  // For a fault found once the TOML tree is read, at a place kept from it.
+  [[noreturn]] void fail_at(std::size_t line, std::size_t column, const std::string& message) const;
+
   // "`what` must be `expected`, not a string".
   [[noreturn]] void fail_type(const toml::node& node, std::string_view what,
                               std::string_view expected) const;
@@ -28,6 +32,7 @@ class ManifestNodes {
   const toml::table& table_at(const toml::node& node, std::string_view what) const;
   const toml::array& array_at(const toml::node& node, std::string_view what) const;
   const std::string& string_at(const toml::node& node, std::string_view what) const;
+  bool bool_at(const toml::node& node, std::string_view what) const;
 
   // Unknown keys are errors: a misspelt "required_stage" must not silently mean "none".
   void check_keys(const toml::table& table, std::initializer_list<std::string_view> known,

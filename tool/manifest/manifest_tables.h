@@ -12,11 +12,32 @@ namespace tool {
 // [scan]: roots, exclude and [scan.extensions].
 void read_scan(const ManifestNodes& nodes, const toml::table& scan, Manifest& manifest);
 
-// [types]: each type's description.
+// The built-in `status`: draft, approved, obsolete. [attributes] may redeclare it.
+AttributeDefinition builtin_status();
+
+// [attributes]: before [[requirements]], since a requirement may set only declared ones.
+// Replaces the built-in status when it declares `status`.
+void read_attributes(const ManifestNodes& nodes, const toml::table& attributes, Manifest& manifest);
+
+// [types]: each type's description and the levels its requirements link to.
 void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& manifest);
 
 // [[requirements]]: after [types], since a requirement's type must be declared there.
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
+
+// The keys of a [[requirements]] entry: its own keys and the declared attributes; any other
+// is an error with a did-you-mean.
+void check_requirement_keys(const ManifestNodes& nodes, const toml::table& table,
+                            const Manifest& manifest);
+
+// The keys of the requirement model in a [[requirements]] entry: text, rationale, derived,
+// the declared attributes' values and refines (here checked for repeats and the requirement
+// itself; link_hierarchy checks the ids once all are declared).
+void read_model_keys(const ManifestNodes& nodes, const toml::table& table, Manifest& manifest,
+                     Requirement& requirement);
+
+// After the last requirement: every parent declared, no cycle, Manifest::children filled.
+void link_hierarchy(const ManifestNodes& nodes, Manifest& manifest);
 
 // [[groups]]: after [[requirements]], since a group lists declared ids only.
 void read_groups(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);

@@ -56,7 +56,7 @@ std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& nod
 }
 
 Requirement read_requirement(const ManifestNodes& nodes, const toml::table& table,
-                             const Manifest& manifest) {
+                             Manifest& manifest) {
   const toml::node* id = table.get("id");
   if (id == nullptr) {
     nodes.fail(table.source(), "a [[requirements]] entry has no \"id\"");
@@ -83,6 +83,7 @@ Requirement read_requirement(const ManifestNodes& nodes, const toml::table& tabl
                                          requirement.id));
   }
   requirement.required_stages = read_stages(nodes, *stages, requirement.id);
+  read_model_keys(nodes, table, manifest, requirement);
   return requirement;
 }
 
@@ -91,7 +92,7 @@ Requirement read_requirement(const ManifestNodes& nodes, const toml::table& tabl
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest) {
   for (const toml::node& entry : entries) {
     const auto& table = nodes.table_at(entry, "each entry of \"requirements\"");
-    nodes.check_keys(table, {"id", "title", "type", "required_stages"}, "a [[requirements]] entry");
+    check_requirement_keys(nodes, table, manifest);
     Requirement requirement = read_requirement(nodes, table, manifest);
     const auto [first, inserted] =
         manifest.requirement_positions.emplace(requirement.id, manifest.requirements.size());
@@ -102,6 +103,7 @@ void read_requirements(const ManifestNodes& nodes, const toml::array& entries, M
     }
     manifest.requirements.push_back(std::move(requirement));
   }
+  link_hierarchy(nodes, manifest);
 }
 
 }  // namespace tool

@@ -1,6 +1,10 @@
 #include "tool/manifest/manifest.h"
 
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -237,8 +241,9 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
        "quillmark.toml:3:20: unknown stage \"test\" in required_stages of \"R-1\" (known "
        "stages: doc, impl, unit, int)"},
       {"[[requirements]]\nid = \"R-1\"\nrequired_stage = [\"impl\"]\n",
-       "quillmark.toml:3:1: unknown key \"required_stage\" in a [[requirements]] entry (known "
-       "keys: id, title, type, required_stages)"},
+       "quillmark.toml:3:1: unknown key \"required_stage\" in a [[requirements]] entry; did "
+       "you mean \"required_stages\"? (known keys: id, title, type, required_stages, text, "
+       "rationale, refines, derived, status)"},
       {"[types]\nFR = {}\n[[requirements]]\nid = \"R-1\"\ntype = \"NFR\"\nrequired_stages = []\n",
        "quillmark.toml:5:8: requirement \"R-1\" has undeclared type \"NFR\" (declared types: "
        "FR)"},
@@ -253,6 +258,287 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(row.message, error_of(row.text));
   }
+}
+
+// The faults of the requirement model: its attributes, its parents, its type rules, and a
+// TOML value of the wrong kind for each of its keys.
+TEST(Manifest, EachFaultOfTheModelIsNamedWithItsPlace) {
+  constexpr std::string_view kAsil = "[attributes]\nasil = { values = [\"QM\", \"A\", \"B\"] }\n";
+  const auto with_asil = [&](std::string_view rest) {
+    return std::string(kAsil) + std::string(rest);
+  };
+  const std::string kRows[][2] = {
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasil = \"B\"\n",
+       "quillmark.toml:4:1: unknown key \"asil\" in a [[requirements]] entry (known keys: id, "
+       "title, type, required_stages, text, rationale, refines, derived, status)"},
+      {with_asil("[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasl = \"B\"\n"),
+       "quillmark.toml:6:1: unknown key \"asl\" in a [[requirements]] entry; did you mean "
+       "\"asil\"? (known keys: id, title, type, required_stages, text, rationale, refines, "
+       "derived, status, asil)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nreviewed = true\n",
+       "quillmark.toml:4:1: key \"reviewed\" of a [[requirements]] entry is kept for a later "
+       "version of quillmark (remove it)"},
+      {with_asil("[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasil = \"qm\"\n"),
+       "quillmark.toml:6:8: requirement \"R-1\" sets \"asil\" to \"qm\", which it does not "
+       "allow; did you mean \"QM\"? (allowed values: QM, A, B)"},
+      {with_asil("[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasil = \"E\"\n"),
+       "quillmark.toml:6:8: requirement \"R-1\" sets \"asil\" to \"E\", which it does not "
+       "allow (allowed values: QM, A, B)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nstatus = \"aproved\"\n",
+       "quillmark.toml:4:10: requirement \"R-1\" sets \"status\" to \"aproved\", which it "
+       "does not allow; did you mean \"approved\"? (allowed values: draft, approved, obsolete)"},
+      {"[attributes]\nstatus = { values = [\"open\", \"closed\"] }\n[[requirements]]\n"
+       "id = \"R-1\"\nrequired_stages = []\nstatus = \"draft\"\n",
+       "quillmark.toml:6:10: requirement \"R-1\" sets \"status\" to \"draft\", which it does "
+       "not allow (allowed values: open, closed)"},
+      {"[attributes]\ntitle = {}\n",
+       "quillmark.toml:2:1: attribute \"title\" in [attributes] takes the name of a "
+       "requirement's own key: give it another name"},
+      {"[attributes]\nfingerprint = {}\n",
+       "quillmark.toml:2:1: attribute \"fingerprint\" in [attributes] takes the name of a "
+       "requirement's own key: give it another name"},
+      {"[attributes]\n\"1st\" = {}\n",
+       "quillmark.toml:2:1: attribute name \"1st\" may only hold letters, digits, '_' and '-', "
+       "and starts with a letter"},
+      {"[attributes]\n\"to do\" = {}\n",
+       "quillmark.toml:2:1: attribute name \"to do\" may only hold letters, digits, '_' and "
+       "'-', and starts with a letter"},
+      {"[[requirements]]\nid = \"SW-1\"\nrequired_stages = []\nrefines = [\"SYS-01\"]\n"
+       "[[requirements]]\nid = \"SYS-001\"\nrequired_stages = []\n",
+       "quillmark.toml:4:12: requirement \"SW-1\" refines undeclared requirement \"SYS-01\"; "
+       "did you mean \"SYS-001\"?"},
+      {"[[requirements]]\nid = \"SW-1\"\nrequired_stages = []\nrefines = [\"NOPE\"]\n",
+       "quillmark.toml:4:12: requirement \"SW-1\" refines undeclared requirement \"NOPE\""},
+      {"[[requirements]]\nid = \"A\"\nrequired_stages = []\n[[requirements]]\nid = \"B\"\n"
+       "required_stages = []\nrefines = [\"A\", \"A\"]\n",
+       "quillmark.toml:7:17: requirement \"B\" refines \"A\" twice (keep one)"},
+      {"[[requirements]]\nid = \"A\"\nrequired_stages = []\nrefines = [\"A\"]\n",
+       "quillmark.toml:4:12: requirement \"A\" refines itself (name its parents)"},
+      {"[types]\nSW = { refines = [\"SYSS\"] }\nSYS = {}\n",
+       "quillmark.toml:2:19: \"refines\" of type \"SW\" names undeclared type \"SYSS\"; did you "
+       "mean \"SYS\"?"},
+      {"[types]\nSYS = { refined_by = [\"X\"] }\n",
+       "quillmark.toml:2:23: \"refined_by\" of type \"SYS\" names undeclared type \"X\" "
+       "(declared types: SYS)"},
+      {"[types]\nSW = { refines = \"SYS\" }\n",
+       "quillmark.toml:2:18: \"refines\" of type \"SW\" must be an array, not a string"},
+      {"[types]\nSW = { refined_by = [1] }\n",
+       "quillmark.toml:2:22: each entry of \"refined_by\" of type \"SW\" must be a string, not "
+       "an integer"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\ntext = 1\n",
+       "quillmark.toml:4:8: \"text\" must be a string, not an integer"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nrationale = []\n",
+       "quillmark.toml:4:13: \"rationale\" must be a string, not an array"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nrefines = \"A\"\n",
+       "quillmark.toml:4:11: \"refines\" must be an array, not a string"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nrefines = [1]\n",
+       "quillmark.toml:4:12: each entry of \"refines\" must be a string, not an integer"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nderived = \"yes\"\n",
+       "quillmark.toml:4:11: \"derived\" must be a boolean (true or false), not a string"},
+      {with_asil("[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasil = 2\n"),
+       "quillmark.toml:6:8: \"asil\" must be a string, not an integer"},
+      {"attributes = 1\n", "quillmark.toml:1:14: \"attributes\" must be a table, not an integer"},
+      {"[attributes]\nasil = \"B\"\n",
+       "quillmark.toml:2:8: attribute \"asil\" in [attributes] must be a table, not a string"},
+      {"[attributes]\nasil = { description = 1 }\n",
+       "quillmark.toml:2:24: the description of attribute \"asil\" in [attributes] must be a "
+       "string, not an integer"},
+      {"[attributes]\nasil = { value = [] }\n",
+       "quillmark.toml:2:10: unknown key \"value\" in attribute \"asil\" in [attributes] (known "
+       "keys: description, values)"},
+      {"[attributes]\nasil = { values = \"B\" }\n",
+       "quillmark.toml:2:19: \"values\" of attribute \"asil\" must be an array, not a string"},
+      {"[attributes]\nasil = { values = [1] }\n",
+       "quillmark.toml:2:20: each entry of \"values\" of attribute \"asil\" must be a string, "
+       "not an integer"},
+      {"[attributes]\nasil = { values = [] }\n",
+       "quillmark.toml:2:19: \"values\" of attribute \"asil\" lists no value (leave \"values\" "
+       "out for an attribute of free text)"},
+      {"[attributes]\nasil = { values = [\"\"] }\n",
+       "quillmark.toml:2:20: an empty value in \"values\" of attribute \"asil\""},
+      {"[attributes]\nasil = { values = [\"A\", \"A\"] }\n",
+       "quillmark.toml:2:25: \"values\" of attribute \"asil\" lists \"A\" twice (keep one)"},
+  };
+  for (const auto& [text, message] : kRows) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(message, error_of(text));
+  }
+}
+
+TEST(Manifest, ReadsTheRequirementModel) {
+  const Manifest manifest = parse_manifest(
+      "[attributes]\n"
+      "owner = { description = \"who answers for it\" }\n"
+      "asil = { description = \"safety level\", values = [\"QM\", \"A\", \"B\"] }\n"
+      "[types]\n"
+      "SYS = { description = \"System\", refined_by = [\"SW\"] }\n"
+      "SW = { refines = [\"SYS\"] }\n"
+      "[[requirements]]\n"
+      "id = \"SW-1\"\n"
+      "type = \"SW\"\n"
+      "required_stages = [\"impl\"]\n"
+      "text = \"\"\"\n"
+      "The parser shall\n"
+      "reject bad input.\"\"\"\n"
+      "rationale = '''C:\\ is kept'''\n"
+      "refines = [\"SYS-1\"]\n"
+      "status = \"approved\"\n"
+      "owner = \"ana\"\n"
+      "asil = \"B\"\n"
+      "[[requirements]]\n"
+      "id = \"SYS-1\"\n"
+      "type = \"SYS\"\n"
+      "required_stages = []\n"
+      "[[requirements]]\n"
+      "id = \"SW-2\"\n"
+      "type = \"SW\"\n"
+      "required_stages = []\n"
+      "derived = true\n"
+      "status = \"obsolete\"\n");
+  EXPECT_TRUE(manifest.uses_model);
+  // The built-in status first, then the others in the order written, not by name.
+  ASSERT_EQ(3U, manifest.attributes.size());
+  EXPECT_EQ("status", manifest.attributes[0].name);
+  EXPECT_EQ("the requirement's status", manifest.attributes[0].description);
+  EXPECT_EQ((std::vector<std::string>{"draft", "approved", "obsolete"}),
+            manifest.attributes[0].values);
+  EXPECT_EQ("owner", manifest.attributes[1].name);
+  EXPECT_EQ(std::nullopt, manifest.attributes[1].values);
+  EXPECT_EQ("safety level", manifest.find_attribute("asil")->description);
+  EXPECT_EQ((std::vector<std::string>{"QM", "A", "B"}), manifest.find_attribute("asil")->values);
+
+  const Requirement& sw1 = manifest.requirements[0];
+  EXPECT_EQ("The parser shall\nreject bad input.", sw1.text);
+  EXPECT_EQ("C:\\ is kept", sw1.rationale);
+  ASSERT_EQ(1U, sw1.refines.size());
+  EXPECT_EQ("SYS-1", sw1.refines[0].id);
+  EXPECT_EQ(15U, sw1.refines[0].line);
+  EXPECT_EQ(12U, sw1.refines[0].column);
+  ASSERT_EQ(3U, sw1.attributes.size());
+  EXPECT_EQ("status", sw1.attributes[0].name);
+  EXPECT_EQ("owner", sw1.attributes[1].name);
+  EXPECT_EQ("B", *sw1.attribute("asil"));
+  EXPECT_FALSE(sw1.derived);
+  EXPECT_FALSE(sw1.obsolete());
+  EXPECT_TRUE(manifest.requirements[2].derived);
+  EXPECT_TRUE(manifest.requirements[2].obsolete());
+  EXPECT_EQ(nullptr, manifest.requirements[1].attribute("status"));
+
+  const auto& types = *manifest.types;
+  EXPECT_EQ("SW", types[0].name);
+  EXPECT_EQ(std::vector<std::string>{"SYS"}, types[0].refines);
+  EXPECT_EQ(std::vector<std::string>{"SW"}, types[1].refined_by);
+  EXPECT_EQ((std::vector<std::vector<std::size_t>>{{}, {0}, {}}), manifest.children);
+  ASSERT_EQ(1U, manifest.children_of(manifest.requirements[1]).size());
+  EXPECT_EQ("SW-1", manifest.children_of(manifest.requirements[1])[0]->id);
+}
+
+TEST(Manifest, StatusRedeclaredReplacesTheBuiltInOne) {
+  const Manifest manifest = parse_manifest(
+      "[attributes]\n"
+      "asil = {}\n"
+      "status = { description = \"review state\", values = [\"open\", \"obsolete\"] }\n"
+      "[[requirements]]\n"
+      "id = \"R-1\"\n"
+      "required_stages = []\n"
+      "asil = \"any text\"\n"
+      "status = \"obsolete\"\n");
+  ASSERT_EQ(2U, manifest.attributes.size());
+  EXPECT_EQ("status", manifest.attributes[0].name);
+  EXPECT_EQ("review state", manifest.attributes[0].description);
+  EXPECT_EQ((std::vector<std::string>{"open", "obsolete"}), manifest.attributes[0].values);
+  EXPECT_EQ("asil", manifest.attributes[1].name);
+  EXPECT_EQ("status", manifest.requirements[0].attributes[0].name);
+  EXPECT_TRUE(manifest.requirements[0].obsolete());
+}
+
+// A manifest without a key of the model reads as it always did; any one key of it is enough
+// for the reports to carry the model.
+TEST(Manifest, AnyKeyOfTheModelMarksTheManifestAsUsingIt) {
+  const Manifest plain = parse_manifest(
+      "[types]\nFR = {}\n[[requirements]]\nid = \"A\"\ntype = \"FR\"\nrequired_stages = []\n"
+      "[[requirements]]\nid = \"B\"\nrequired_stages = []\n");
+  EXPECT_FALSE(plain.uses_model);
+  ASSERT_EQ(1U, plain.attributes.size());
+  EXPECT_EQ("status", plain.attributes[0].name);
+  EXPECT_EQ((std::vector<std::vector<std::size_t>>{{}, {}}), plain.children);
+  EXPECT_FALSE(parse_manifest("").uses_model);
+
+  constexpr std::string_view kRequirement = "[[requirements]]\nid = \"A\"\nrequired_stages = []\n";
+  const std::string_view kKeys[] = {
+      "text = \"x\"\n",    "rationale = \"x\"\n",  "refines = []\n",
+      "derived = false\n", "status = \"draft\"\n",
+  };
+  for (std::string_view key : kKeys) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(parse_manifest(std::string(kRequirement) + std::string(key)).uses_model);
+  }
+  const std::string_view kManifests[] = {
+      "[attributes]\n",
+      "[types]\nSW = { refines = [] }\n",
+      "[types]\nSW = { refined_by = [] }\n",
+  };
+  for (std::string_view text : kManifests) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(parse_manifest(text).uses_model);
+  }
+}
+
+// Requirements with ids `ids`, in that order, each refining the one `parent_of` names.
+std::string chain_manifest(const std::vector<std::string>& ids,
+                           const std::function<std::string(std::size_t)>& parent_of) {
+  std::string text;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    text += "[[requirements]]\nid = \"" + ids[i] + "\"\nrequired_stages = []\n";
+    const std::string parent = parent_of(i);
+    if (!parent.empty()) {
+      text += "refines = [\"" + parent + "\"]\n";
+    }
+  }
+  return text;
+}
+
+TEST(Manifest, ACycleInRefinesIsNamedAtTheEntryThatClosesIt) {
+  // A refines B and B refines A: the walk starts at A, and B's entry closes the cycle.
+  EXPECT_EQ("quillmark.toml:8:12: refines forms a cycle: A -> B -> A",
+            error_of(chain_manifest({"A", "B"}, [](std::size_t i) { return i == 0 ? "B" : "A"; })));
+  // A -> B -> C -> D -> E -> A, declared C, A, E, B, D: the walk starts at C, the first
+  // declared, and B's entry, on line 16, closes the cycle.
+  const std::vector<std::string> declared = {"C", "A", "E", "B", "D"};
+  const std::map<std::string, std::string> parent = {
+      {"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "E"}, {"E", "A"}};
+  EXPECT_EQ(
+      "quillmark.toml:16:12: refines forms a cycle: C -> D -> E -> A -> B -> C",
+      error_of(chain_manifest(declared, [&](std::size_t i) { return parent.at(declared[i]); })));
+  // Parents declared beside a cycle are no part of it.
+  EXPECT_EQ(
+      "quillmark.toml:11:17: refines forms a cycle: B -> C -> B",
+      error_of("[[requirements]]\nid = \"A\"\nrequired_stages = []\n"
+               "[[requirements]]\nid = \"B\"\nrequired_stages = []\nrefines = [\"A\", \"C\"]\n"
+               "[[requirements]]\nid = \"C\"\nrequired_stages = []\nrefines = [\"A\", \"B\"]\n"));
+}
+
+// The hierarchy is walked without recursion, so a deep one cannot overflow the stack.
+TEST(Manifest, AChainOfAHundredThousandRequirementsIsRead) {
+  constexpr std::size_t kLength = 100'000;
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < kLength; ++i) {
+    ids.push_back("R-" + std::to_string(i));
+  }
+  const auto previous = [&](std::size_t i) { return i == 0 ? std::string() : ids[i - 1]; };
+  const Manifest manifest = parse_manifest(chain_manifest(ids, previous));
+  ASSERT_EQ(kLength, manifest.children.size());
+  EXPECT_EQ(std::vector<std::size_t>{1}, manifest.children[0]);
+  EXPECT_TRUE(manifest.children[kLength - 1].empty());
+
+  // R-0 refining the last closes a cycle through all of them, at R-1's entry.
+  const std::string error = error_of(
+      chain_manifest(ids, [&](std::size_t i) { return i == 0 ? ids[kLength - 1] : previous(i); }));
+  EXPECT_TRUE(
+      error.starts_with("quillmark.toml:8:12: refines forms a cycle: R-0 -> R-99999 -> "
+                        "R-99998 -> "))
+      << error.substr(0, 200);
+  EXPECT_TRUE(error.ends_with(" -> R-2 -> R-1 -> R-0")) << error.substr(error.size() - 200);
 }
 
 TEST(Manifest, MissingManifestSaysWhereToRun) {

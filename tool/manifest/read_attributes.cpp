@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "tool/manifest/manifest_tables.h"
+#include "tool/manifest/requirement_keys.h"
+
+namespace tool {
+
+namespace {
+
+// Letters, digits, '_' or '-', starting with a letter: a name that reads the same as a TOML
+// key, on the command line (--where asil=B) and in every report.
+bool is_attribute_name(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return !name.empty() && letter(name.front()) &&
+         std::all_of(name.begin(), name.end(), [&](char c) {
+           return letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
+         });
+}
+
+std::vector<std::string> read_values(const ManifestNodes& nodes, const toml::node& node,
+                                     std::string_view name) {
+  const std::string what = fmt::format("\"values\" of attribute \"{}\"", name);
+  const toml::array& listed = nodes.array_at(node, what);
+  if (listed.empty()) {
+    nodes.fail(node.source(), fmt::format("{} lists no value (leave \"values\" out for an "
+                                          "attribute of free text)",
+                                          what));
+  }
+  std::vector<std::string> values;
+  std::unordered_set<std::string> seen;
+  for (const toml::node& element : listed) {
+    const std::string& value = nodes.string_at(element, fmt::format("each entry of {}", what));
+    if (value.empty()) {
+      nodes.fail(element.source(), fmt::format("an empty value in {}", what));
+    }
+    if (!seen.insert(value).second) {
+      nodes.fail(element.source(), fmt::format("{} lists \"{}\" twice (keep one)", what, value));
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+AttributeDefinition read_attribute(const ManifestNodes& nodes, const toml::key& key,
+                                   const toml::node& value) {
+  const std::string name(key.str());
+  if (!is_attribute_name(name)) {
+    nodes.fail(key.source(), fmt::format("attribute name \"{}\" may only hold letters, digits, "
+                                         "'_' and '-', and starts with a letter",
+                                         name));
+  }
+  const auto own = std::find_if(kRequirementKeys.begin(), kRequirementKeys.end(),
+                                [&](const RequirementKey& k) { return k.name == name; });
+  if (own != kRequirementKeys.end()) {
+    nodes.fail(key.source(), fmt::format("attribute \"{}\" in [attributes] takes the name of a "
+                                         "requirement's own key: give it another name",
+                                         name));
+  }
+  const std::string what = fmt::format("attribute \"{}\" in [attributes]", name);
+  const toml::table& table = nodes.table_at(value, what);
+  nodes.check_keys(table, {"description", "values"}, what);
+  AttributeDefinition definition{name, {}, std::nullopt};
+  if (const toml::node* description = table.get("description")) {
+    definition.description =
+        nodes.string_at(*description, fmt::format("the description of {}", what));
+  }
+  if (const toml::node* values = table.get("values")) {
+    definition.values = read_values(nodes, *values, name);
+  }
+  return definition;
+}
+
+}  // namespace
+
+AttributeDefinition builtin_status() {
+  return {"status", "the requirement's status",
+          std::vector<std::string>{"draft", "approved", "obsolete"}};
+}
+
+void read_attributes(const ManifestNodes& nodes, const toml::table& attributes,
+                     Manifest& manifest) {
+  manifest.uses_model = true;
+  // toml++ keeps a table's keys sorted; the user's order is the order of the file.
+  std::vector<std::pair<const toml::key*, const toml::node*>> written;
+  for (const auto& [key, value] : attributes) {
+    written.emplace_back(&key, &value);
+  }
+  std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) {
+    const toml::source_position& left = a.first->source().begin;
+    const toml::source_position& right = b.first->source().begin;
+    return left.line != right.line ? left.line < right.line : left.column < right.column;
+  });
+  std::vector<AttributeDefinition> declared{builtin_status()};
+  for (const auto& [key, value] : written) {
+    AttributeDefinition definition = read_attribute(nodes, *key, *value);
+    if (definition.name == "status") {
+      declared.front() = std::move(definition);
+    } else {
+      declared.push_back(std::move(definition));
+    }
+  }
+  manifest.attributes = std::move(declared);
+}
+
+}  // namespace tool
