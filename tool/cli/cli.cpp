@@ -34,7 +34,10 @@ Comment families (map more extensions in [scan.extensions]):
   tla       \* line comments, not (* *) blocks (.tla)
 
 Scope: --group and --ids select the union of the groups' members and the ids;
---type keeps the requirements of one type (with --group or --ids: of that union).
+--type keeps the requirements of one type (with --group or --ids: of that union),
+--where NAME=VALUE those whose attribute NAME is VALUE (each --where must hold),
+--under ID that requirement and every one that refines it, down the tree. --depth
+then adds every requirement under those in scope, so that they are judged in depth.
 Out of scope requirements yield no finding.
 
 Text output is coloured on a terminal unless NO_COLOR is set; --color decides.
@@ -52,6 +55,9 @@ struct Values {
   std::vector<std::string> groups;
   std::vector<std::string> ids;
   std::string type;
+  std::vector<std::string> where;
+  std::string under;
+  bool depth = false;
   std::string missing;
   std::string trace_id;
   std::string directory;
@@ -93,6 +99,18 @@ void add_scope_options(CLI::App& command, Values& values) {
       ->allow_extra_args(false);
   command.add_option("--type", values.type, "judge only requirements of this type")
       ->type_name("TYPE");
+  command
+      .add_option("--where", values.where,
+                  "judge only requirements whose attribute NAME is VALUE (repeatable)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  command.add_option("--under", values.under, "judge only ID and the requirements under it")
+      ->type_name("ID");
+}
+
+void add_depth_flag(CLI::App& command, Values& values) {
+  command.add_flag("--depth", values.depth,
+                   "also judge every requirement under those in scope, down the tree");
 }
 
 void add_gate_options(CLI::App& check, Values& values) {
@@ -112,6 +130,7 @@ void add_gate_options(CLI::App& check, Values& values) {
 
 void add_check_options(CLI::App& check, Values& values) {
   add_scope_options(check, values);
+  add_depth_flag(check, values);
   add_results_option(check, values);
   add_gate_options(check, values);
   add_json_flag(check, values);
@@ -119,12 +138,14 @@ void add_check_options(CLI::App& check, Values& values) {
 
 void add_trace_options(CLI::App& trace, Values& values) {
   trace.add_option("ID", values.trace_id, "the requirement id, e.g. REQ-A-001")->required();
+  add_depth_flag(trace, values);
   add_results_option(trace, values);
   add_json_flag(trace, values);
 }
 
 void add_list_options(CLI::App& list, Values& values) {
   add_scope_options(list, values);
+  add_depth_flag(list, values);
   list.add_option("--missing", values.missing, "keep those lacking evidence for this stage")
       ->type_name("STAGE");
   add_results_option(list, values);
@@ -201,9 +222,42 @@ std::vector<std::string> split_ids(const std::vector<std::string>& arguments) {
   return ids;
 }
 
+// --where NAME=VALUE, split at the first "=": a value may hold one itself.
+std::vector<AttributeValue> parse_where(const std::vector<std::string>& arguments) {
+  std::vector<AttributeValue> pairs;
+  for (const std::string& argument : arguments) {
+    const auto equals = argument.find('=');
+    if (equals == 0 || equals == std::string::npos || equals + 1 == argument.size()) {
+      throw InvalidArgument(fmt::format(
+          "--where \"{}\" is not NAME=VALUE, as in --where asil=B; {}", argument, kUsageHint));
+    }
+    pairs.push_back({argument.substr(0, equals), argument.substr(equals + 1)});
+  }
+  return pairs;
+}
+
 bool given(const CLI::App& command, const std::string& option) {
   const CLI::Option* found = command.get_option_no_throw(option);
   return found != nullptr && found->count() > 0;
+}
+
+ScopeRequest scope_request(const Values& values, const CLI::App& used) {
+  ScopeRequest scope;
+  scope.groups = values.groups;
+  scope.ids = split_ids(values.ids);
+  if (given(used, "--ids") && scope.ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "--ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; {}", kUsageHint));
+  }
+  if (given(used, "--type")) {
+    scope.type = values.type;
+  }
+  scope.where = parse_where(values.where);
+  if (given(used, "--under")) {
+    scope.under = values.under;
+  }
+  scope.depth = values.depth;
+  return scope;
 }
 
 void add_gate_values(const Values& values, const CLI::App& used, Options& options) {
@@ -256,15 +310,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   }
   options.link_base = values.link_base;
   options.results = values.results;
-  options.scope.groups = values.groups;
-  options.scope.ids = split_ids(values.ids);
-  if (given(used, "--ids") && options.scope.ids.empty()) {
-    throw InvalidArgument(fmt::format(
-        "--ids needs at least one id, as in --ids REQ-A-001,REQ-B-001; {}", kUsageHint));
-  }
-  if (given(used, "--type")) {
-    options.scope.type = values.type;
-  }
+  options.scope = scope_request(values, used);
   if (given(used, "--missing")) {
     options.missing = parse_stage(values.missing);
     if (!options.missing) {

@@ -25,7 +25,8 @@ struct Options {
   Command command = Command::kCheck;
   // -C: run as if started in this directory; empty for the working directory.
   std::filesystem::path directory;
-  // --group, --ids and --type: what `check` and `list` judge; for `trace`, its ID alone.
+  // --group, --ids, --type, --where, --under and --depth: what `check` and `list` judge;
+  // for `trace`, its ID alone (with --depth, and what lies under it).
   ScopeRequest scope;
   // --missing: `list` keeps the requirements in scope that lack evidence for this stage.
   std::optional<Stage> missing;

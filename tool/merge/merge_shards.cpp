@@ -114,6 +114,20 @@ Scope scope_of(const ReportValue& report) {
   scope.request.groups = filter.at("groups").texts();
   scope.request.ids = filter.at("ids").texts();
   scope.request.type = filter.at("type").optional_text();
+  // A shard's report names --where, --under and --depth only when they were given.
+  if (const auto where = filter.find("where")) {
+    for (const std::string& pair : where->texts()) {
+      const auto equals = std::min(pair.find('='), pair.size());
+      scope.request.where.push_back(
+          {pair.substr(0, equals), pair.substr(std::min(equals + 1, pair.size()))});
+    }
+  }
+  if (const auto under = filter.find("under")) {
+    scope.request.under = under->text();
+  }
+  if (const auto depth = filter.find("depth")) {
+    scope.request.depth = depth->flag();
+  }
   scope.effective_ids = filter.at("effectiveIds").texts();
   return scope;
 }

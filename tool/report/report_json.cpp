@@ -140,11 +140,25 @@ Json summary_json(const ReportTotals& totals, const Trace& trace) {
 Json filter_json(const Report& report) {
   const ScopeRequest& request = report.scope.request;
   const auto& missing = report.request.missing;
-  return {{"groups", request.groups},
-          {"ids", request.ids},
-          {"type", optional_text(request.type)},
-          {"missing", missing ? Json(stage_name(*missing)) : Json(nullptr)},
-          {"effectiveIds", report.scope.effective_ids}};
+  Json filter = {
+      {"groups", request.groups}, {"ids", request.ids}, {"type", optional_text(request.type)}};
+  // Members of the newer options only when given: a report of a run without them stays
+  // what it always was.
+  if (!request.where.empty()) {
+    Json& where = filter["where"] = Json::array();
+    for (const AttributeValue& wanted : request.where) {
+      where.push_back(wanted.name + "=" + wanted.value);
+    }
+  }
+  if (request.under) {
+    filter["under"] = *request.under;
+  }
+  if (request.depth) {
+    filter["depth"] = true;
+  }
+  filter["missing"] = missing ? Json(stage_name(*missing)) : Json(nullptr);
+  filter["effectiveIds"] = report.scope.effective_ids;
+  return filter;
 }
 
 // Paths and malformed tag texts come from the disk and may hold invalid UTF-8: replace such

@@ -399,6 +399,82 @@ TEST_F(EndToEnd, IdsFilterAndItsUnionWithAGroupOnList) {
             listed["filter"]["effectiveIds"]);
 }
 
+constexpr std::string_view kModelManifest =
+    "[scan]\n"
+    "roots = [\"src\"]\n"
+    "[attributes]\n"
+    "asil = { values = [\"QM\", \"B\"] }\n"
+    "[[requirements]]\n"
+    "id = \"SYS-1\"\n"
+    "required_stages = []\n"
+    "asil = \"B\"\n"
+    "[[requirements]]\n"
+    "id = \"SW-1\"\n"
+    "required_stages = [\"impl\"]\n"
+    "asil = \"B\"\n"
+    "refines = [\"SYS-1\"]\n"
+    "[[requirements]]\n"
+    "id = \"SW-2\"\n"
+    "required_stages = [\"impl\"]\n"
+    "asil = \"QM\"\n"
+    "refines = [\"SYS-1\"]\n"
+    "[[requirements]]\n"
+    "id = \"OTHER\"\n"
+    "required_stages = [\"impl\"]\n";
+
+TEST_F(EndToEnd, WhereAndUnderNarrowTheScopeAndDepthWidensIt) {
+  project_.write("quillmark.toml", kModelManifest);
+  project_.write("src/sw1.rs", "// [impl->SW-1]\npub fn sw1() {}\n");
+
+  const json where = run_json({"check", "--where", "asil=B", "--json"}, 0);
+  EXPECT_EQ(json::parse(R"({"groups": [], "ids": [], "type": null, "where": ["asil=B"],
+                            "missing": null, "effectiveIds": ["SYS-1", "SW-1"]})"),
+            where["filter"]);
+  const json under = run_json({"check", "--under", "SYS-1", "--json"}, 1);
+  EXPECT_EQ(json::parse(R"({"groups": [], "ids": [], "type": null, "under": "SYS-1",
+                            "missing": null, "effectiveIds": ["SYS-1", "SW-1", "SW-2"]})"),
+            under["filter"]);
+  EXPECT_EQ("SW-2", under["findings"][0]["requirementId"]);
+  // SYS-1 itself needs nothing; in depth, SW-2 under it lacks its impl.
+  EXPECT_EQ(0, run({"check", "--ids", "SYS-1"}).exit_code);
+  const json deep = run_json({"check", "--ids", "SYS-1", "--depth", "--json"}, 1);
+  EXPECT_EQ(true, deep["filter"]["depth"]);
+  EXPECT_EQ(json::parse(R"(["SYS-1", "SW-1", "SW-2"])"), deep["filter"]["effectiveIds"]);
+  const json listed = run_json({"list", "--where", "asil=QM", "--under", "SYS-1", "--json"}, 0);
+  EXPECT_EQ(json::parse(R"(["SW-2"])"), listed["filter"]["effectiveIds"]);
+  EXPECT_EQ(0, run({"trace", "SW-1", "--depth"}).exit_code);
+  // Without the new options the filter is what it always was.
+  EXPECT_EQ(json::parse(R"({"groups": [], "ids": [], "type": null, "missing": null,
+                            "effectiveIds": ["SYS-1", "SW-1", "SW-2", "OTHER"]})"),
+            run_json({"list", "--json"}, 0)["filter"]);
+
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string_view message;
+  };
+
+  const Row kRows[] = {
+      {{"check", "--where", "asil"},
+       "error: invalid argument: --where \"asil\" is not NAME=VALUE, as in --where asil=B; run "
+       "\"quillmark --help\" for usage\n"},
+      {{"list", "--where", "=B"},
+       "error: invalid argument: --where \"=B\" is not NAME=VALUE, as in --where asil=B; run "
+       "\"quillmark --help\" for usage\n"},
+      {{"check", "--where", "asl=B"},
+       "error: invalid argument: unknown attribute \"asl\"; did you mean \"asil\"?\n"},
+      {{"check", "--where", "asil=C"},
+       "error: invalid argument: unknown value \"C\" of attribute \"asil\" (values: QM, B)\n"},
+      {{"list", "--under", "SYS-01"},
+       "error: invalid argument: unknown requirement \"SYS-01\"; did you mean \"SYS-1\"?\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.message);
+    const auto output = run(row.arguments);
+    EXPECT_EQ(2, output.exit_code);
+    EXPECT_EQ(row.message, output.err);
+  }
+}
+
 TEST_F(EndToEnd, UndeclaredGroupOrIdIsAnInvalidArgument) {
   write_group_project();
 

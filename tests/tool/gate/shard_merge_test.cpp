@@ -59,8 +59,11 @@ class ShardMerge : public testing::Test {
 };
 
 TEST_F(ShardMerge, MergeOfOneToEightShardsIsTheUnshardedReport) {
-  const std::vector<std::vector<std::string>> scopes = {
-      {}, {"--group", "g"}, {"--ids", "REQ-B-001"}};
+  const std::vector<std::vector<std::string>> scopes = {{},
+                                                        {"--group", "g"},
+                                                        {"--ids", "REQ-B-001"},
+                                                        {"--under", "REQ-A-001", "--depth"},
+                                                        {"--where", "status=draft"}};
   for (const auto& scope : scopes) {
     std::vector<std::string> whole_arguments = {"check", "--json", "--no-cache"};
     whole_arguments.insert(whole_arguments.end(), scope.begin(), scope.end());
