@@ -122,6 +122,8 @@ quillmark list --group |core \$(>ran)|core \\\$\\(\\>ran\\)
 quillmark check --ids |REQ-A-001 REQ-B-002
 quillmark list --ids REQ-A-001,|REQ-A-001,REQ-A-001 REQ-A-001,REQ-B-002|REQ-A-001,REQ-B-002
 quillmark trace |REQ-A-001 REQ-B-002
+quillmark check --under |REQ-A-001 REQ-B-002
+quillmark list --under |REQ-A-001 REQ-B-002
 quillmark check --type |FR
 quillmark list --type |FR
 quillmark --color |auto always never
