@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string_view>
+
 #include <toml++/toml.h>
 
 #include "tool/manifest/manifest.h"
@@ -25,16 +30,23 @@ void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& 
 // [[requirements]]: after [types], since a requirement's type must be declared there.
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 
+// The declared attributes by name, each with its position in Manifest::attributes. Made
+// once per manifest, so that reading a requirement costs its own keys, however many
+// attributes there are.
+using AttributeIndex = std::map<std::string_view, std::size_t, std::less<>>;
+
+AttributeIndex index_attributes(const Manifest& manifest);
+
 // The keys of a [[requirements]] entry: its own keys and the declared attributes; any other
 // is an error with a did-you-mean.
 void check_requirement_keys(const ManifestNodes& nodes, const toml::table& table,
-                            const Manifest& manifest);
+                            const Manifest& manifest, const AttributeIndex& index);
 
 // The keys of the requirement model in a [[requirements]] entry: text, rationale, derived,
 // the declared attributes' values and refines (here checked for repeats and the requirement
 // itself; link_hierarchy checks the ids once all are declared).
-void read_model_keys(const ManifestNodes& nodes, const toml::table& table, Manifest& manifest,
-                     Requirement& requirement);
+void read_model_keys(const ManifestNodes& nodes, const toml::table& table,
+                     const AttributeIndex& index, Manifest& manifest, Requirement& requirement);
 
 // After the last requirement: every parent declared, no cycle, Manifest::children filled.
 void link_hierarchy(const ManifestNodes& nodes, Manifest& manifest);

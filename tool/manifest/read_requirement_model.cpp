@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -12,7 +13,7 @@ namespace tool {
 
 namespace {
 
-// A did-you-mean when a name is near, else the names to choose from, after `what`.
+// `what`, a did-you-mean when a name is near, and the names to choose from.
 std::string with_choices(std::string_view what, std::string_view wanted, std::string_view kind,
                          const std::vector<std::string>& names) {
   const std::string nearest = nearest_name(wanted, names);
@@ -23,13 +24,20 @@ std::string with_choices(std::string_view what, std::string_view wanted, std::st
   return fmt::format("{} ({}: {})", what, kind, fmt::join(names, ", "));
 }
 
+// The values in the order [attributes] declares them, whatever the order of the entry.
 void read_attribute_values(const ManifestNodes& nodes, const toml::table& table,
-                           const Manifest& manifest, Requirement& requirement) {
-  for (const AttributeDefinition& definition : manifest.attributes) {
-    const toml::node* node = table.get(definition.name);
-    if (node == nullptr) {
-      continue;
+                           const Manifest& manifest, const AttributeIndex& index,
+                           Requirement& requirement) {
+  std::vector<std::pair<std::size_t, const toml::node*>> set;
+  for (const auto& [key, value] : table) {
+    const auto found = index.find(key.str());
+    if (found != index.end()) {
+      set.emplace_back(found->second, &value);
     }
+  }
+  std::sort(set.begin(), set.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [position, node] : set) {
+    const AttributeDefinition& definition = manifest.attributes[position];
     const std::string& value = nodes.string_at(*node, fmt::format("\"{}\"", definition.name));
     if (definition.values && std::find(definition.values->begin(), definition.values->end(),
                                        value) == definition.values->end()) {
@@ -64,28 +72,36 @@ void read_parents(const ManifestNodes& nodes, const toml::node& node, Requiremen
 
 }  // namespace
 
+AttributeIndex index_attributes(const Manifest& manifest) {
+  AttributeIndex index;
+  for (std::size_t position = 0; position < manifest.attributes.size(); ++position) {
+    index.emplace(manifest.attributes[position].name, position);
+  }
+  return index;
+}
+
 void check_requirement_keys(const ManifestNodes& nodes, const toml::table& table,
-                            const Manifest& manifest) {
-  std::vector<std::string> known;
-  for (const RequirementKey& key : kRequirementKeys) {
-    if (!key.reserved) {
-      known.emplace_back(key.name);
-    }
-  }
-  for (const AttributeDefinition& definition : manifest.attributes) {
-    known.push_back(definition.name);
-  }
+                            const Manifest& manifest, const AttributeIndex& index) {
   for (const auto& [key, value] : table) {
     const std::string_view name = key.str();
-    if (std::find(known.begin(), known.end(), name) != known.end()) {
+    const auto own = std::find_if(kRequirementKeys.begin(), kRequirementKeys.end(),
+                                  [&](const RequirementKey& k) { return k.name == name; });
+    if ((own != kRequirementKeys.end() && !own->reserved) || index.contains(name)) {
       continue;
     }
-    const auto reserved = std::find_if(kRequirementKeys.begin(), kRequirementKeys.end(),
-                                       [&](const RequirementKey& k) { return k.name == name; });
-    if (reserved != kRequirementKeys.end()) {
+    if (own != kRequirementKeys.end()) {
       nodes.fail(key.source(), fmt::format("key \"{}\" of a [[requirements]] entry is kept for "
                                            "a later version of quillmark (remove it)",
                                            name));
+    }
+    std::vector<std::string> known;
+    for (const RequirementKey& k : kRequirementKeys) {
+      if (!k.reserved) {
+        known.emplace_back(k.name);
+      }
+    }
+    for (const AttributeDefinition& definition : manifest.attributes) {
+      known.push_back(definition.name);
     }
     nodes.fail(key.source(),
                with_choices(fmt::format("unknown key \"{}\" in a [[requirements]] entry", name),
@@ -93,8 +109,8 @@ void check_requirement_keys(const ManifestNodes& nodes, const toml::table& table
   }
 }
 
-void read_model_keys(const ManifestNodes& nodes, const toml::table& table, Manifest& manifest,
-                     Requirement& requirement) {
+void read_model_keys(const ManifestNodes& nodes, const toml::table& table,
+                     const AttributeIndex& index, Manifest& manifest, Requirement& requirement) {
   if (const toml::node* text = table.get("text")) {
     requirement.text = nodes.string_at(*text, "\"text\"");
     manifest.uses_model = true;
@@ -111,7 +127,7 @@ void read_model_keys(const ManifestNodes& nodes, const toml::table& table, Manif
     read_parents(nodes, *refines, requirement);
     manifest.uses_model = true;
   }
-  read_attribute_values(nodes, table, manifest, requirement);
+  read_attribute_values(nodes, table, manifest, index, requirement);
   if (!requirement.attributes.empty()) {
     manifest.uses_model = true;
   }

@@ -56,7 +56,7 @@ std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& nod
 }
 
 Requirement read_requirement(const ManifestNodes& nodes, const toml::table& table,
-                             Manifest& manifest) {
+                             const AttributeIndex& attributes, Manifest& manifest) {
   const toml::node* id = table.get("id");
   if (id == nullptr) {
     nodes.fail(table.source(), "a [[requirements]] entry has no \"id\"");
@@ -83,17 +83,18 @@ Requirement read_requirement(const ManifestNodes& nodes, const toml::table& tabl
                                          requirement.id));
   }
   requirement.required_stages = read_stages(nodes, *stages, requirement.id);
-  read_model_keys(nodes, table, manifest, requirement);
+  read_model_keys(nodes, table, attributes, manifest, requirement);
   return requirement;
 }
 
 }  // namespace
 
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest) {
+  const AttributeIndex attributes = index_attributes(manifest);
   for (const toml::node& entry : entries) {
     const auto& table = nodes.table_at(entry, "each entry of \"requirements\"");
-    check_requirement_keys(nodes, table, manifest);
-    Requirement requirement = read_requirement(nodes, table, manifest);
+    check_requirement_keys(nodes, table, manifest, attributes);
+    Requirement requirement = read_requirement(nodes, table, attributes, manifest);
     const auto [first, inserted] =
         manifest.requirement_positions.emplace(requirement.id, manifest.requirements.size());
     if (!inserted) {

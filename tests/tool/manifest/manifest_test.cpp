@@ -382,9 +382,9 @@ TEST(Manifest, ReadsTheRequirementModel) {
       "reject bad input.\"\"\"\n"
       "rationale = '''C:\\ is kept'''\n"
       "refines = [\"SYS-1\"]\n"
+      "asil = \"B\"\n"
       "status = \"approved\"\n"
       "owner = \"ana\"\n"
-      "asil = \"B\"\n"
       "[[requirements]]\n"
       "id = \"SYS-1\"\n"
       "type = \"SYS\"\n"
@@ -414,6 +414,7 @@ TEST(Manifest, ReadsTheRequirementModel) {
   EXPECT_EQ("SYS-1", sw1.refines[0].id);
   EXPECT_EQ(15U, sw1.refines[0].line);
   EXPECT_EQ(12U, sw1.refines[0].column);
+  // In the order [attributes] declares them, not the order the requirement sets them.
   ASSERT_EQ(3U, sw1.attributes.size());
   EXPECT_EQ("status", sw1.attributes[0].name);
   EXPECT_EQ("owner", sw1.attributes[1].name);
