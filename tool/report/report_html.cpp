@@ -265,6 +265,15 @@ std::string scope_text(const Report& report) {
   if (request.type) {
     parts.push_back(fmt::format("type {}", *request.type));
   }
+  for (const AttributeValue& wanted : request.where) {
+    parts.push_back(fmt::format("where {}={}", wanted.name, wanted.value));
+  }
+  if (request.under) {
+    parts.push_back(fmt::format("under {}", *request.under));
+  }
+  if (request.depth) {
+    parts.push_back("in depth");
+  }
   return fmt::format("{}", fmt::join(parts, "; "));
 }
 

@@ -443,6 +443,11 @@ TEST_F(EndToEnd, WhereAndUnderNarrowTheScopeAndDepthWidensIt) {
   const json listed = run_json({"list", "--where", "asil=QM", "--under", "SYS-1", "--json"}, 0);
   EXPECT_EQ(json::parse(R"(["SW-2"])"), listed["filter"]["effectiveIds"]);
   EXPECT_EQ(0, run({"trace", "SW-1", "--depth"}).exit_code);
+  const auto page = run({"check", "--ids", "SW-2", "--where", "asil=QM", "--depth", "--under",
+                         "SYS-1", "--format", "html"});
+  EXPECT_NE(std::string::npos,
+            page.out.find("Scope: ids SW-2; where asil=QM; under SYS-1; in depth.</p>"))
+      << page.out.substr(0, 2000);
   // Without the new options the filter is what it always was.
   EXPECT_EQ(json::parse(R"({"groups": [], "ids": [], "type": null, "missing": null,
                             "effectiveIds": ["SYS-1", "SW-1", "SW-2", "OTHER"]})"),
