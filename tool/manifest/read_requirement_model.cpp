@@ -28,15 +28,16 @@ std::string with_choices(std::string_view what, std::string_view wanted, std::st
 void read_attribute_values(const ManifestNodes& nodes, const toml::table& table,
                            const Manifest& manifest, const AttributeIndex& index,
                            Requirement& requirement) {
-  std::vector<std::pair<std::size_t, const toml::node*>> set;
+  std::vector<std::pair<std::size_t, const toml::node*>> given;
   for (const auto& [key, value] : table) {
     const auto found = index.find(key.str());
     if (found != index.end()) {
-      set.emplace_back(found->second, &value);
+      given.emplace_back(found->second, &value);
     }
   }
-  std::sort(set.begin(), set.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [position, node] : set) {
+  std::sort(given.begin(), given.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [position, node] : given) {
     const AttributeDefinition& definition = manifest.attributes[position];
     const std::string& value = nodes.string_at(*node, fmt::format("\"{}\"", definition.name));
     if (definition.values && std::find(definition.values->begin(), definition.values->end(),
