@@ -101,8 +101,8 @@ struct NeedReading {
     need.line = lines.line_of(key);
     const std::string id = text(object, "id", need);
     if (!id.empty() && id != key) {
-      warn(need, fmt::format("is listed as {:?} but its id is {:?}; the list's name is used", key,
-                             id));
+      warn(need,
+           fmt::format("is listed as {:?} but its id is {:?}; the list's name is used", key, id));
     }
     need.title = text(object, "title", need);
     need.content = text(object, "content", need);
@@ -160,14 +160,13 @@ NeedsFile read_needs_json(std::string_view text, const std::string& file,
                      fmt::format("no version {:?} (versions: {})", read.version,
                                  versions->empty() ? "none" : listed_versions(*versions)));
   }
-  if (const auto project = document.find("project"); project != document.end() &&
-                                                     project->is_string()) {
+  if (const auto project = document.find("project");
+      project != document.end() && project->is_string()) {
     read.project = project->get<std::string>();
   }
   const auto needs = chosen->is_object() ? chosen->find("needs") : chosen->end();
   if (needs == chosen->end() || !needs->is_object()) {
-    fail_interchange(file, 0,
-                     fmt::format("version {:?} holds no \"needs\" object", read.version));
+    fail_interchange(file, 0, fmt::format("version {:?} holds no \"needs\" object", read.version));
   }
   const ObjectKeyLines lines(text);
   NeedReading reading{file, lines, read.warnings};

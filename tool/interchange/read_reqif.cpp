@@ -64,13 +64,14 @@ void read_datatypes(ReqifReading& reading, const pugi::xml_node& content) {
   }
 }
 
-ReqifSpecType read_spec_type(ReqifReading& reading, const pugi::xml_node& element,
-                             const std::unordered_map<std::string_view, const ReqifDatatype*>&
-                                 datatypes) {
+ReqifSpecType read_spec_type(
+    ReqifReading& reading, const pugi::xml_node& element,
+    const std::unordered_map<std::string_view, const ReqifDatatype*>& datatypes) {
   const ReqifNames& names = reading.names;
-  ReqifSpecType type{identifier_of(reading, element), element.attribute("LONG-NAME").as_string(),
-                     {}};
-  for (const pugi::xml_node& child : ReqifNames::elements(names.child(element, "SPEC-ATTRIBUTES"))) {
+  ReqifSpecType type{
+      identifier_of(reading, element), element.attribute("LONG-NAME").as_string(), {}};
+  for (const pugi::xml_node& child :
+       ReqifNames::elements(names.child(element, "SPEC-ATTRIBUTES"))) {
     ReqifAttributeDefinition definition;
     definition.identifier = identifier_of(reading, child);
     // Enterprise Architect names its definitions by their identifiers alone.
@@ -107,10 +108,10 @@ void read_spec_types(ReqifReading& reading, const pugi::xml_node& content) {
   for (const pugi::xml_node& element :
        ReqifNames::elements(reading.names.child(content, "SPEC-TYPES"))) {
     const std::string_view name = reading.names.reqif_name(element);
-    auto* types = name == "SPEC-OBJECT-TYPE"      ? &document.object_types
-                  : name == "SPEC-RELATION-TYPE"  ? &document.relation_types
-                  : name == "SPECIFICATION-TYPE"  ? &document.specification_types
-                                                  : nullptr;
+    auto* types = name == "SPEC-OBJECT-TYPE"     ? &document.object_types
+                  : name == "SPEC-RELATION-TYPE" ? &document.relation_types
+                  : name == "SPECIFICATION-TYPE" ? &document.specification_types
+                                                 : nullptr;
     if (types == nullptr) {
       // RELATION-GROUP-TYPE groups relations, which no requirement needs.
       continue;
@@ -277,9 +278,9 @@ void warn_about_namespace(ReqifReading& reading, const pugi::xml_node& root) {
                                reading.names.uri(), kReqifNamespace));
       return;
     case ReqifNamespace::kMissing:
-      reading.warn(root, "",
-                   fmt::format("no namespace is declared; read as ReqIF 1.2 ({:?})",
-                               kReqifNamespace));
+      reading.warn(
+          root, "",
+          fmt::format("no namespace is declared; read as ReqIF 1.2 ({:?})", kReqifNamespace));
       return;
   }
 }
@@ -311,10 +312,10 @@ ReqifDocument read_reqif(std::string_view bytes, const std::string& file) {
   }
   warn_about_namespace(reading, root);
   const ReqifNames& names = reading.names;
-  document.title = names.child(names.child(names.child(root, "THE-HEADER"), "REQ-IF-HEADER"),
-                               "TITLE")
-                       .text()
-                       .as_string();
+  document.title =
+      names.child(names.child(names.child(root, "THE-HEADER"), "REQ-IF-HEADER"), "TITLE")
+          .text()
+          .as_string();
   const pugi::xml_node content = names.child(names.child(root, "CORE-CONTENT"), "REQ-IF-CONTENT");
   read_datatypes(reading, content);
   read_spec_types(reading, content);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <pugixml.hpp>
 
 #include "tool/interchange/line_index.h"
 #include "tool/interchange/reqif_document.h"

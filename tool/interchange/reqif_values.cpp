@@ -1,10 +1,9 @@
-#include "tool/interchange/reqif_reading.h"
-
 #include <cctype>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "tool/interchange/reqif_reading.h"
 #include "tool/interchange/xhtml_text.h"
 
 namespace tool {
@@ -45,7 +44,8 @@ void read_enumeration(ReqifReading& reading, const pugi::xml_node& element, std:
     const std::string identifier = ref.text().as_string();
     const auto found = reading.enum_values.find(identifier);
     if (found == reading.enum_values.end()) {
-      reading.warn(ref, owner, fmt::format("no enumeration value is identified as {:?}", identifier));
+      reading.warn(ref, owner,
+                   fmt::format("no enumeration value is identified as {:?}", identifier));
       continue;
     }
     value.enum_values.push_back(found->second->long_name);
@@ -86,7 +86,8 @@ std::optional<ReqifValue> read_value(ReqifReading& reading, const pugi::xml_node
       name.starts_with(kValuePrefix) ? value_named(kReqifKinds, name.substr(kValuePrefix.size()))
                                      : std::nullopt;
   if (!kind) {
-    reading.warn(element, owner, fmt::format("unknown attribute value {:?}", std::string_view(element.name())));
+    reading.warn(element, owner,
+                 fmt::format("unknown attribute value {:?}", std::string_view(element.name())));
     return std::nullopt;
   }
   ReqifValue value;
@@ -117,9 +118,8 @@ std::string ReqifReading::reference_in(const pugi::xml_node& parent) const {
 bool is_date_time(std::string_view text) {
   // YYYY-MM-DDThh:mm:ss
   if (!(digits(text, 0, 4) && is_at(text, 4, '-') && digits(text, 5, 2) && is_at(text, 7, '-') &&
-        digits(text, 8, 2) && is_at(text, 10, 'T') && digits(text, 11, 2) &&
-        is_at(text, 13, ':') && digits(text, 14, 2) && is_at(text, 16, ':') &&
-        digits(text, 17, 2))) {
+        digits(text, 8, 2) && is_at(text, 10, 'T') && digits(text, 11, 2) && is_at(text, 13, ':') &&
+        digits(text, 14, 2) && is_at(text, 16, ':') && digits(text, 17, 2))) {
     return false;
   }
   std::size_t at = 19;

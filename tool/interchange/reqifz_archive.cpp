@@ -109,7 +109,8 @@ std::string read_entry(unzFile archive, const std::string& where, std::uint64_t 
   std::string bytes;
   std::array<char, kBlock> block{};
   for (;;) {
-    const int count = unzReadCurrentFile(archive, block.data(), static_cast<unsigned>(block.size()));
+    const int count =
+        unzReadCurrentFile(archive, block.data(), static_cast<unsigned>(block.size()));
     if (count < 0) {
       unzCloseCurrentFile(archive);
       fail_interchange(where, 0, "cannot be read: its compressed data are damaged or cut short");
@@ -134,8 +135,8 @@ std::string read_entry(unzFile archive, const std::string& where, std::uint64_t 
 std::vector<ArchivedReqif> reqif_files_in_archive(std::string_view bytes, const std::string& file,
                                                   std::uint64_t max_bytes) {
   MemoryFile source{bytes, 0};
-  zlib_filefunc64_def functions{open_memory,  read_memory,  write_memory, tell_memory,
-                                seek_memory,  close_memory, error_memory, &source};
+  zlib_filefunc64_def functions{open_memory, read_memory,  write_memory, tell_memory,
+                                seek_memory, close_memory, error_memory, &source};
   const Archive archive(unzOpen2_64(file.c_str(), &functions));
   if (!archive) {
     fail_interchange(file, 0, "not a zip archive, or a truncated one: it ends in no directory");

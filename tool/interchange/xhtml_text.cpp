@@ -12,9 +12,9 @@ namespace {
 
 // The elements of XHTML 1.1 that ReqIF allows and that stand on lines of their own.
 constexpr std::array<std::string_view, 24> kBlocks{
-    "address", "blockquote", "caption", "dd",    "div",   "dl",    "dt",    "h1",
-    "h2",      "h3",         "h4",      "h5",    "h6",    "hr",    "li",    "ol",
-    "p",       "pre",        "table",   "tbody", "tfoot", "thead", "tr",    "ul"};
+    "address", "blockquote", "caption", "dd",    "div",   "dl",    "dt", "h1",
+    "h2",      "h3",         "h4",      "h5",    "h6",    "hr",    "li", "ol",
+    "p",       "pre",        "table",   "tbody", "tfoot", "thead", "tr", "ul"};
 
 bool is_block(std::string_view name) {
   return std::ranges::find(kBlocks, name) != kBlocks.end();

@@ -19,8 +19,8 @@ std::string read_interchange_file(std::string_view relative);
 }  // namespace tool_test
 
 // Skips the test, saying why, when the folder of other tools' files is absent.
-#define SKIP_WITHOUT_INTERCHANGE_FILES()                                                    \
-  if (!::tool_test::interchange_files_present()) {                                         \
+#define SKIP_WITHOUT_INTERCHANGE_FILES()                                                        \
+  if (!::tool_test::interchange_files_present()) {                                              \
     GTEST_SKIP() << "the files other tools wrote are not at " << ::tool_test::interchange_dir() \
-                 << " (the shared interchange folder beside the clone)";                   \
+                 << " (the shared interchange folder beside the clone)";                        \
   }

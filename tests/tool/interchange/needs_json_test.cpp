@@ -89,19 +89,21 @@ TEST(NeedsJson, WarnsAboutMembersOfTheWrongTypeAndReadsTheRest) {
   ASSERT_EQ(2U, file.needs.size());
   EXPECT_EQ(std::vector<std::string>{"ok"}, file.needs[0].tags);
   EXPECT_EQ("C", file.needs[1].id);
-  EXPECT_EQ((std::vector<std::string>{
-                "needs.json:2: \"A\": \"title\" is number, not a string",
-                "needs.json:2: \"A\": \"links\" is string, not a list",
-                "needs.json:2: \"A\": \"tags\" holds number, not a string",
-                "needs.json: \"B\": is array, not a need's object",
-                "needs.json:4: \"C\": is listed as \"C\" but its id is \"D\"; the list's name is used",
-            }),
-            described(file));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "needs.json:2: \"A\": \"title\" is number, not a string",
+          "needs.json:2: \"A\": \"links\" is string, not a list",
+          "needs.json:2: \"A\": \"tags\" holds number, not a string",
+          "needs.json: \"B\": is array, not a need's object",
+          "needs.json:4: \"C\": is listed as \"C\" but its id is \"D\"; the list's name is used",
+      }),
+      described(file));
 }
 
 TEST(NeedsJson, RefusesWhatIsNoNeedsFile) {
   std::string deep(10'000, '[');
   deep += std::string(10'000, ']');
+
   struct Row {
     std::string_view fault;
     std::string text;
@@ -110,20 +112,30 @@ TEST(NeedsJson, RefusesWhatIsNoNeedsFile) {
   };
 
   const Row rows[] = {
-      {"not JSON", "<REQ-IF/>", {},
+      {"not JSON",
+       "<REQ-IF/>",
+       {},
        "needs.json: not a needs.json: line 1, column 1: syntax error while parsing value - "
        "invalid literal; last read: '<'"},
-      {"nested too deep", deep, {},
+      {"nested too deep",
+       deep,
+       {},
        "needs.json: not a needs.json: line 1, column 129: arrays and objects nest deeper than 128 "
        "levels"},
-      {"no versions", R"({"current_version": ""})", {},
+      {"no versions",
+       R"({"current_version": ""})",
+       {},
        "needs.json: not a needs.json: it is no object with a \"current_version\" string and a "
        "\"versions\" object"},
       {"an unknown version", std::string(kTwoVersions), "2.0",
        "needs.json: no version \"2.0\" (versions: \"1.0\", \"1.1\")"},
-      {"a current version it lacks", R"({"current_version": "3", "versions": {}})", {},
+      {"a current version it lacks",
+       R"({"current_version": "3", "versions": {}})",
+       {},
        "needs.json: no version \"3\" (versions: none)"},
-      {"a version without needs", R"({"current_version": "", "versions": {"": {}}})", {},
+      {"a version without needs",
+       R"({"current_version": "", "versions": {"": {}}})",
+       {},
        "needs.json: version \"\" holds no \"needs\" object"},
   };
   for (const Row& row : rows) {
@@ -157,8 +169,7 @@ TEST(NeedsJson, ReadsARealNeedsFile) {
   EXPECT_EQ(1U, guideline->line);
   EXPECT_EQ("bib_7y0GAMmtMhch", file.needs.front().id);
   EXPECT_EQ("bibliography", file.needs.front().type);
-  EXPECT_EQ(
-      25, std::ranges::count(file.needs, std::string_view("guideline"), &tool::Need::type));
+  EXPECT_EQ(25, std::ranges::count(file.needs, std::string_view("guideline"), &tool::Need::type));
 }
 
 }  // namespace

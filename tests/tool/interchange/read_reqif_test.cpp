@@ -185,7 +185,8 @@ TEST(ReadReqif, WarnsAboutWhatItCannotUseAndReadsTheRest) {
       {"two objects of one identifier", "",
        "<SPEC-OBJECT IDENTIFIER=\"obj-1\"><TYPE><SPEC-OBJECT-TYPE-REF>type-req"
        "</SPEC-OBJECT-TYPE-REF></TYPE></SPEC-OBJECT>",
-       "", "specs.reqif:22: \"obj-1\": a second spec-object has this identifier; references lead to "
+       "",
+       "specs.reqif:22: \"obj-1\": a second spec-object has this identifier; references lead to "
        "the first"},
   };
   for (const Row& row : rows) {
@@ -239,12 +240,18 @@ TEST(ReadReqif, TellsDatesOfTheSchemasForm) {
   };
 
   constexpr Row kRows[] = {
-      {"2012-04-07T01:51:37.112+02:00", true}, {"2010-05-21T00:00:00", true},
-      {"2021-01-22T12:56:38.364Z", true},      {"2005-05-23T12:00:00-05:30", true},
-      {"2010-05-21", false},                   {"21.05.2010", false},
-      {"2010-05-21 00:00:00", false},          {"2010-05-21T00:00:00.", false},
-      {"2010-05-21T00:00:00+0200", false},     {"2010-05-21T00:00:00Zjunk", false},
-      {"aaa", false},                          {"", false},
+      {"2012-04-07T01:51:37.112+02:00", true},
+      {"2010-05-21T00:00:00", true},
+      {"2021-01-22T12:56:38.364Z", true},
+      {"2005-05-23T12:00:00-05:30", true},
+      {"2010-05-21", false},
+      {"21.05.2010", false},
+      {"2010-05-21 00:00:00", false},
+      {"2010-05-21T00:00:00.", false},
+      {"2010-05-21T00:00:00+0200", false},
+      {"2010-05-21T00:00:00Zjunk", false},
+      {"aaa", false},
+      {"", false},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.text);
@@ -260,8 +267,7 @@ TEST(ReadReqif, RefusesWhatIsNoReqifFile) {
   };
 
   const Row rows[] = {
-      {"not XML", "{\"json\": true}",
-       "specs.reqif:1: invalid XML: No document element found"},
+      {"not XML", "{\"json\": true}", "specs.reqif:1: invalid XML: No document element found"},
       {"cut short", "<REQ-IF>\n<CORE-CONTENT>",
        "specs.reqif:2: invalid XML: Start-end tags mismatch"},
       {"empty", "", "specs.reqif:1: invalid XML: No document element found"},
@@ -291,9 +297,10 @@ TEST(ReadReqif, ReadsTreesOfAnyDepthWithoutRecursion) {
   constexpr std::size_t kDepth = 100'000;
   std::string nested;
   for (std::size_t level = 0; level < kDepth; ++level) {
-    nested += fmt::format("<SPEC-HIERARCHY IDENTIFIER=\"n{}\"><OBJECT><SPEC-OBJECT-REF>obj-1"
-                          "</SPEC-OBJECT-REF></OBJECT><CHILDREN>",
-                          level);
+    nested += fmt::format(
+        "<SPEC-HIERARCHY IDENTIFIER=\"n{}\"><OBJECT><SPEC-OBJECT-REF>obj-1"
+        "</SPEC-OBJECT-REF></OBJECT><CHILDREN>",
+        level);
   }
   for (std::size_t level = 0; level < kDepth; ++level) {
     nested += "</CHILDREN></SPEC-HIERARCHY>";
@@ -307,9 +314,10 @@ TEST(ReadReqif, ReadsTreesOfAnyDepthWithoutRecursion) {
     divs += "</xhtml:div>";
   }
   const tool::ReqifDocument document = tool::read_reqif(
-      small_file(xhtml_value(divs), "", "<SPECIFICATIONS><SPECIFICATION IDENTIFIER=\"s\"><TYPE><SPECIFICATION-TYPE-REF>"
-                                        "type-doc</SPECIFICATION-TYPE-REF></TYPE><CHILDREN>" +
-                                        nested + "</CHILDREN></SPECIFICATION></SPECIFICATIONS>"),
+      small_file(xhtml_value(divs), "",
+                 "<SPECIFICATIONS><SPECIFICATION IDENTIFIER=\"s\"><TYPE><SPECIFICATION-TYPE-REF>"
+                 "type-doc</SPECIFICATION-TYPE-REF></TYPE><CHILDREN>" +
+                     nested + "</CHILDREN></SPECIFICATION></SPECIFICATIONS>"),
       "specs.reqif");
   ASSERT_EQ(1U, document.specifications.size());
   const auto& nodes = document.specifications[0].nodes;

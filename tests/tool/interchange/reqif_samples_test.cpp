@@ -33,6 +33,7 @@ const tool::ReqifValue* value_of(const tool::ReqifObject& object, std::string_vi
 
 TEST(ReqifSamples, EachFileGivesItsObjectsRelationsAndTrees) {
   SKIP_WITHOUT_INTERCHANGE_FILES();
+
   struct Row {
     std::string_view file;
     std::size_t objects, relations, specifications, warnings;
@@ -53,9 +54,8 @@ TEST(ReqifSamples, EachFileGivesItsObjectsRelationsAndTrees) {
       {"Doors-03_example_from_a_user.reqif", 1, 0, 0, 13,
        "_39_53a1474b-8977-4ce1-8690-92ede741d39d", 6, "_1130028d-48cd-4e82-a8d5-a12991a94241",
        "some data\nSubtitle\nsome data\nMore data\nusing even more data"},
-      {"Doors-04_example_from_a_user.reqif", 1, 0, 0, 13,
-       "_f05294de-d4cf-455d-9307-c130376dfd44", 16, "_3ca983d9-5ec5-4752-898f-37ab52beafd0",
-       "<FOOOOO> BAR"},
+      {"Doors-04_example_from_a_user.reqif", 1, 0, 0, 13, "_f05294de-d4cf-455d-9307-c130376dfd44",
+       16, "_3ca983d9-5ec5-4752-898f-37ab52beafd0", "<FOOOOO> BAR"},
       {"Polarion-01_anonimized_example.reqif", 101, 0, 1, 101,
        "rmf-85c7695b-a2d1-45ec-bdf3-f17e4ded59ac", 872, "ReqIF.Text", "aaa"},
       {"ReqIF_Studio-01_anonimized_example.reqif", 137, 14, 1, 29, "_gFhrY2ojEeuExICsU7Acmg", 61,
@@ -96,6 +96,7 @@ TEST(ReqifSamples, EachFileGivesItsObjectsRelationsAndTrees) {
 // The warnings name faults the files really have; each line points at the element at fault.
 TEST(ReqifSamples, WarningsNameTheFaultsOfTheFiles) {
   SKIP_WITHOUT_INTERCHANGE_FILES();
+
   struct Row {
     std::string_view file;
     std::string_view warning;
@@ -141,7 +142,8 @@ TEST(ReqifSamples, WarningsNameTheFaultsOfTheFiles) {
       described.push_back(tool::describe(warning));
     }
     EXPECT_NE(described.end(), std::ranges::find(described, row.warning))
-        << "among:\n" << ::testing::PrintToString(described);
+        << "among:\n"
+        << ::testing::PrintToString(described);
   }
 }
 
@@ -151,6 +153,7 @@ TEST(ReqifSamples, ValuesOfEveryKindReadAsWritten) {
   SKIP_WITHOUT_INTERCHANGE_FILES();
   const tool::ReqifDocument tc1000 = read_sample("ci.eclipse.org-TC1000.reqif");
   const tool::ReqifObject& object = tc1000.objects.at(0);
+
   struct Row {
     std::string_view attribute;
     tool::ReqifKind kind;
@@ -199,6 +202,7 @@ TEST(ReqifSamples, HierarchiesAndRelationsKeepTheirOrderAndEnds) {
   SKIP_WITHOUT_INTERCHANGE_FILES();
   const tool::ReqifDocument tc1100 = read_sample("ci.eclipse.org-TC1100.reqif");
   ASSERT_EQ(1U, tc1100.specifications.size());
+
   struct Node {
     std::string_view object;
     std::size_t depth;

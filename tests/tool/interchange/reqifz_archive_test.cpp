@@ -65,11 +65,11 @@ std::string lying_zip(std::uint64_t declared, const std::string& actual) {
   const tool_test::ScratchDir scratch;
   const std::filesystem::path path = scratch.path() / "bomb.reqifz";
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  zipOpenNewFileInZip2_64(zip, "bomb.reqif", nullptr, nullptr, 0, nullptr, 0, nullptr,
-                          Z_DEFLATED, Z_BEST_COMPRESSION, 1, 0);
+  zipOpenNewFileInZip2_64(zip, "bomb.reqif", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                          Z_BEST_COMPRESSION, 1, 0);
   zipWriteInFileInZip(zip, deflated.data(), static_cast<unsigned>(deflated.size()));
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(actual.data()),
-                          static_cast<uInt>(actual.size()));
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(actual.data()), static_cast<uInt>(actual.size()));
   zipCloseFileInZipRaw64(zip, declared, crc);
   zipClose(zip, nullptr);
   return read_bytes(path);
@@ -110,6 +110,7 @@ TEST(ReqifzArchive, ReadsItsReqifFilesAndSkipsAttachments) {
 
 TEST(ReqifzArchive, RefusesArchivesItCannotReadWhole) {
   const std::string good = zip_of({{"system.reqif", std::string(kSmallReqif)}});
+
   struct Row {
     std::string_view fault;
     std::string bytes;
@@ -128,15 +129,14 @@ TEST(ReqifzArchive, RefusesArchivesItCannotReadWhole) {
     SCOPED_TRACE(row.fault);
     EXPECT_EQ(row.error, error_of(row.bytes, kMiB));
   }
-  EXPECT_EQ("specs.reqifz: the archive holds no .reqif file",
-            [] {
-              try {
-                tool::read_reqifz(zip_of({{"readme.txt", "x"}}), "specs.reqifz", kMiB);
-              } catch (const tool::InterchangeError& error) {
-                return std::string(error.what());
-              }
-              return std::string();
-            }());
+  EXPECT_EQ("specs.reqifz: the archive holds no .reqif file", [] {
+    try {
+      tool::read_reqifz(zip_of({{"readme.txt", "x"}}), "specs.reqifz", kMiB);
+    } catch (const tool::InterchangeError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  }());
 }
 
 // A small archive of a huge run of zeros, said or hidden in its headers, never takes more
@@ -145,9 +145,10 @@ TEST(ReqifzArchive, RefusesEntriesOverTheLimitWhateverTheirHeadersSay) {
   const std::string zeros(64 * kMiB, '\0');
   const std::string bomb = zip_of({{"bomb.reqif", zeros}});
   ASSERT_LT(bomb.size(), 256 * 1024U) << "the bomb is small";
-  EXPECT_EQ("specs.reqifz!bomb.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
-            "sets it)",
-            error_of(bomb, kMiB));
+  EXPECT_EQ(
+      "specs.reqifz!bomb.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
+      "sets it)",
+      error_of(bomb, kMiB));
 
   // Headers that say 100 bytes: at most those are inflated, and the checksum of the whole
   // tells the lie.
@@ -156,9 +157,10 @@ TEST(ReqifzArchive, RefusesEntriesOverTheLimitWhateverTheirHeadersSay) {
 
   // Entries under the limit one by one, over it together.
   const std::string half(600 * 1024, 'x');
-  EXPECT_EQ("specs.reqifz!b.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
-            "sets it)",
-            error_of(zip_of({{"a.reqif", half}, {"b.reqif", half}}), kMiB));
+  EXPECT_EQ(
+      "specs.reqifz!b.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
+      "sets it)",
+      error_of(zip_of({{"a.reqif", half}, {"b.reqif", half}}), kMiB));
   EXPECT_EQ("", error_of(zip_of({{"a.reqif", half}, {"b.reqif", half}}), 2 * kMiB));
 }
 
