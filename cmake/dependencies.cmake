@@ -39,7 +39,9 @@ else()
   target_link_libraries(issues_fmt INTERFACE fmt::fmt)
   target_link_libraries(issues_toml INTERFACE tomlplusplus::tomlplusplus)
   target_link_libraries(issues_pugixml INTERFACE pugixml::shared)
-  target_link_libraries(issues_minizip INTERFACE PkgConfig::minizip)
+  # minizip's pkg-config file leaves zlib out of a shared link; the zip tests call it too.
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(issues_minizip INTERFACE PkgConfig::minizip ZLIB::ZLIB)
 endif()
 
 # Links an executable statically when ISSUES_STATIC_LINK is on, position-dependent, so that

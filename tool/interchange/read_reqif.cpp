@@ -30,12 +30,6 @@ std::string identifier_of(ReqifReading& reading, const pugi::xml_node& element) 
   return identifier;
 }
 
-// The kind an element's name ends in after `prefix`, or nothing.
-std::optional<ReqifKind> kind_after(std::string_view name, std::string_view prefix) {
-  return name.starts_with(prefix) ? value_named(kReqifKinds, name.substr(prefix.size()))
-                                  : std::nullopt;
-}
-
 void read_datatypes(ReqifReading& reading, const pugi::xml_node& content) {
   const ReqifNames& names = reading.names;
   for (const pugi::xml_node& element : ReqifNames::elements(names.child(content, "DATATYPES"))) {
@@ -85,7 +79,9 @@ ReqifSpecType read_spec_type(
     }
     definition.kind = kind.value_or(ReqifKind::kString);
     definition.datatype = reading.reference_in(names.child(child, "TYPE"));
-    if (!datatypes.contains(definition.datatype)) {
+    if (definition.datatype.empty()) {
+      reading.warn(child, definition.identifier, "names no datatype");
+    } else if (!datatypes.contains(definition.datatype)) {
       reading.warn(child, definition.identifier,
                    fmt::format("no datatype is identified as {:?}", definition.datatype));
     }

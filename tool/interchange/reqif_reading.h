@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "tool/interchange/line_index.h"
 #include "tool/interchange/reqif_document.h"
@@ -40,6 +41,12 @@ struct ReqifReading {
   // holds none.
   std::string reference_in(const pugi::xml_node& parent) const;
 };
+
+// The kind an element's name ends in after `prefix` ("ATTRIBUTE-VALUE-", ...), or nothing.
+inline std::optional<ReqifKind> kind_after(std::string_view name, std::string_view prefix) {
+  return name.starts_with(prefix) ? value_named(kReqifKinds, name.substr(prefix.size()))
+                                  : std::nullopt;
+}
 
 // Whether `text` is an xsd:dateTime, as ReqIF's dates must be: 2012-04-07T01:51:37.112+02:00,
 // the fraction and the zone optional.

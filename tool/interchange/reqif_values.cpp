@@ -82,9 +82,7 @@ void read_the_value(ReqifReading& reading, const pugi::xml_node& element, std::s
 std::optional<ReqifValue> read_value(ReqifReading& reading, const pugi::xml_node& element,
                                      std::string_view owner) {
   const std::string_view name = reading.names.reqif_name(element);
-  const std::optional<ReqifKind> kind =
-      name.starts_with(kValuePrefix) ? value_named(kReqifKinds, name.substr(kValuePrefix.size()))
-                                     : std::nullopt;
+  const std::optional<ReqifKind> kind = kind_after(name, kValuePrefix);
   if (!kind) {
     reading.warn(element, owner,
                  fmt::format("unknown attribute value {:?}", std::string_view(element.name())));

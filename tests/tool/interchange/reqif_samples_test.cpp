@@ -190,11 +190,13 @@ TEST(ReqifSamples, ValuesOfEveryKindReadAsWritten) {
   EXPECT_EQ("<reqif-xhtml:div>CRC and CCA</reqif-xhtml:div>",
             heading.named("ReqIF.ChapterName")->xhtml);
 
-  // Enterprise Architect names enumeration values by their identifiers alone.
+  // Enterprise Architect names enumeration values by their identifiers alone, and gives an
+  // object's title as the object's own LONG-NAME.
   const tool::ReqifDocument ea =
       read_sample("SparxSystems_Enterprise_Architect_8.0-01_example.reqif");
   EXPECT_EQ(std::vector<std::string>{"Proposed"},
             ea.objects.at(0).named("FUNC-REQ-STATUS")->enum_values);
+  EXPECT_EQ("Observe earths surface.", ea.objects.at(0).long_name);
 }
 
 // TC1100's tree and rmf's relation, as the files nest and link them.
