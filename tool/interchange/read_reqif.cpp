@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -124,13 +125,22 @@ void read_spec_types(ReqifReading& reading, const pugi::xml_node& content) {
   }
 }
 
+// The identifiers of a list of types, to look each reference up once.
+std::unordered_set<std::string_view> identifiers_of(const std::vector<ReqifSpecType>& types) {
+  std::unordered_set<std::string_view> identifiers;
+  for (const ReqifSpecType& type : types) {
+    identifiers.insert(type.identifier);
+  }
+  return identifiers;
+}
+
 // The identifier a TYPE child names, warned about when no type of `types` has it.
 std::string type_of(ReqifReading& reading, const pugi::xml_node& element, std::string_view owner,
-                    const std::vector<ReqifSpecType>& types, std::string_view what) {
+                    const std::unordered_set<std::string_view>& types, std::string_view what) {
   std::string type = reading.reference_in(reading.names.child(element, "TYPE"));
   if (type.empty()) {
     reading.warn(element, owner, fmt::format("names no {}", what));
-  } else if (std::ranges::find(types, type, &ReqifSpecType::identifier) == types.end()) {
+  } else if (!types.contains(type)) {
     reading.warn(element, owner, fmt::format("no {} is identified as {:?}", what, type));
   }
   return type;
@@ -139,14 +149,14 @@ std::string type_of(ReqifReading& reading, const pugi::xml_node& element, std::s
 void read_objects(ReqifReading& reading, const pugi::xml_node& content) {
   const ReqifNames& names = reading.names;
   ReqifDocument& document = reading.document;
+  const auto types = identifiers_of(document.object_types);
   for (const pugi::xml_node& element :
        names.children(names.child(content, "SPEC-OBJECTS"), "SPEC-OBJECT")) {
     ReqifObject object;
     object.identifier = identifier_of(reading, element);
     object.long_name = element.attribute("LONG-NAME").as_string();
     object.line = reading.line_of(element);
-    object.type =
-        type_of(reading, element, object.identifier, document.object_types, "spec-object type");
+    object.type = type_of(reading, element, object.identifier, types, "spec-object type");
     object.values = read_values(reading, names.child(element, "VALUES"), object.identifier).values;
     document.objects.push_back(std::move(object));
   }
@@ -187,13 +197,13 @@ void read_relations(ReqifReading& reading, const pugi::xml_node& content,
                     const std::unordered_map<std::string_view, const ReqifObject*>& objects) {
   const ReqifNames& names = reading.names;
   ReqifDocument& document = reading.document;
+  const auto types = identifiers_of(document.relation_types);
   for (const pugi::xml_node& element :
        names.children(names.child(content, "SPEC-RELATIONS"), "SPEC-RELATION")) {
     ReqifRelation relation;
     relation.identifier = identifier_of(reading, element);
     relation.line = reading.line_of(element);
-    relation.type = type_of(reading, element, relation.identifier, document.relation_types,
-                            "spec-relation type");
+    relation.type = type_of(reading, element, relation.identifier, types, "spec-relation type");
     relation.source =
         object_at(reading, names.child(element, "SOURCE"), element, relation.identifier, objects);
     relation.target =
@@ -244,14 +254,15 @@ void read_specifications(ReqifReading& reading, const pugi::xml_node& content,
                          const std::unordered_map<std::string_view, const ReqifObject*>& objects) {
   const ReqifNames& names = reading.names;
   ReqifDocument& document = reading.document;
+  const auto types = identifiers_of(document.specification_types);
   for (const pugi::xml_node& element :
        names.children(names.child(content, "SPECIFICATIONS"), "SPECIFICATION")) {
     ReqifSpecification specification;
     specification.identifier = identifier_of(reading, element);
     specification.long_name = element.attribute("LONG-NAME").as_string();
     specification.line = reading.line_of(element);
-    specification.type = type_of(reading, element, specification.identifier,
-                                 document.specification_types, "specification type");
+    specification.type =
+        type_of(reading, element, specification.identifier, types, "specification type");
     specification.values =
         read_values(reading, names.child(element, "VALUES"), specification.identifier).values;
     read_hierarchy(reading, element, objects, specification);

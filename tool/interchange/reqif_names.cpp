@@ -1,7 +1,5 @@
 #include "tool/interchange/reqif_names.h"
 
-#include <algorithm>
-
 namespace tool {
 
 namespace {
@@ -19,7 +17,7 @@ bool is_reqif_uri(std::string_view uri) {
 
 ReqifNames::ReqifNames(const pugi::xml_node& root) {
   const std::string_view own = prefix_of(root.name());
-  prefixes_.emplace_back(own);
+  prefixes_.emplace(own);
   for (const pugi::xml_attribute& attribute : root.attributes()) {
     const std::string_view name = attribute.name();
     if (name != "xmlns" && !name.starts_with("xmlns:")) {
@@ -30,8 +28,8 @@ ReqifNames::ReqifNames(const pugi::xml_node& root) {
     if (bound == own) {
       uri_ = uri;
     }
-    if (is_reqif_uri(uri) && std::ranges::find(prefixes_, bound) == prefixes_.end()) {
-      prefixes_.emplace_back(bound);
+    if (is_reqif_uri(uri)) {
+      prefixes_.emplace(bound);
     }
   }
   if (uri_ == kReqifNamespace) {
@@ -53,9 +51,8 @@ std::string_view ReqifNames::reqif_name(const pugi::xml_node& node) const {
   if (node.type() != pugi::node_element) {
     return {};
   }
-  return std::ranges::find(prefixes_, prefix_of(node.name())) == prefixes_.end()
-             ? std::string_view()
-             : local_name(node);
+  return prefixes_.contains(std::string(prefix_of(node.name()))) ? local_name(node)
+                                                                 : std::string_view();
 }
 
 bool ReqifNames::is(const pugi::xml_node& node, std::string_view local) const {

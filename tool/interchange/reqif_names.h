@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tool {
@@ -47,7 +48,8 @@ class ReqifNames {
   static std::vector<pugi::xml_node> elements(const pugi::xml_node& parent);
 
  private:
-  std::vector<std::string> prefixes_;
+  // A set: a root may bind any number of prefixes.
+  std::unordered_set<std::string> prefixes_;
   ReqifNamespace declared_ = ReqifNamespace::kMissing;
   std::string uri_;
 };
