@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::string_view kPath = "specs.reqif";
+constexpr std::string_view kPath = "system.reqif";
 
 std::size_t lines_in(std::string_view text) {
   return static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1;
@@ -79,7 +79,7 @@ void check_document(const tool::ReqifDocument& document, std::size_t lines, bool
 
 void check_error(std::string_view text, const tool::InterchangeError& error, bool archived) {
   const std::string_view message = error.what();
-  const std::string_view file = archived ? "specs.reqifz" : kPath;
+  const std::string_view file = archived ? "system.reqifz" : kPath;
   fuzz::require(message.starts_with(file), "an error names the file first");
   if (archived || !message.substr(file.size()).starts_with(":")) {
     return;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool archived = bytes.starts_with("PK");
   try {
     if (archived) {
-      for (const auto& document : tool::read_reqifz(bytes, "specs.reqifz", 1 << 20)) {
+      for (const auto& document : tool::read_reqifz(bytes, "system.reqifz", 1 << 20)) {
         check_document(document, 0, true);
       }
     } else {

@@ -11,7 +11,7 @@ namespace tool {
 
 // One .reqif file taken out of a .reqifz archive.
 struct ArchivedReqif {
-  // The entry's name in the archive, "specs/system.reqif".
+  // The entry's name in the archive, "export/system.reqif".
   std::string name;
   std::string bytes;
 };
@@ -26,7 +26,7 @@ struct ArchivedReqif {
 std::vector<ArchivedReqif> reqif_files_in_archive(std::string_view bytes, const std::string& file,
                                                   std::uint64_t max_bytes);
 
-// Each .reqif file of the archive read by read_reqif, named "specs.reqifz!system.reqif" in
+// Each .reqif file of the archive read by read_reqif, named "system.reqifz!system.reqif" in
 // its warnings and errors. Throws InterchangeError as both functions do, and when the archive
 // holds no .reqif file.
 std::vector<ReqifDocument> read_reqifz(std::string_view bytes, const std::string& file,

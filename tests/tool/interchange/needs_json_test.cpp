@@ -43,11 +43,11 @@ constexpr std::string_view kTwoVersions = R"({
       "needs": {
         "REQ_1": {
           "id": "REQ_1", "title": "Brake on demand", "content": "The car shall brake.\nAlways.",
-          "type": "req", "status": "open", "links": ["SPEC_1"], "tags": ["safety", "asil-b"],
+          "type": "req", "status": "open", "links": ["ARCH_1"], "tags": ["safety", "asil-b"],
           "docname": "requirements/brakes", "doctype": ".rst", "lineno": 12
         },
-        "SPEC_1": {
-          "id": "SPEC_1", "title": "Pedal", "type": "spec", "status": null, "links": [], "tags": []
+        "ARCH_1": {
+          "id": "ARCH_1", "title": "Pedal", "type": "arch", "status": null, "links": [], "tags": []
         }
       }
     }
@@ -58,21 +58,23 @@ TEST(NeedsJson, ReadsTheCurrentVersionsNeeds) {
   const tool::NeedsFile file = tool::read_needs_json(kTwoVersions, "needs.json");
   EXPECT_EQ("1.1", file.version);
   EXPECT_EQ("brakes", file.project);
+  // In the order of their ids.
   ASSERT_EQ(2U, file.needs.size());
-  const tool::Need& need = file.needs[0];
+  EXPECT_EQ("ARCH_1", file.needs[0].id);
+  const tool::Need& need = file.needs[1];
   EXPECT_EQ("REQ_1", need.id);
   EXPECT_EQ("Brake on demand", need.title);
   EXPECT_EQ("The car shall brake.\nAlways.", need.content);
   EXPECT_EQ("req", need.type);
   EXPECT_EQ("open", need.status);
-  EXPECT_EQ(std::vector<std::string>{"SPEC_1"}, need.links);
+  EXPECT_EQ(std::vector<std::string>{"ARCH_1"}, need.links);
   EXPECT_EQ((std::vector<std::string>{"safety", "asil-b"}), need.tags);
   EXPECT_EQ("requirements/brakes.rst", need.source_file);
   EXPECT_EQ(12U, need.source_line);
   // REQ_1 opens an object in both versions: no one line is known for it.
   EXPECT_EQ(0U, need.line);
-  EXPECT_EQ(17U, file.needs[1].line);
-  EXPECT_EQ("", file.needs[1].status);
+  EXPECT_EQ(17U, file.needs[0].line);
+  EXPECT_EQ("", file.needs[0].status);
   EXPECT_EQ(std::vector<std::string>{}, described(file));
 
   const tool::NeedsFile old = tool::read_needs_json(kTwoVersions, "needs.json", "1.0");

@@ -65,7 +65,7 @@ std::vector<std::string> described(const tool::ReqifDocument& document) {
 // The message read_reqif throws for `bytes`, or "" when it throws none.
 std::string error_of(std::string_view bytes) {
   try {
-    tool::read_reqif(bytes, "specs.reqif");
+    tool::read_reqif(bytes, "system.reqif");
   } catch (const tool::InterchangeError& error) {
     return error.what();
   }
@@ -100,7 +100,7 @@ TEST(ReadReqif, XhtmlBecomesLinesOfPlainText) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fragment);
     const tool::ReqifDocument document =
-        tool::read_reqif(small_file(xhtml_value(row.fragment)), "specs.reqif");
+        tool::read_reqif(small_file(xhtml_value(row.fragment)), "system.reqif");
     ASSERT_EQ(1U, document.objects.size());
     const tool::ReqifValue* text = document.objects[0].named("ReqIF.Text");
     ASSERT_NE(nullptr, text);
@@ -112,7 +112,7 @@ TEST(ReadReqif, XhtmlBecomesLinesOfPlainText) {
 TEST(ReadReqif, KeepsTheXhtmlFragmentForExport) {
   const tool::ReqifDocument document = tool::read_reqif(
       small_file(xhtml_value("\n  <xhtml:p class=\"x\">a &lt; b<xhtml:br/>c</xhtml:p>\n  ")),
-      "specs.reqif");
+      "system.reqif");
   EXPECT_EQ("<xhtml:p class=\"x\">a &lt; b<xhtml:br/>c</xhtml:p>",
             document.objects.at(0).named("ReqIF.Text")->xhtml);
 }
@@ -126,14 +126,14 @@ TEST(ReadReqif, ReadsReqifElementsUnderAnyPrefix) {
   };
   for (const std::string_view row : rows) {
     SCOPED_TRACE(row);
-    const tool::ReqifDocument document = tool::read_reqif(row, "specs.reqif");
+    const tool::ReqifDocument document = tool::read_reqif(row, "system.reqif");
     ASSERT_EQ(1U, document.objects.size());
     EXPECT_EQ("a", document.objects[0].identifier);
   }
   // An element of another namespace is no ReqIF element, whatever its local name.
   const tool::ReqifDocument other = tool::read_reqif(
       R"(<REQ-IF xmlns="http://www.omg.org/spec/ReqIF/20110401/reqif.xsd" xmlns:x="urn:other"><CORE-CONTENT><REQ-IF-CONTENT><SPEC-OBJECTS><x:SPEC-OBJECT IDENTIFIER="a"/></SPEC-OBJECTS></REQ-IF-CONTENT></CORE-CONTENT></REQ-IF>)",
-      "specs.reqif");
+      "system.reqif");
   EXPECT_EQ(0U, other.objects.size());
 }
 
@@ -157,42 +157,42 @@ TEST(ReadReqif, WarnsAboutWhatItCannotUseAndReadsTheRest) {
        "<ATTRIBUTE-VALUE-DATE THE-VALUE=\"21.05.2010\"><DEFINITION><ATTRIBUTE-DEFINITION-DATE-REF>"
        "def-date</ATTRIBUTE-DEFINITION-DATE-REF></DEFINITION></ATTRIBUTE-VALUE-DATE>",
        "", "",
-       "specs.reqif:20: \"obj-1\": the date \"21.05.2010\" is not of the form "
+       "system.reqif:20: \"obj-1\": the date \"21.05.2010\" is not of the form "
        "2012-04-07T01:51:37.112+02:00"},
       {"a definition the file lacks",
        "<ATTRIBUTE-VALUE-STRING THE-VALUE=\"x\"><DEFINITION><ATTRIBUTE-DEFINITION-STRING-REF>"
        "def-gone</ATTRIBUTE-DEFINITION-STRING-REF></DEFINITION></ATTRIBUTE-VALUE-STRING>",
-       "", "", "specs.reqif:20: \"obj-1\": no attribute definition is identified as \"def-gone\""},
+       "", "", "system.reqif:20: \"obj-1\": no attribute definition is identified as \"def-gone\""},
       {"an enumeration value the file lacks",
        "<ATTRIBUTE-VALUE-ENUMERATION><DEFINITION><ATTRIBUTE-DEFINITION-ENUMERATION-REF>def-asil"
        "</ATTRIBUTE-DEFINITION-ENUMERATION-REF></DEFINITION><VALUES>\n<ENUM-VALUE-REF>asil-x"
        "</ENUM-VALUE-REF></VALUES></ATTRIBUTE-VALUE-ENUMERATION>",
-       "", "", "specs.reqif:21: \"obj-1\": no enumeration value is identified as \"asil-x\""},
+       "", "", "system.reqif:21: \"obj-1\": no enumeration value is identified as \"asil-x\""},
       {"an unknown kind of value", "<ATTRIBUTE-VALUE-COLOUR THE-VALUE=\"red\"/>", "", "",
-       "specs.reqif:20: \"obj-1\": unknown attribute value \"ATTRIBUTE-VALUE-COLOUR\""},
+       "system.reqif:20: \"obj-1\": unknown attribute value \"ATTRIBUTE-VALUE-COLOUR\""},
       {"a relation to nothing", "", "", relation_to_nothing,
-       "specs.reqif:24: \"rel-1\": no spec-object is identified as \"obj-9\""},
+       "system.reqif:24: \"rel-1\": no spec-object is identified as \"obj-9\""},
       {"a tree node that shows nothing", "", "",
        "<SPECIFICATIONS><SPECIFICATION IDENTIFIER=\"spec-1\"><TYPE><SPECIFICATION-TYPE-REF>type-doc"
        "</SPECIFICATION-TYPE-REF></TYPE><CHILDREN>\n<SPEC-HIERARCHY "
        "IDENTIFIER=\"node-1\"><OBJECT><SPEC-OBJECT-REF>obj-9</SPEC-OBJECT-REF></OBJECT>"
        "</SPEC-HIERARCHY></CHILDREN></SPECIFICATION></SPECIFICATIONS>",
-       "specs.reqif:25: \"node-1\": no spec-object is identified as \"obj-9\""},
+       "system.reqif:25: \"node-1\": no spec-object is identified as \"obj-9\""},
       {"an object without identifier", "",
        "<SPEC-OBJECT><TYPE><SPEC-OBJECT-TYPE-REF>type-req</SPEC-OBJECT-TYPE-REF></TYPE>"
        "</SPEC-OBJECT>",
-       "", "specs.reqif:22: <SPEC-OBJECT> has no IDENTIFIER"},
+       "", "system.reqif:22: <SPEC-OBJECT> has no IDENTIFIER"},
       {"two objects of one identifier", "",
        "<SPEC-OBJECT IDENTIFIER=\"obj-1\"><TYPE><SPEC-OBJECT-TYPE-REF>type-req"
        "</SPEC-OBJECT-TYPE-REF></TYPE></SPEC-OBJECT>",
        "",
-       "specs.reqif:22: \"obj-1\": a second spec-object has this identifier; references lead to "
+       "system.reqif:22: \"obj-1\": a second spec-object has this identifier; references lead to "
        "the first"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
     const tool::ReqifDocument document =
-        tool::read_reqif(small_file(row.values, row.objects, row.more), "specs.reqif");
+        tool::read_reqif(small_file(row.values, row.objects, row.more), "system.reqif");
     EXPECT_EQ(std::vector<std::string>{std::string(row.warning)}, described(document));
     EXPECT_EQ("obj-1", document.objects.at(0).identifier);
   }
@@ -210,7 +210,7 @@ TEST(ReadReqif, WarnsAboutUnknownDatatypesAndNamespaces) {
        "<REQ-IF xmlns=\"http://www.omg.org/spec/ReqIF/20110401/reqif.xsd\"><CORE-CONTENT>"
        "<REQ-IF-CONTENT><DATATYPES>\n<DATATYPE-DEFINITION-COLOUR IDENTIFIER=\"dt-1\"/>"
        "</DATATYPES></REQ-IF-CONTENT></CORE-CONTENT></REQ-IF>",
-       "specs.reqif:2: \"dt-1\": unknown datatype \"DATATYPE-DEFINITION-COLOUR\"; its attributes "
+       "system.reqif:2: \"dt-1\": unknown datatype \"DATATYPE-DEFINITION-COLOUR\"; its attributes "
        "are read as strings"},
       {"a definition of a datatype the file lacks",
        "<REQ-IF xmlns=\"http://www.omg.org/spec/ReqIF/20110401/reqif.xsd\"><CORE-CONTENT>"
@@ -218,18 +218,18 @@ TEST(ReadReqif, WarnsAboutUnknownDatatypesAndNamespaces) {
        "<ATTRIBUTE-DEFINITION-STRING IDENTIFIER=\"d\"><TYPE><DATATYPE-DEFINITION-STRING-REF>gone"
        "</DATATYPE-DEFINITION-STRING-REF></TYPE></ATTRIBUTE-DEFINITION-STRING></SPEC-ATTRIBUTES>"
        "</SPEC-OBJECT-TYPE></SPEC-TYPES></REQ-IF-CONTENT></CORE-CONTENT></REQ-IF>",
-       "specs.reqif:2: \"d\": no datatype is identified as \"gone\""},
+       "system.reqif:2: \"d\": no datatype is identified as \"gone\""},
       {"no namespace", "<REQ-IF/>",
-       "specs.reqif:1: no namespace is declared; read as ReqIF 1.2 "
+       "system.reqif:1: no namespace is declared; read as ReqIF 1.2 "
        "(\"http://www.omg.org/spec/ReqIF/20110401/reqif.xsd\")"},
       {"another namespace", "<REQ-IF xmlns=\"urn:mine\"/>",
-       "specs.reqif:1: the namespace \"urn:mine\" is not ReqIF's "
+       "system.reqif:1: the namespace \"urn:mine\" is not ReqIF's "
        "(\"http://www.omg.org/spec/ReqIF/20110401/reqif.xsd\"); read as ReqIF 1.2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
     EXPECT_EQ(std::vector<std::string>{std::string(row.warning)},
-              described(tool::read_reqif(row.file, "specs.reqif")));
+              described(tool::read_reqif(row.file, "system.reqif")));
   }
 }
 
@@ -267,23 +267,23 @@ TEST(ReadReqif, RefusesWhatIsNoReqifFile) {
   };
 
   const Row rows[] = {
-      {"not XML", "{\"json\": true}", "specs.reqif:1: invalid XML: No document element found"},
+      {"not XML", "{\"json\": true}", "system.reqif:1: invalid XML: No document element found"},
       {"cut short", "<REQ-IF>\n<CORE-CONTENT>",
-       "specs.reqif:2: invalid XML: Start-end tags mismatch"},
-      {"empty", "", "specs.reqif:1: invalid XML: No document element found"},
+       "system.reqif:2: invalid XML: Start-end tags mismatch"},
+      {"empty", "", "system.reqif:1: invalid XML: No document element found"},
       {"a billion laughs",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n"
        " <!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
        " <!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n]>\n"
        "<REQ-IF>&lol3;</REQ-IF>",
-       "specs.reqif:2: a DOCTYPE is not read: ReqIF declares no DTD, and a DTD's entities could "
+       "system.reqif:2: a DOCTYPE is not read: ReqIF declares no DTD, and a DTD's entities could "
        "expand without bound"},
       {"an external entity",
        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><REQ-IF>&x;</REQ-IF>",
-       "specs.reqif:1: a DOCTYPE is not read: ReqIF declares no DTD, and a DTD's entities could "
+       "system.reqif:1: a DOCTYPE is not read: ReqIF declares no DTD, and a DTD's entities could "
        "expand without bound"},
       {"another root", "<?xml version=\"1.0\"?>\n<testsuites/>",
-       "specs.reqif:2: the root element is <testsuites>, not the <REQ-IF> of a ReqIF file"},
+       "system.reqif:2: the root element is <testsuites>, not the <REQ-IF> of a ReqIF file"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -318,7 +318,7 @@ TEST(ReadReqif, ReadsTreesOfAnyDepthWithoutRecursion) {
                  "<SPECIFICATIONS><SPECIFICATION IDENTIFIER=\"s\"><TYPE><SPECIFICATION-TYPE-REF>"
                  "type-doc</SPECIFICATION-TYPE-REF></TYPE><CHILDREN>" +
                      nested + "</CHILDREN></SPECIFICATION></SPECIFICATIONS>"),
-      "specs.reqif");
+      "system.reqif");
   ASSERT_EQ(1U, document.specifications.size());
   const auto& nodes = document.specifications[0].nodes;
   ASSERT_EQ(kDepth, nodes.size());

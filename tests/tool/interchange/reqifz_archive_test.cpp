@@ -33,7 +33,7 @@ std::string read_bytes(const std::filesystem::path& path) {
 // A zip archive of `entries`, deflated as the tools that write .reqifz do.
 std::string zip_of(const std::vector<Entry>& entries) {
   const tool_test::ScratchDir scratch;
-  const std::filesystem::path path = scratch.path() / "specs.reqifz";
+  const std::filesystem::path path = scratch.path() / "system.reqifz";
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   for (const Entry& entry : entries) {
     zipOpenNewFileInZip64(zip, entry.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
@@ -78,7 +78,7 @@ std::string lying_zip(std::uint64_t declared, const std::string& actual) {
 // The message reqif_files_in_archive throws for `bytes`, or "" when it throws none.
 std::string error_of(std::string_view bytes, std::uint64_t max_bytes) {
   try {
-    tool::reqif_files_in_archive(bytes, "specs.reqifz", max_bytes);
+    tool::reqif_files_in_archive(bytes, "system.reqifz", max_bytes);
   } catch (const tool::InterchangeError& error) {
     return error.what();
   }
@@ -91,21 +91,21 @@ constexpr std::string_view kSmallReqif =
     "</REQ-IF-CONTENT></CORE-CONTENT></REQ-IF>";
 
 TEST(ReqifzArchive, ReadsItsReqifFilesAndSkipsAttachments) {
-  const std::string archive = zip_of({{"specs/", ""},
-                                      {"specs/system.reqif", std::string(kSmallReqif)},
-                                      {"specs/files/diagram.png", "\x89PNG not read"},
+  const std::string archive = zip_of({{"export/", ""},
+                                      {"export/system.reqif", std::string(kSmallReqif)},
+                                      {"export/files/diagram.png", "\x89PNG not read"},
                                       {"SOFTWARE.REQIF", "<REQ-IF/>"}});
-  const auto files = tool::reqif_files_in_archive(archive, "specs.reqifz", kMiB);
+  const auto files = tool::reqif_files_in_archive(archive, "system.reqifz", kMiB);
   ASSERT_EQ(2U, files.size());
-  EXPECT_EQ("specs/system.reqif", files[0].name);
+  EXPECT_EQ("export/system.reqif", files[0].name);
   EXPECT_EQ(kSmallReqif, files[0].bytes);
   EXPECT_EQ("SOFTWARE.REQIF", files[1].name);
 
-  const auto documents = tool::read_reqifz(archive, "specs.reqifz", kMiB);
+  const auto documents = tool::read_reqifz(archive, "system.reqifz", kMiB);
   ASSERT_EQ(2U, documents.size());
   EXPECT_EQ("a", documents[0].objects.at(0).identifier);
   ASSERT_EQ(1U, documents[1].warnings.size());
-  EXPECT_EQ("specs.reqifz!SOFTWARE.REQIF", documents[1].warnings[0].file);
+  EXPECT_EQ("system.reqifz!SOFTWARE.REQIF", documents[1].warnings[0].file);
 }
 
 TEST(ReqifzArchive, RefusesArchivesItCannotReadWhole) {
@@ -119,19 +119,19 @@ TEST(ReqifzArchive, RefusesArchivesItCannotReadWhole) {
 
   const Row rows[] = {
       {"not a zip", "<REQ-IF/>",
-       "specs.reqifz: not a zip archive, or a truncated one: it ends in no directory"},
+       "system.reqifz: not a zip archive, or a truncated one: it ends in no directory"},
       {"cut in half", good.substr(0, good.size() / 2),
-       "specs.reqifz: not a zip archive, or a truncated one: it ends in no directory"},
+       "system.reqifz: not a zip archive, or a truncated one: it ends in no directory"},
       {"its end of directory lost", good.substr(0, good.size() - 22),
-       "specs.reqifz: not a zip archive, or a truncated one: it ends in no directory"},
+       "system.reqifz: not a zip archive, or a truncated one: it ends in no directory"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
     EXPECT_EQ(row.error, error_of(row.bytes, kMiB));
   }
-  EXPECT_EQ("specs.reqifz: the archive holds no .reqif file", [] {
+  EXPECT_EQ("system.reqifz: the archive holds no .reqif file", [] {
     try {
-      tool::read_reqifz(zip_of({{"readme.txt", "x"}}), "specs.reqifz", kMiB);
+      tool::read_reqifz(zip_of({{"readme.txt", "x"}}), "system.reqifz", kMiB);
     } catch (const tool::InterchangeError& error) {
       return std::string(error.what());
     }
@@ -146,19 +146,19 @@ TEST(ReqifzArchive, RefusesEntriesOverTheLimitWhateverTheirHeadersSay) {
   const std::string bomb = zip_of({{"bomb.reqif", zeros}});
   ASSERT_LT(bomb.size(), 256 * 1024U) << "the bomb is small";
   EXPECT_EQ(
-      "specs.reqifz!bomb.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
+      "system.reqifz!bomb.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
       "sets it)",
       error_of(bomb, kMiB));
 
   // Headers that say 100 bytes: at most those are inflated, and the checksum of the whole
   // tells the lie.
-  EXPECT_EQ("specs.reqifz!bomb.reqif: is damaged: its checksum does not match its data",
+  EXPECT_EQ("system.reqifz!bomb.reqif: is damaged: its checksum does not match its data",
             error_of(lying_zip(100, std::string(16 * kMiB, '\0')), kMiB));
 
   // Entries under the limit one by one, over it together.
   const std::string half(600 * 1024, 'x');
   EXPECT_EQ(
-      "specs.reqifz!b.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
+      "system.reqifz!b.reqif: larger than the limit of 1 MiB uncompressed (--max-file-size "
       "sets it)",
       error_of(zip_of({{"a.reqif", half}, {"b.reqif", half}}), kMiB));
   EXPECT_EQ("", error_of(zip_of({{"a.reqif", half}, {"b.reqif", half}}), 2 * kMiB));
