@@ -102,9 +102,13 @@ void read_model_members(const ReportValue& json, Requirement& requirement) {
   if (!attributes.json().is_object()) {
     attributes.fail("is no object of attribute values");
   }
+  // The reader keeps an object's members by name, not in the order written: the built-in
+  // status comes first, as the manifest declares it, and the others follow by name.
   for (const auto& [name, value] : attributes.json().items()) {
     requirement.attributes.push_back({name, attributes.at(name).text()});
   }
+  std::stable_partition(requirement.attributes.begin(), requirement.attributes.end(),
+                        [](const AttributeValue& attribute) { return attribute.name == "status"; });
   for (std::string& parent : json.at("refines").texts()) {
     requirement.refines.push_back({std::move(parent), 0, 0});
   }
@@ -363,6 +367,12 @@ MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
   merge_evidence(shards, run.trace);
   merge_findings(shards, run.trace);
   stand_requirements(*run.manifest, run.trace);
+  // A level counts the parents above, which a scope may leave out of the reports; the
+  // manifest alone decides it, so every shard gives the same.
+  for (std::size_t r = 0; r < run.trace.standings.size(); ++r) {
+    run.trace.standings[r].level =
+        shards.front().requirements[r].at("level").whole_number(1, "a level");
+  }
   merge_skipped(shards, run.trace);
   merge_not_scanned(shards, run.trace);
   return run;
