@@ -1,8 +1,8 @@
 // The report forms of a small project traced across three levels, byte for byte, against
 // the model-*.txt, .json and .sarif files in tests/tool/report/golden/: two system
-// requirements, the software requirements that refine them (one obsolete, one that names no
-// parent), the code and the unit tests under those, and a results file in which one test
-// failed.
+// requirements, the software requirements that refine them (one obsolete, whose tag a
+// failing test holds, and one that names no parent), the code and the unit tests under
+// those, and a results file in which one test failed and one was skipped.
 //
 // The manifest's model (statements, attributes, parents, the types' rules) is set on the
 // parsed manifest as its reader fills it, and the run is made in this process from the scan
@@ -75,7 +75,7 @@ constexpr ProjectFile kProject[] = {
      "id = \"SW-004\"\n"
      "title = \"Show the level on the panel\"\n"
      "type = \"SW\"\n"
-     "required_stages = [\"impl\"]\n"},
+     "required_stages = [\"impl\", \"unit\"]\n"},
     {"docs/system.md", "# System\n\n<!-- [doc->SYS-001] -->\n<!-- [doc->SYS-002] -->\n"},
     {"src/tank.cpp",
      "// [impl->SW-001]\nint level() { return 3; }\n\n// [impl->SW-002]\nvoid close() {}\n\n"
@@ -86,6 +86,10 @@ constexpr ProjectFile kProject[] = {
      "}\n"
      "TEST_CASE(\"closes when full\") {\n"
      "  // [unit->SW-002]\n"
+     "  // [unit->SW-003]\n"
+     "}\n"
+     "TEST_CASE(\"shows the level\") {\n"
+     "  // [unit->SW-004]\n"
      "}\n"},
 };
 
@@ -94,6 +98,7 @@ constexpr std::string_view kResults =
     "<testcase classname=\"tank\" name=\"reads the level\"/>"
     "<testcase classname=\"tank\" name=\"closes when full\"><failure message=\"valve still "
     "open\"/></testcase>"
+    "<testcase classname=\"tank\" name=\"shows the level\"><skipped/></testcase>"
     "</testsuite></testsuites>\n";
 
 void add_model(Manifest& manifest) {
