@@ -124,9 +124,11 @@ case $figure in
     ;;
   hierarchy)
     # One run each, timed by the system: the largest takes seconds, and memory is the figure
-    # that a second run would not change.
+    # that a second run would not change. The exit status tells a run that refused the
+    # manifest (3) from one that traced it.
     measure() {
-      (cd "$1" && /usr/bin/time -f '%e s wall, %M KiB peak' "${@:2}" 2>&1 >/dev/null | tail -1)
+      (cd "$1" && /usr/bin/time -f '%e s wall, %M KiB peak, exit %x' "${@:2}" 2>&1 >/dev/null |
+        tail -1)
     }
     for count in 10000 30000 100000; do
       deep=$trees/quillmark-bench-hierarchy-$count

@@ -43,14 +43,25 @@ std::string stage_summary(const RequirementTrace& requirement) {
                        : fmt::format("{}", fmt::join(parts, " "));
 }
 
-// The requirement's state; with test results, where "verified", "failed" and "unverified"
-// may stand, every word is padded to the longest so that the stages line up.
-std::string verdict(const RequirementTrace& requirement, bool judged, const TextStyle& style) {
-  const std::size_t width =
-      judged ? requirement_state_name(RequirementState::kUnverified).size() : 0;
-  const RequirementState state = requirement_state(requirement);
-  const std::string word = fmt::format("{:<{}}", requirement_state_name(state), width);
+// A state's word coloured as good or bad; an obsolete requirement is neither.
+std::string styled(RequirementState state, const std::string& word, const TextStyle& style) {
+  if (state == RequirementState::kObsolete) {
+    return word;
+  }
   return counts_as_covered(state) ? style.good(word) : style.bad(word);
+}
+
+// The requirement's state; with test results, where "verified", "failed" and "unverified"
+// may stand, or with the requirement model, where "obsolete" may, every word is padded to the
+// longest so that the stages line up.
+std::string verdict(const RequirementTrace& requirement, const Report& report,
+                    const TextStyle& style) {
+  const std::size_t width =
+      report.trace.results ? requirement_state_name(RequirementState::kUnverified).size()
+      : report.manifest.uses_model ? requirement_state_name(RequirementState::kObsolete).size()
+                                   : 0;
+  const RequirementState state = requirement_state(requirement);
+  return styled(state, fmt::format("{:<{}}", requirement_state_name(state), width), style);
 }
 
 // "  (in depth: failed)" where the state of the requirement's subtree is not its own.
@@ -60,8 +71,7 @@ std::string deep_note(const Standing* standing, const TextStyle& style) {
   }
   const std::string word =
       fmt::format("in depth: {}", requirement_state_name(standing->deep_state));
-  return fmt::format("  ({})",
-                     counts_as_covered(standing->deep_state) ? style.good(word) : style.bad(word));
+  return fmt::format("  ({})", styled(standing->deep_state, word, style));
 }
 
 void write_requirement_lines(std::ostream& out, const Report& report, const TextStyle& style) {
@@ -73,7 +83,7 @@ void write_requirement_lines(std::ostream& out, const Report& report, const Text
   for (const auto& requirement : trace.requirements) {
     out << fmt::format(
         "{:<{}}  {}  {}{}\n", terminal_text(requirement.requirement->id), width,
-        verdict(requirement, trace.results.has_value(), style), stage_summary(requirement),
+        verdict(requirement, report, style), stage_summary(requirement),
         deep_note(standing_of(trace, report.manifest, *requirement.requirement), style));
   }
 }
@@ -86,7 +96,7 @@ std::string linked_line(const Report& report, const Requirement& linked, const T
   }
   const std::string word(requirement_state_name(standing->own));
   return fmt::format("{}  {}{}", terminal_text(linked.id),
-                     counts_as_covered(standing->own) ? style.good(word) : style.bad(word),
+                     styled(standing->own, word, style),
                      deep_note(standing, style));
 }
 

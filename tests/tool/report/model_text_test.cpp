@@ -91,13 +91,19 @@ TEST(ModelText, TraceShowsTheTreeOfChildrenWithEachReachedTwiceInFullOnce) {
       text_report(manifest, ReportKind::kTrace, {"T-1"}));
 }
 
+// Every state word is as wide as "obsolete", so that the stages line up.
 TEST(ModelText, CheckLinesSayTheStateInDepthWhereItIsNotTheOwn) {
-  const Manifest manifest = diamond();
-  const std::string report = text_report(manifest, ReportKind::kCheck, {});
-  EXPECT_NE(std::string::npos, report.find("SYS-1  covered  doc:1  (in depth: missing)\n"));
-  EXPECT_NE(std::string::npos, report.find("T-2    missing  unit:0\n"));
-  EXPECT_NE(std::string::npos, report.find("T-3    obsolete  unit:0\n"));
-  EXPECT_NE(std::string::npos, report.find("6 requirements, 4 covered, 1 obsolete, 1 finding"));
+  EXPECT_EQ(
+      "SYS-1  covered   doc:1  (in depth: missing)\n"
+      "SW-1   covered   impl:1  (in depth: missing)\n"
+      "SW-2   covered   impl:1  (in depth: missing)\n"
+      "T-1    covered   unit:1  (in depth: missing)\n"
+      "T-2    missing   unit:0\n"
+      "T-3    obsolete  unit:0\n"
+      "quillmark.toml:14:6: error: T-2: missing unit evidence (add a [unit->T-2] tag in a "
+      "comment of a unit test)\n"
+      "6 requirements, 4 covered, 1 obsolete, 1 finding, 1 file scanned\n",
+      text_report(diamond(), ReportKind::kCheck, {}));
 }
 
 }  // namespace
