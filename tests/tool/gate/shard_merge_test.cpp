@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/tool/model_links.h"
 #include "tests/tool/scratch.h"
@@ -236,6 +237,53 @@ TEST_F(ShardMergeModel, AScopeWithoutTheRequirementsUnderItCannotBeMerged) {
                           "scope holds every requirement under those it judges (add --depth)",
                           (reports_.path() / "1-of-2.json").string()),
               error.what());
+  }
+}
+
+// A shard's report of the model changed where `pointer` says, merged alone: the message of
+// the refusal, after the file's name.
+TEST_F(ShardMergeModel, MergeNamesTheMemberOfEveryImpossibleValueOfTheModel) {
+  struct Row {
+    std::string pointer;
+    nlohmann::json value;
+    std::string message;
+  };
+
+  const Row kRows[] = {
+      {"/requirements/0/attributes", nlohmann::json::array(),
+       "/requirements/0/attributes: is no object of attribute values"},
+      {"/requirements/0/attributes/asil", 3,
+       "/requirements/0/attributes/asil: expected a string, found 3"},
+      {"/requirements/0/text", false,
+       "/requirements/0/text: expected a string or null, found false"},
+      {"/requirements/2/refines", "SYS-1",
+       "/requirements/2/refines: expected an array, found \"SYS-1\""},
+      {"/requirements/0/refinedBy/0", "SW-9",
+       "/requirements/0/refinedBy: \"SYS-1\" is refined by \"SW-9\", which the report leaves "
+       "out: merge the shards of a run whose scope holds every requirement under those it "
+       "judges (add --depth)"},
+      {"/requirements/5/refinedBy", {"SYS-1"},
+       "the requirements refine each other in a cycle; give reports written by check --json"},
+      {"/requirements/3/refinedBy", {"SW-2"},
+       "the requirements refine each other in a cycle; give reports written by check --json"},
+      {"/requirements/1/level", 0,
+       "/requirements/1/level: expected a level (a whole number from 1), found 0"},
+      {"/findings/0/requirementId", nullptr,
+       "/findings/0/requirementId: expected a string, found null"},
+  };
+  const std::string whole = report({}, tool::Shard{1, 1});
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.pointer);
+    nlohmann::json json = nlohmann::json::parse(whole);
+    json[nlohmann::json::json_pointer(row.pointer)] = row.value;
+    const fs::path path = reports_.path() / "hostile.json";
+    std::ofstream(path) << json.dump(2);
+    try {
+      tool::merge_shards({path}, tool::tool_version());
+      ADD_FAILURE() << "merged";
+    } catch (const tool::InvalidArgument& error) {
+      EXPECT_EQ(fmt::format("merge \"{}\": {}", path.string(), row.message), error.what());
+    }
   }
 }
 
