@@ -36,8 +36,9 @@ void apply_model(tool::Manifest& manifest, const std::vector<ModelEntry>& entrie
   }
   for (const TypeRule& rule : rules) {
     auto& types = manifest.types.value();
-    const auto found = std::find_if(types.begin(), types.end(),
-                                    [&](const tool::RequirementType& t) { return t.name == rule.type; });
+    const auto found =
+        std::find_if(types.begin(), types.end(),
+                     [&](const tool::RequirementType& t) { return t.name == rule.type; });
     if (found == types.end()) {
       throw std::invalid_argument("undeclared type " + rule.type);
     }

@@ -133,9 +133,10 @@ void read_children(const ShardReport& report, Manifest& manifest) {
     }
   }
   if (children_first(manifest).size() != manifest.requirements.size()) {
-    throw InvalidArgument(fmt::format("merge \"{}\": the requirements refine each other in a "
-                                      "cycle; give reports written by check --json",
-                                      report.path.string()));
+    throw InvalidArgument(
+        fmt::format("merge \"{}\": the requirements refine each other in a "
+                    "cycle; give reports written by check --json",
+                    report.path.string()));
   }
 }
 

@@ -110,8 +110,8 @@ std::vector<const Rule*> listed_rules(bool with_results, bool with_model) {
 }
 
 std::size_t rule_index(FindingCode code, const std::vector<const Rule*>& rules) {
-  const auto found =
-      std::find_if(rules.begin(), rules.end(), [&](const Rule* rule) { return rule->code == code; });
+  const auto found = std::find_if(rules.begin(), rules.end(),
+                                  [&](const Rule* rule) { return rule->code == code; });
   return static_cast<std::size_t>(found - rules.begin());
 }
 
@@ -221,14 +221,12 @@ void write_document(std::ostream& out, const Json& json) {
 }  // namespace
 
 void write_sarif_report(std::ostream& out, const Report& report) {
-  const auto rules =
-      listed_rules(report.trace.results.has_value(), report.manifest.uses_model);
+  const auto rules = listed_rules(report.trace.results.has_value(), report.manifest.uses_model);
   Json results = Json::array();
   std::map<std::string, std::size_t> occurrences;
   const auto& findings = report.trace.findings;
   for (std::size_t i = 0; i < findings.size() && i < kSarifResultLimit; ++i) {
-    results.push_back(
-        result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
+    results.push_back(result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
   }
   Json notifications = Json::array();
   if (findings.size() > kSarifResultLimit) {
@@ -247,10 +245,9 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   if (!notifications.empty()) {
     invocation["toolExecutionNotifications"] = std::move(notifications);
   }
-  write_document(out,
-                 document({{"tool", {{"driver", driver_json(rules)}}},
-                           {"invocations", Json::array({std::move(invocation)})},
-                           {"results", std::move(results)}}));
+  write_document(out, document({{"tool", {{"driver", driver_json(rules)}}},
+                                {"invocations", Json::array({std::move(invocation)})},
+                                {"results", std::move(results)}}));
 }
 
 void write_sarif_error(std::ostream& out, std::string_view kind, std::string_view message,

@@ -57,7 +57,7 @@ std::string styled(RequirementState state, const std::string& word, const TextSt
 std::string verdict(const RequirementTrace& requirement, const Report& report,
                     const TextStyle& style) {
   const std::size_t width =
-      report.trace.results ? requirement_state_name(RequirementState::kUnverified).size()
+      report.trace.results         ? requirement_state_name(RequirementState::kUnverified).size()
       : report.manifest.uses_model ? requirement_state_name(RequirementState::kObsolete).size()
                                    : 0;
   const RequirementState state = requirement_state(requirement);
@@ -95,8 +95,7 @@ std::string linked_line(const Report& report, const Requirement& linked, const T
     return terminal_text(linked.id);
   }
   const std::string word(requirement_state_name(standing->own));
-  return fmt::format("{}  {}{}", terminal_text(linked.id),
-                     styled(standing->own, word, style),
+  return fmt::format("{}  {}{}", terminal_text(linked.id), styled(standing->own, word, style),
                      deep_note(standing, style));
 }
 
@@ -129,10 +128,12 @@ void write_children(std::ostream& out, const Report& report, const Requirement& 
     return;
   }
   out << "  children:\n";
+
   struct Pending {
     const Requirement* requirement;
     std::size_t depth;
   };
+
   std::vector<Pending> stack;
   for (auto it = first.rbegin(); it != first.rend(); ++it) {
     stack.push_back({*it, 0});

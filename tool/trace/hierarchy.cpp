@@ -138,8 +138,7 @@ const Standing* standing_of(const Trace& trace, const Manifest& manifest,
     return &trace.standings[static_cast<std::size_t>(&requirement - first)];
   }
   const auto found = manifest.requirement_positions.find(requirement.id);
-  return found == manifest.requirement_positions.end() ? nullptr
-                                                        : &trace.standings[found->second];
+  return found == manifest.requirement_positions.end() ? nullptr : &trace.standings[found->second];
 }
 
 HierarchyRules::HierarchyRules(const Manifest& manifest) : manifest_(manifest) {

@@ -36,10 +36,11 @@ static_assert([] {
   return true;
 }());
 
-// kObsolete for an obsolete requirement, whatever its evidence; else kFailed when a test that carries its evidence failed, whatever else it lacks (a failing
-// test is the first thing to fix); else kMissing when a required stage has no evidence; else,
-// with test results and a judged stage, kUnverified when a required unit or int stage has no
-// passing test, kVerified when none failed and every required one passed; else kCovered.
+// kObsolete for an obsolete requirement, whatever its evidence; else kFailed when a test that
+// carries its evidence failed, whatever else it lacks (a failing test is the first thing to fix);
+// else kMissing when a required stage has no evidence; else, with test results and a judged stage,
+// kUnverified when a required unit or int stage has no passing test, kVerified when none failed and
+// every required one passed; else kCovered.
 RequirementState requirement_state(const RequirementTrace& requirement);
 
 // "covered", "missing", "verified", "failed", "unverified" or "obsolete".

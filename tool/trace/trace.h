@@ -82,8 +82,8 @@ enum class FindingCode {
 
 // Every code, in the order above.
 inline constexpr std::array kFindingCodes = {
-    FindingCode::kMissingStage,   FindingCode::kMalformedTag,    FindingCode::kUnknownRequirement,
-    FindingCode::kUnreadablePath, FindingCode::kFailedEvidence,  FindingCode::kUnverifiedStage,
+    FindingCode::kMissingStage,   FindingCode::kMalformedTag,   FindingCode::kUnknownRequirement,
+    FindingCode::kUnreadablePath, FindingCode::kFailedEvidence, FindingCode::kUnverifiedStage,
     FindingCode::kMissingParent,  FindingCode::kMissingChild};
 
 // "missing_stage", "malformed_tag", "unknown_requirement", "unreadable_path",
@@ -193,9 +193,9 @@ struct Trace {
   std::vector<Standing> standings;
   // The findings about requirements first, by requirement in scope order: its missing stages
   // by stage, then its missing parent and missing child; then the findings about files, by
-  // path and line. None is about an obsolete requirement. unknown_requirement only when the whole project is in
-  // scope; malformed_tag and unreadable_path always, since they may hide evidence of any
-  // requirement.
+  // path and line. None is about an obsolete requirement. unknown_requirement only when the whole
+  // project is in scope; malformed_tag and unreadable_path always, since they may hide evidence of
+  // any requirement.
   std::vector<Finding> findings;
   // Links not followed because they lead out of the project: no finding, since a project
   // may link to system headers or a shared toolchain, but never left out in silence.

@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -176,7 +176,12 @@ class ShardMergeModel : public testing::Test {
     tool::Manifest manifest = tool::read_manifest(project);
     // Attributes in the order declared, as the report lists them.
     tool_test::apply_model(manifest,
-                           {{"SYS-1", {}, "approved", false, "The system shall\nhold.\n", "why",
+                           {{"SYS-1",
+                             {},
+                             "approved",
+                             false,
+                             "The system shall\nhold.\n",
+                             "why",
                              {{"asil", "B"}, {"owner", "ann"}}},
                             {"SW-1", {"SYS-1"}},
                             {"SW-2", {"SYS-1"}, "obsolete"},
@@ -262,9 +267,11 @@ TEST_F(ShardMergeModel, MergeNamesTheMemberOfEveryImpossibleValueOfTheModel) {
        "/requirements/0/refinedBy: \"SYS-1\" is refined by \"SW-9\", which the report leaves "
        "out: merge the shards of a run whose scope holds every requirement under those it "
        "judges (add --depth)"},
-      {"/requirements/5/refinedBy", {"SYS-1"},
+      {"/requirements/5/refinedBy",
+       {"SYS-1"},
        "the requirements refine each other in a cycle; give reports written by check --json"},
-      {"/requirements/3/refinedBy", {"SW-2"},
+      {"/requirements/3/refinedBy",
+       {"SW-2"},
        "the requirements refine each other in a cycle; give reports written by check --json"},
       {"/requirements/1/level", 0,
        "/requirements/1/level: expected a level (a whole number from 1), found 0"},

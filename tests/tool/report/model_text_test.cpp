@@ -20,27 +20,28 @@ Manifest diamond() {
       "[[requirements]]\nid = \"T-1\"\nrequired_stages = [\"unit\"]\n"
       "[[requirements]]\nid = \"T-2\"\nrequired_stages = [\"unit\"]\n"
       "[[requirements]]\nid = \"T-3\"\nrequired_stages = [\"unit\"]\n");
-  tool_test::apply_model(
-      manifest, {{"SYS-1",
-                  {},
-                  std::nullopt,
-                  false,
-                  "first line\n\x1b[2Jsecond line\n",
-                  std::nullopt,
-                  {{"owner", "ann\x1b]0;x\x07"}}},
-                 {"SW-1", {"SYS-1"}},
-                 {"SW-2", {"SYS-1"}},
-                 {"T-1", {"SW-1", "SW-2"}},
-                 {"T-2", {"T-1"}},
-                 {"T-3", {"SW-2"}, "obsolete"}});
+  tool_test::apply_model(manifest, {{"SYS-1",
+                                     {},
+                                     std::nullopt,
+                                     false,
+                                     "first line\n\x1b[2Jsecond line\n",
+                                     std::nullopt,
+                                     {{"owner", "ann\x1b]0;x\x07"}}},
+                                    {"SW-1", {"SYS-1"}},
+                                    {"SW-2", {"SYS-1"}},
+                                    {"T-1", {"SW-1", "SW-2"}},
+                                    {"T-2", {"T-1"}},
+                                    {"T-3", {"SW-2"}, "obsolete"}});
   return manifest;
 }
 
 std::string text_report(const Manifest& manifest, ReportKind kind,
                         const std::vector<std::string>& ids) {
   FileScan file{"src/a.rs", {}, {}, {}};
-  file.tags = {{Stage::kDoc, "SYS-1", 1, 4}, {Stage::kImpl, "SW-1", 2, 4},
-               {Stage::kImpl, "SW-2", 3, 4}, {Stage::kUnit, "T-1", 4, 4}};
+  file.tags = {{Stage::kDoc, "SYS-1", 1, 4},
+               {Stage::kImpl, "SW-1", 2, 4},
+               {Stage::kImpl, "SW-2", 3, 4},
+               {Stage::kUnit, "T-1", 4, 4}};
   ScanResult scan;
   scan.files.push_back(std::move(file));
   scan.files_scanned = 1;

@@ -46,10 +46,9 @@ struct TagRow {
 };
 
 // Every required stage of tree() but SW-3's has a tag.
-constexpr TagRow kAllTags[] = {{Stage::kDoc, "SYS-1"}, {Stage::kDoc, "SYS-2"},
-                               {Stage::kImpl, "SW-1"}, {Stage::kImpl, "SW-2"},
-                               {Stage::kUnit, "SW-2"}, {Stage::kUnit, "T-1"},
-                               {Stage::kUnit, "T-2"}};
+constexpr TagRow kAllTags[] = {
+    {Stage::kDoc, "SYS-1"}, {Stage::kDoc, "SYS-2"}, {Stage::kImpl, "SW-1"}, {Stage::kImpl, "SW-2"},
+    {Stage::kUnit, "SW-2"}, {Stage::kUnit, "T-1"},  {Stage::kUnit, "T-2"}};
 
 ScanResult scan_of(const std::vector<TagRow>& tags) {
   FileScan file{"src/a.rs", {}, {}, {}};
@@ -180,8 +179,8 @@ TEST(Hierarchy, RequirementsOutOfScopeStandAsInAWholeRunButAreNotReported) {
 TEST(Hierarchy, AManifestWithoutTheModelHasNoStandings) {
   Manifest manifest = tree();
   manifest.uses_model = false;
-  const Trace trace = build_trace(manifest, resolve_scope(manifest, {{}, {"SYS-1"}, {}}),
-                                  scan_of({kAllTags[0]}));
+  const Trace trace =
+      build_trace(manifest, resolve_scope(manifest, {{}, {"SYS-1"}, {}}), scan_of({kAllTags[0]}));
   EXPECT_TRUE(trace.standings.empty());
   EXPECT_TRUE(trace.beyond_scope.empty());
 }
