@@ -143,7 +143,8 @@ void write_children(std::ostream& out, const Report& report, const Requirement& 
     const Pending next = stack.back();
     stack.pop_back();
     const std::string indent(4 + 2 * next.depth, ' ');
-    const std::size_t position = manifest.requirement_positions.find(next.requirement->id)->second;
+    // children_of() points into Manifest::requirements.
+    const auto position = static_cast<std::size_t>(next.requirement - manifest.requirements.data());
     if (shown[position]) {
       out << indent << terminal_text(next.requirement->id) << " (see above)\n";
       continue;

@@ -31,6 +31,20 @@ TEST(Baseline, ReadsBackEveryFindingCodeAReportWrites) {
   }
 }
 
+// The golden JSON report of a project traced across levels, with test results, read as a
+// baseline: the members the requirement model adds are no obstacle.
+TEST(Baseline, AReportOfTheRequirementModelIsABaseline) {
+  const std::vector<Finding> read =
+      read_baseline(std::string(REPORT_GOLDEN_DIR) + "/model-check.json");
+  std::vector<std::string> codes;
+  for (const Finding& finding : read) {
+    codes.emplace_back(finding_code_name(finding.code));
+  }
+  EXPECT_EQ((std::vector<std::string>{"missing_child", "unverified_stage", "missing_parent",
+                                      "failed_evidence"}),
+            codes);
+}
+
 Finding about(FindingCode code, std::string path, std::size_t line) {
   return {code, "SW-1", std::nullopt, std::move(path), line, 6, "m"};
 }
