@@ -1,5 +1,6 @@
 // What `trace ID` prints of the requirement model: the tree of children, each requirement
-// reached twice shown in full once, and the project's text kept from driving the terminal.
+// reached twice shown in full once, and the project's text kept from driving the terminal;
+// the check lines with the state in depth; and the Markdown summary's gaps.
 #include <sstream>
 #include <string>
 
@@ -35,8 +36,8 @@ Manifest diamond() {
   return manifest;
 }
 
-std::string text_report(const Manifest& manifest, ReportKind kind,
-                        const std::vector<std::string>& ids) {
+std::string report_in(ReportFormat format, const Manifest& manifest, ReportKind kind,
+                      const std::vector<std::string>& ids) {
   FileScan file{"src/a.rs", {}, {}, {}};
   file.tags = {{Stage::kDoc, "SYS-1", 1, 4},
                {Stage::kImpl, "SW-1", 2, 4},
@@ -51,8 +52,13 @@ std::string text_report(const Manifest& manifest, ReportKind kind,
   request.kind = kind;
   const Report report{request, manifest, scope, trace, "demo", nullptr};
   std::ostringstream out;
-  write_text_report(out, report);
+  write_report(out, report, format);
   return out.str();
+}
+
+std::string text_report(const Manifest& manifest, ReportKind kind,
+                        const std::vector<std::string>& ids) {
+  return report_in(ReportFormat::kText, manifest, kind, ids);
 }
 
 TEST(ModelText, TraceShowsTheTreeOfChildrenWithEachReachedTwiceInFullOnce) {
@@ -105,6 +111,13 @@ TEST(ModelText, CheckLinesSayTheStateInDepthWhereItIsNotTheOwn) {
       "comment of a unit test)\n"
       "6 requirements, 4 covered, 1 obsolete, 1 finding, 1 file scanned\n",
       text_report(diamond(), ReportKind::kCheck, {}));
+}
+
+// The summary for a CI job's page lists the gaps: an obsolete requirement is none.
+TEST(ModelText, TheMarkdownSummaryListsNoObsoleteRequirementAsNotCovered) {
+  const std::string summary = report_in(ReportFormat::kMarkdown, diamond(), ReportKind::kCheck, {});
+  EXPECT_NE(std::string::npos, summary.find("| T-2 |"));
+  EXPECT_EQ(std::string::npos, summary.find("| T-3 |"));
 }
 
 }  // namespace
