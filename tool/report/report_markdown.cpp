@@ -36,8 +36,8 @@ std::string missing_stages(const RequirementTrace& requirement) {
   return stages;
 }
 
-// Every requirement not counted as covered but obsolete ones; with test results, where a failed or unverified
-// one may stand among the missing, with its state.
+// Every requirement not counted as covered but obsolete ones; with test results, where a failed or
+// unverified one may stand among the missing, with its state.
 void write_uncovered(std::ostream& out, const Report& report) {
   const bool judged = report.trace.results.has_value();
   bool any = false;

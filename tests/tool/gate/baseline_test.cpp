@@ -50,32 +50,39 @@ Finding about(FindingCode code, std::string path, std::size_t line) {
 }
 
 // A missing parent or child comes of the manifest alone: a change that leaves quillmark.toml
-// as it was cannot have made one, so --changed-since leaves it out, while a missing stage,
-// which any file's change may cause, always stays.
-TEST(Baseline, AMissingParentOrChildIsAFindingAboutTheManifest) {
+// as it was cannot have made one, so --changed-since leaves it out. A missing stage, a failed
+// test and an unverified stage come of the whole tree (a change to the code fails a test in
+// a file it left alone), so they always stay.
+TEST(Baseline, ChangedSinceLeavesOutOnlyWhatAChangeToItsFileBrings) {
   struct Row {
-    std::string_view changed;
-    std::vector<FindingCode> kept;
+    FindingCode code;
+    std::string_view path;
+    bool kept_when_unchanged;
   };
 
-  const Row kRows[] = {
-      {"src/a.rs", {FindingCode::kMissingStage, FindingCode::kMalformedTag}},
-      {"quillmark.toml", {FindingCode::kMissingStage, FindingCode::kMissingParent}}};
+  constexpr Row kRows[] = {
+      {FindingCode::kMissingStage, "quillmark.toml", true},
+      {FindingCode::kMalformedTag, "src/a.rs", false},
+      {FindingCode::kUnknownRequirement, "src/a.rs", false},
+      {FindingCode::kUnreadablePath, "src/a.rs", false},
+      {FindingCode::kFailedEvidence, "tests/a_test.cpp", true},
+      {FindingCode::kUnverifiedStage, "quillmark.toml", true},
+      {FindingCode::kMissingParent, "quillmark.toml", false},
+      {FindingCode::kMissingChild, "quillmark.toml", false},
+  };
+  static_assert(std::size(kRows) == kFindingCodes.size());
   for (const Row& row : kRows) {
-    SCOPED_TRACE(row.changed);
-    Trace trace;
-    trace.findings = {about(FindingCode::kMissingStage, "quillmark.toml", 9),
-                      about(FindingCode::kMissingParent, "quillmark.toml", 9),
-                      about(FindingCode::kMalformedTag, "src/a.rs", 1)};
-    GateRequest request;
-    request.changed = std::set<std::string, std::less<>>{std::string(row.changed)};
-    const GateOutcome outcome = apply_gate(trace, request);
-    std::vector<FindingCode> kept;
-    for (const Finding& finding : trace.findings) {
-      kept.push_back(finding.code);
+    SCOPED_TRACE(finding_code_name(row.code));
+    for (const std::string_view changed : {std::string_view("src/other.rs"), row.path}) {
+      Trace trace;
+      trace.findings = {about(row.code, std::string(row.path), 9)};
+      GateRequest request;
+      request.changed = std::set<std::string, std::less<>>{std::string(changed)};
+      const GateOutcome outcome = apply_gate(trace, request);
+      const bool kept = changed == row.path || row.kept_when_unchanged;
+      EXPECT_EQ(kept ? 1U : 0U, trace.findings.size()) << "changed: " << changed;
+      EXPECT_EQ(kept ? 0U : 1U, outcome.outside_change);
     }
-    EXPECT_EQ(row.kept, kept);
-    EXPECT_EQ(1U, outcome.outside_change);
   }
 }
 
