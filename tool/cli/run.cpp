@@ -90,7 +90,7 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
       scan_project(project, manifest, roots, scan_options(options, project_root));
   Trace trace = build_trace(manifest, scope, scan);
   if (test_run) {
-    verify_trace(trace, std::move(*test_run), scan, manifest.extensions, project);
+    verify_trace(trace, std::move(*test_run), scan, manifest, project);
   }
   if (options.command == Command::kList && options.missing) {
     keep_lacking(trace, *options.missing);

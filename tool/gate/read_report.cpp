@@ -14,11 +14,8 @@ namespace tool {
 
 namespace {
 
-constexpr FindingCode kCodes[] = {FindingCode::kMissingStage, FindingCode::kMalformedTag,
-                                  FindingCode::kUnknownRequirement, FindingCode::kUnreadablePath};
-
 FindingCode code_of(const ReportValue& json) {
-  for (const FindingCode code : kCodes) {
+  for (const FindingCode code : kFindingCodes) {
     if (finding_code_name(code) == json.text()) {
       return code;
     }

@@ -10,6 +10,7 @@
 
 #include "tool/gate/read_report.h"
 #include "tool/manifest/errors.h"
+#include "tool/trace/hierarchy.h"
 
 namespace tool {
 
@@ -87,8 +88,61 @@ void check_same_run(const std::vector<ShardReport>& shards, std::string_view ver
   }
 }
 
+// A report of a manifest that uses the requirement model counts obsolete requirements, even
+// when it has none.
+bool uses_model(const ReportValue& report) {
+  return report.at("summary").at("statusCounts").json().contains("obsolete");
+}
+
+// What the requirement model says of a requirement in a report.
+void read_model_members(const ReportValue& json, Requirement& requirement) {
+  requirement.text = json.at("text").optional_text();
+  requirement.rationale = json.at("rationale").optional_text();
+  const ReportValue attributes = json.at("attributes");
+  if (!attributes.json().is_object()) {
+    attributes.fail("is no object of attribute values");
+  }
+  // The reader keeps an object's members by name, not in the order written: the built-in
+  // status comes first, as the manifest declares it, and the others follow by name.
+  for (const auto& [name, value] : attributes.json().items()) {
+    requirement.attributes.push_back({name, attributes.at(name).text()});
+  }
+  std::stable_partition(requirement.attributes.begin(), requirement.attributes.end(),
+                        [](const AttributeValue& attribute) { return attribute.name == "status"; });
+  for (std::string& parent : json.at("refines").texts()) {
+    requirement.refines.push_back({std::move(parent), 0, 0});
+  }
+}
+
+// Manifest::children from each requirement's "refinedBy", which lists them in manifest order.
+// Every requirement linked to must be in the report, and the links must form no cycle: only
+// then is the standing of each worked out as in one run.
+void read_children(const ShardReport& report, Manifest& manifest) {
+  manifest.children.assign(manifest.requirements.size(), {});
+  for (std::size_t r = 0; r < report.requirements.size(); ++r) {
+    const ReportValue refined_by = report.requirements[r].at("refinedBy");
+    for (const std::string& child : refined_by.texts()) {
+      const auto found = manifest.requirement_positions.find(child);
+      if (found == manifest.requirement_positions.end()) {
+        refined_by.fail(fmt::format(
+            "\"{}\" is refined by \"{}\", which the report leaves out: merge the shards of a "
+            "run whose scope holds every requirement under those it judges (add --depth)",
+            manifest.requirements[r].id, child));
+      }
+      manifest.children[r].push_back(found->second);
+    }
+  }
+  if (children_first(manifest).size() != manifest.requirements.size()) {
+    throw InvalidArgument(
+        fmt::format("merge \"{}\": the requirements refine each other in a "
+                    "cycle; give reports written by check --json",
+                    report.path.string()));
+  }
+}
+
 std::unique_ptr<Manifest> requirements_of(const ShardReport& report) {
   auto manifest = std::make_unique<Manifest>();
+  manifest->uses_model = uses_model(report.json);
   for (const ReportValue& json : report.requirements) {
     Requirement requirement;
     requirement.id = json.at("id").text();
@@ -100,10 +154,16 @@ std::unique_ptr<Manifest> requirements_of(const ShardReport& report) {
         requirement.required_stages.push_back(stage);
       }
     }
+    if (manifest->uses_model) {
+      read_model_members(json, requirement);
+    }
     manifest->requirements.push_back(std::move(requirement));
   }
   for (std::size_t i = 0; i < manifest->requirements.size(); ++i) {
     manifest->requirement_positions.emplace(manifest->requirements[i].id, i);
+  }
+  if (manifest->uses_model) {
+    read_children(report, *manifest);
   }
   return manifest;
 }
@@ -169,8 +229,14 @@ void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
   }
 }
 
+// The findings about a requirement's links, which the manifest alone decides: every shard
+// has the same.
+bool about_links(const Finding& finding) {
+  return finding.code == FindingCode::kMissingParent || finding.code == FindingCode::kMissingChild;
+}
+
 // What merging needs of a finding beyond what makes one: a missing stage's requirement and
-// stage, and the file of any other.
+// stage, a missing parent's or child's requirement, and the file of any other.
 Finding merged_finding(const ReportValue& json) {
   Finding finding = finding_from_json(json);
   if (finding.code == FindingCode::kMissingStage) {
@@ -180,6 +246,10 @@ Finding merged_finding(const ReportValue& json) {
     if (!finding.stage) {
       json.at("stage").text();
     }
+  } else if (about_links(finding)) {
+    if (!finding.requirement_id) {
+      json.at("requirementId").text();
+    }
   } else if (!finding.path) {
     json.at("path").text();
   }
@@ -187,10 +257,12 @@ Finding merged_finding(const ReportValue& json) {
 }
 
 // The findings in the order of an unsharded run: missing stages by requirement and stage,
-// found again over the merged evidence; then the findings about files, by path and line. A
-// finding that every shard has about the walk (a directory that cannot be read) is kept once.
+// found again over the merged evidence, each requirement's missing parent and child after
+// them; then the findings about files, by path and line. A finding that every shard has
+// about the walk (a directory that cannot be read) is kept once.
 void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
   std::map<std::pair<std::string, Stage>, Finding> missing;
+  std::map<std::pair<std::string, FindingCode>, Finding> links;
   std::vector<Finding> about_files;
   // Each finding as its text: a report of many thousand findings is not compared pair by pair.
   std::set<std::string> seen;
@@ -199,6 +271,8 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
       Finding finding = merged_finding(json);
       if (finding.code == FindingCode::kMissingStage) {
         missing.try_emplace({*finding.requirement_id, *finding.stage}, std::move(finding));
+      } else if (about_links(finding)) {
+        links.try_emplace({*finding.requirement_id, finding.code}, std::move(finding));
       } else if (seen.insert(
                          json.json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
                      .second) {
@@ -210,6 +284,10 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
     return std::tie(*a.path, a.line) < std::tie(*b.path, b.line);
   });
   for (const auto& requirement : trace.requirements) {
+    // No finding is about an obsolete requirement.
+    if (requirement.requirement->obsolete()) {
+      continue;
+    }
     for (const Stage stage : kStages) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
@@ -220,6 +298,12 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
               "\"{}\" and the others of one run?",
               stage_name(stage), requirement.requirement->id, shards.front().path.string()));
         }
+        trace.findings.push_back(found->second);
+      }
+    }
+    for (const FindingCode code : {FindingCode::kMissingParent, FindingCode::kMissingChild}) {
+      const auto found = links.find({requirement.requirement->id, code});
+      if (found != links.end()) {
         trace.findings.push_back(found->second);
       }
     }
@@ -297,6 +381,13 @@ MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
   }
   merge_evidence(shards, run.trace);
   merge_findings(shards, run.trace);
+  stand_requirements(*run.manifest, run.trace);
+  // A level counts the parents above, which a scope may leave out of the reports; the
+  // manifest alone decides it, so every shard gives the same.
+  for (std::size_t r = 0; r < run.trace.standings.size(); ++r) {
+    run.trace.standings[r].level =
+        shards.front().requirements[r].at("level").whole_number(1, "a level");
+  }
   merge_skipped(shards, run.trace);
   merge_not_scanned(shards, run.trace);
   return run;

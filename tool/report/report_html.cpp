@@ -210,6 +210,8 @@ std::string finding_scope(const Finding& finding) {
     case FindingCode::kMissingStage:
     case FindingCode::kFailedEvidence:
     case FindingCode::kUnverifiedStage:
+    case FindingCode::kMissingParent:
+    case FindingCode::kMissingChild:
       return fmt::format(" data-requirement=\"{}\"", html(finding.requirement_id.value_or("")));
     case FindingCode::kUnknownRequirement:
       return " data-whole-project=\"\"";
@@ -329,7 +331,7 @@ void write_filters(std::ostream& out, const Report& report) {
   }
   out << "</select></label> <label>State <select id=\"filter-state\"><option value=\"\">any"
          "</option>";
-  for (const RequirementState state : kRequirementStates) {
+  for (const RequirementState state : reported_states(report.manifest.uses_model)) {
     out << fmt::format("<option>{}</option>", requirement_state_name(state));
   }
   out << "</select></label> <output id=\"shown-count\"></output></form>\n";

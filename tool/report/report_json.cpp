@@ -8,6 +8,7 @@
 #include "tool/report/error_report.h"
 #include "tool/report/report.h"
 #include "tool/report/version.h"
+#include "tool/trace/hierarchy.h"
 
 namespace tool {
 
@@ -36,10 +37,40 @@ Json evidence_json(const Evidence& entry, const Trace& trace) {
   return json;
 }
 
+// The members of the requirement model, after the others: the statement, the attributes it
+// sets in declared order, its parents as written, its children in manifest order, and the
+// standing of its subtree.
+void add_model_members(Json& json, const Requirement& requirement, const Report& report) {
+  json["text"] = optional_text(requirement.text);
+  json["rationale"] = optional_text(requirement.rationale);
+  Json attributes = Json::object();
+  for (const AttributeValue& attribute : requirement.attributes) {
+    attributes[attribute.name] = attribute.value;
+  }
+  json["attributes"] = std::move(attributes);
+  Json refines = Json::array();
+  for (const ParentLink& parent : requirement.refines) {
+    refines.push_back(parent.id);
+  }
+  json["refines"] = std::move(refines);
+  Json refined_by = Json::array();
+  for (const Requirement* child : report.manifest.children_of(requirement)) {
+    refined_by.push_back(child->id);
+  }
+  json["refinedBy"] = std::move(refined_by);
+  const Standing* standing = standing_of(report.trace, report.manifest, requirement);
+  const Standing fallback;
+  const Standing& deep = standing != nullptr ? *standing : fallback;
+  json["deep"] = {{"covered", deep.deep_covered},
+                  {"status", requirement_state_name(deep.deep_state)}};
+  json["level"] = deep.level;
+}
+
 // "status" is the requirement's one word, the same as every form's, and "covered" whether it
 // counts as covered. With test results, the unit and int stages and the requirement get a
 // "state", the verdict of their tests alone, null where there is nothing to judge.
-Json requirement_json(const RequirementTrace& requirement_trace, const Trace& trace) {
+Json requirement_json(const RequirementTrace& requirement_trace, const Report& report) {
+  const Trace& trace = report.trace;
   const Requirement& requirement = *requirement_trace.requirement;
   const bool judged = trace.results.has_value();
   Json stages = Json::object();
@@ -65,6 +96,9 @@ Json requirement_json(const RequirementTrace& requirement_trace, const Trace& tr
     json["state"] = stage_state_json(requirement_trace.state());
   }
   json["stages"] = std::move(stages);
+  if (report.manifest.uses_model) {
+    add_model_members(json, requirement, report);
+  }
   return json;
 }
 
@@ -114,9 +148,9 @@ Json not_scanned_json(const std::vector<NotScanned>& not_scanned) {
   return list;
 }
 
-Json summary_json(const ReportTotals& totals, const Trace& trace) {
+Json summary_json(const ReportTotals& totals, const Trace& trace, bool uses_model) {
   Json states = Json::object();
-  for (const RequirementState state : kRequirementStates) {
+  for (const RequirementState state : reported_states(uses_model)) {
     states[std::string(requirement_state_name(state))] = totals.in_state(state);
   }
   Json json = {{"requirementCount", totals.requirements},
@@ -238,7 +272,7 @@ void write_json_report(std::ostream& out, const Report& report) {
   const Trace& trace = report.trace;
   write_array_member(
       out, "requirements", trace.requirements,
-      [&](const RequirementTrace& requirement) { return requirement_json(requirement, trace); });
+      [&](const RequirementTrace& requirement) { return requirement_json(requirement, report); });
   write_array_member(out, "findings", trace.findings, finding_json);
   write_array_member(out, "skipped", trace.skipped, skipped_json);
   if (const auto& results = trace.results) {
@@ -271,7 +305,7 @@ void write_json_report(std::ostream& out, const Report& report) {
                        });
   }
   out << "  \"summary\": ";
-  write_nested(out, summary_json(report.totals(), trace), 1);
+  write_nested(out, summary_json(report.totals(), trace, report.manifest.uses_model), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
   write_gate_members(out, report);

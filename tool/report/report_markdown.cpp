@@ -36,14 +36,15 @@ std::string missing_stages(const RequirementTrace& requirement) {
   return stages;
 }
 
-// Every requirement not counted as covered; with test results, where a failed or unverified
-// one may stand among the missing, with its state.
+// Every requirement not counted as covered but obsolete ones; with test results, where a failed or
+// unverified one may stand among the missing, with its state.
 void write_uncovered(std::ostream& out, const Report& report) {
   const bool judged = report.trace.results.has_value();
   bool any = false;
   for (const auto& requirement : report.trace.requirements) {
     const RequirementState state = requirement_state(requirement);
-    if (counts_as_covered(state)) {
+    // An obsolete requirement is listed nowhere as a gap: it is never judged.
+    if (counts_as_covered(state) || state == RequirementState::kObsolete) {
       continue;
     }
     if (!any) {

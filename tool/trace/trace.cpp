@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/trace/hierarchy.h"
 #include "tool/trace/suggest.h"
 
 namespace tool {
@@ -129,6 +130,10 @@ std::string_view finding_code_name(FindingCode code) {
       return "failed_evidence";
     case FindingCode::kUnverifiedStage:
       return "unverified_stage";
+    case FindingCode::kMissingParent:
+      return "missing_parent";
+    case FindingCode::kMissingChild:
+      return "missing_child";
   }
   return "unknown";
 }
@@ -192,6 +197,16 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
   for (auto& requirement : trace.requirements) {
     index.emplace(requirement.requirement->id, &requirement);
   }
+  if (manifest.uses_model) {
+    for (const Requirement& requirement : manifest.requirements) {
+      if (!index.contains(requirement.id)) {
+        trace.beyond_scope.push_back(start_trace(requirement));
+      }
+    }
+    for (auto& requirement : trace.beyond_scope) {
+      index.emplace(requirement.requirement->id, &requirement);
+    }
+  }
 
   std::vector<Finding> file_findings;
   const bool whole_project = scope.request.is_whole_project();
@@ -211,7 +226,11 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
                      return std::tie(*a.path, a.line) < std::tie(*b.path, b.line);
                    });
 
+  const HierarchyRules rules(manifest);
   for (const auto& requirement : trace.requirements) {
+    if (requirement.requirement->obsolete()) {
+      continue;
+    }
     for (Stage stage : kStages) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
@@ -221,8 +240,11 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
                                   missing_stage_message(stage)});
       }
     }
+    auto links = rules.findings_for(*requirement.requirement);
+    std::move(links.begin(), links.end(), std::back_inserter(trace.findings));
   }
   std::move(file_findings.begin(), file_findings.end(), std::back_inserter(trace.findings));
+  stand_requirements(manifest, trace);
   return trace;
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/trace/hierarchy.h"
 #include "tool/trace/test_links.h"
 
 namespace tool {
@@ -81,14 +82,19 @@ Finding unverified_stage(const RequirementTrace& requirement, Stage stage) {
                       requirement.stage(stage).evidence.size(), skipped, not_run)};
 }
 
+bool about_requirement(const Finding& finding) {
+  return finding.code == FindingCode::kMissingStage ||
+         finding.code == FindingCode::kMissingParent || finding.code == FindingCode::kMissingChild;
+}
+
 // The requirement-level findings in requirement and stage order, the missing stages that
-// build_trace found among the unverified ones; then the findings about files, the failed
-// evidence among them, by path and line.
+// build_trace found among the unverified ones and its missing parents and children after
+// them; then the findings about files, the failed evidence among them, by path and line.
+// An obsolete requirement is judged by nothing.
 void add_findings(Trace& trace) {
   const auto& tests = trace.results->tests;
-  auto file_level = std::stable_partition(
-      trace.findings.begin(), trace.findings.end(),
-      [](const Finding& finding) { return finding.code == FindingCode::kMissingStage; });
+  auto file_level =
+      std::stable_partition(trace.findings.begin(), trace.findings.end(), about_requirement);
   std::vector<Finding> missing(std::make_move_iterator(trace.findings.begin()),
                                std::make_move_iterator(file_level));
   std::vector<Finding> files(std::make_move_iterator(file_level),
@@ -96,6 +102,9 @@ void add_findings(Trace& trace) {
   std::vector<Finding> findings;
   auto next_missing = missing.begin();
   for (const RequirementTrace& requirement : trace.requirements) {
+    if (requirement.requirement->obsolete()) {
+      continue;
+    }
     for (Stage stage : kStages) {
       const StageCoverage& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty() && next_missing != missing.end()) {
@@ -109,6 +118,10 @@ void add_findings(Trace& trace) {
         }
       }
     }
+    while (next_missing != missing.end() && next_missing->code != FindingCode::kMissingStage &&
+           next_missing->requirement_id == requirement.requirement->id) {
+      findings.push_back(std::move(*next_missing++));
+    }
   }
   std::stable_sort(files.begin(), files.end(), [](const Finding& a, const Finding& b) {
     return std::tie(*a.path, a.line) < std::tie(*b.path, b.line);
@@ -117,11 +130,27 @@ void add_findings(Trace& trace) {
   trace.findings = std::move(findings);
 }
 
+// Judges the stages of one traced requirement.
+void judge(RequirementTrace& requirement, const TestLinks& links,
+           const std::vector<TestCase>& tests) {
+  for (Stage stage : kStages) {
+    StageCoverage& coverage = requirement.stages[stage_index(stage)];
+    if (!judged(stage) || coverage.evidence.empty()) {
+      continue;
+    }
+    for (Evidence& evidence : coverage.evidence) {
+      evidence.tests = links.owners_at(evidence.path, evidence.line).tests;
+      evidence.state = state_of(tests, evidence.tests);
+    }
+    coverage.state = stage_state(coverage);
+  }
+}
+
 }  // namespace
 
-void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const ExtensionMap& extensions,
+void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const Manifest& manifest,
                   const ProjectFiles& project) {
-  const TestLinks links(run.tests, scan, extensions, project);
+  const TestLinks links(run.tests, scan, manifest.extensions, project);
   TraceResults results{
       run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous(), {}};
   results.linked.assign(results.tests.size(), false);
@@ -144,21 +173,14 @@ void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const Exten
       }
     }
   }
-  for (RequirementTrace& requirement : trace.requirements) {
-    for (Stage stage : kStages) {
-      StageCoverage& coverage = requirement.stages[stage_index(stage)];
-      if (!judged(stage) || coverage.evidence.empty()) {
-        continue;
-      }
-      for (Evidence& evidence : coverage.evidence) {
-        evidence.tests = links.owners_at(evidence.path, evidence.line).tests;
-        evidence.state = state_of(results.tests, evidence.tests);
-      }
-      coverage.state = stage_state(coverage);
+  for (auto* traces : {&trace.requirements, &trace.beyond_scope}) {
+    for (RequirementTrace& requirement : *traces) {
+      judge(requirement, links, results.tests);
     }
   }
   trace.results = std::move(results);
   add_findings(trace);
+  stand_requirements(manifest, trace);
 }
 
 }  // namespace tool
