@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tool/base/nearest_name.h"
 #include "tool/manifest/manifest.h"
 
 namespace tool {
@@ -17,7 +18,7 @@ namespace tool {
 // of 100,000 requirements stays fast, and the ids looked up past that get no suggestion.
 class IdSuggester {
  public:
-  static constexpr std::size_t kMaxTypos = 2;
+  static constexpr std::size_t kMaxTypos = tool::kMaxTypos;
   static constexpr std::size_t kComparisonBudget = 5'000'000;
 
   explicit IdSuggester(const Manifest& manifest, std::size_t comparison_budget = kComparisonBudget)
@@ -37,11 +38,5 @@ class IdSuggester {
   std::size_t comparisons_left_;
   std::vector<std::size_t> row_;
 };
-
-// The name of `names` that `wanted` was probably meant to be, by the rule of IdSuggester: one
-// equal to it but for ASCII case, else the first fewest edits away, at most
-// IdSuggester::kMaxTypos and fewer than half the name's length; "" when none is near. For the short
-// lists of the command line: commands, options, groups, types.
-std::string nearest_name(std::string_view wanted, const std::vector<std::string>& names);
 
 }  // namespace tool

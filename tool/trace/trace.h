@@ -53,8 +53,8 @@ struct StageCoverage {
 // A requirement in scope with what the project holds for each of its stages.
 struct RequirementTrace {
   const Requirement* requirement = nullptr;
-  // Indexed by stage_index().
-  std::array<StageCoverage, kStageCount> stages;
+  // One per stage of the manifest's StageTable, indexed by stage_index().
+  std::vector<StageCoverage> stages;
 
   const StageCoverage& stage(Stage s) const { return stages[stage_index(s)]; }
 
@@ -99,14 +99,16 @@ struct Finding {
 
 // The findings' words, the same in every report and in the editor: "tag [impl->X] names an
 // undeclared requirement (did you mean "Y"?)" with the suggester's suggestion,
-std::string unknown_requirement_message(Stage stage, std::string_view id,
+// each stage named by the project's `stages`,
+std::string unknown_requirement_message(const StageTable& stages, Stage stage, std::string_view id,
                                         std::string_view suggestion);
-// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)",
-std::string malformed_tag_message(const MalformedTag& malformed);
+// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)", listing the
+// project's stages,
+std::string malformed_tag_message(const MalformedTag& malformed, const StageTable& stages);
 // "missing impl evidence",
-std::string missing_stage_message(Stage stage);
+std::string missing_stage_message(const StageTable& stages, Stage stage);
 // and the way out of a missing stage: "(add a [impl->REQ-A-001] tag in a comment of ...)".
-std::string missing_stage_hint(std::string_view id, Stage stage);
+std::string missing_stage_hint(const StageTable& stages, std::string_view id, Stage stage);
 
 // The column of a requirement's `id` value, for the findings about it; nothing when unknown
 // (a requirement rebuilt from a report).
