@@ -16,7 +16,7 @@
 
 namespace tool {
 
-// What the test results say of one piece of unit or int evidence: the outcome of the test
+// What the test results say of one piece of evidence of a stage judged by results: the outcome of the test
 // cases it belongs to, or kNotRun when it lies in no test case of the results.
 enum class EvidenceState { kPassed, kFailed, kSkipped, kNotRun };
 
@@ -34,7 +34,7 @@ struct Evidence {
   std::string path;
   // 1-based.
   std::size_t line = 0;
-  // Only when test results were given, and only for unit and int evidence.
+  // Only when test results were given, and only for a stage judged by results (unit, int).
   std::optional<EvidenceState> state;
   // The test cases it belongs to, as positions in TraceResults::tests.
   std::vector<std::size_t> tests;
@@ -46,7 +46,7 @@ struct StageCoverage {
   bool required = false;
   // Sorted by path, then line; one entry per line.
   std::vector<Evidence> evidence;
-  // Only when test results were given, for a unit or int stage with evidence.
+  // Only when test results were given, for a stage judged by results with evidence.
   std::optional<StageState> state;
 };
 
