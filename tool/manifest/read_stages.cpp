@@ -36,14 +36,16 @@ std::vector<std::pair<const toml::key*, const toml::node*>> in_written_order(
 
 void read_stages(const ManifestNodes& nodes, const toml::table& stages, Manifest& manifest) {
   manifest.uses_model = true;
+  const StageTable built_ins;
   for (const auto& [key_node, value_node] : in_written_order(stages)) {
     const toml::key& key = *key_node;
     const toml::node& value = *value_node;
     const std::string name(key.str());
-    if (manifest.stages.find(name)) {
-      nodes.fail(key.source(), fmt::format("stage \"{}\" is built in; [stages] declares only the "
-                                           "project's own stages besides {}",
-                                           name, manifest.stages.names()));
+    if (built_ins.find(name)) {
+      nodes.fail(key.source(),
+                 fmt::format("stage \"{}\" is built in; [stages] declares only the project's "
+                             "own stages besides {} (give it another name, or drop it)",
+                             name, built_ins.names()));
     }
     if (!is_stage_name(name)) {
       nodes.fail(key.source(),

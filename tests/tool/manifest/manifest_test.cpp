@@ -293,7 +293,7 @@ TEST(Manifest, DeclaredStageErrorsPointAtTheirKey) {
   const Row kRows[] = {
       {"[stages]\nreview = {}\nunit = {}\n",
        "quillmark.toml:3:1: stage \"unit\" is built in; [stages] declares only the project's "
-       "own stages besides doc, impl, unit, int, review"},
+       "own stages besides doc, impl, unit, int (give it another name, or drop it)"},
       {"[stages]\nReview = {}\n",
        "quillmark.toml:2:1: stage name \"Review\" in [stages] must start with a lowercase letter "
        "and hold only lowercase letters, digits and '_', at most 32 of them"},
