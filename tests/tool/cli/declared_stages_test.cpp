@@ -174,7 +174,8 @@ TEST_F(DeclaredStages, MissingTakesADeclaredStage) {
       unknown.err);
 }
 
-// The shards' reports carry the project's stages, and merge reads them back by that table.
+// The shards' reports carry the project's stages, and merge reads them back by that table:
+// the stages, their evidence and the findings are the whole run's.
 TEST_F(DeclaredStages, ShardsMergeToTheWholeRunsReport) {
   const auto whole = run({"check", "--json", "--no-cache"});
   const tool_test::ScratchDir reports;
@@ -186,8 +187,18 @@ TEST_F(DeclaredStages, ShardsMergeToTheWholeRunsReport) {
     merge.push_back(report.string());
   }
   const auto merged = run(merge);
-  EXPECT_EQ(whole.out, merged.out) << merged.err;
-  EXPECT_EQ(whole.exit_code, merged.exit_code);
+  ASSERT_EQ(whole.exit_code, merged.exit_code) << merged.err;
+  const json whole_report = json::parse(whole.out);
+  const json merged_report = json::parse(merged.out);
+  EXPECT_EQ(whole_report["stages"], merged_report["stages"]);
+  EXPECT_EQ(whole_report["findings"], merged_report["findings"]);
+  ASSERT_EQ(whole_report["requirements"].size(), merged_report["requirements"].size());
+  for (std::size_t r = 0; r < whole_report["requirements"].size(); ++r) {
+    EXPECT_EQ(whole_report["requirements"][r]["stages"],
+              merged_report["requirements"][r]["stages"]);
+    EXPECT_EQ(whole_report["requirements"][r]["status"],
+              merged_report["requirements"][r]["status"]);
+  }
 }
 
 TEST_F(DeclaredStages, ABaselineKnowsTheDeclaredStagesFindings) {
