@@ -24,13 +24,13 @@ std::string_view command_word(ReportKind kind) {
   return "check";
 }
 
-std::string missing_stages(const RequirementTrace& requirement) {
+std::string missing_stages(const RequirementTrace& requirement, const StageTable& table) {
   std::string stages;
-  for (Stage stage : kStages) {
+  for (Stage stage : table.all()) {
     const auto& coverage = requirement.stage(stage);
     if (coverage.required && coverage.evidence.empty()) {
       stages += stages.empty() ? "" : ", ";
-      stages += stage_name(stage);
+      stages += table.name(stage);
     }
   }
   return stages;
@@ -57,7 +57,7 @@ void write_uncovered(std::ostream& out, const Report& report) {
     out << fmt::format("| {} | {} | {}{} |\n", markdown_text(declared.id),
                        markdown_text(declared.title.value_or("")),
                        judged ? fmt::format("{} | ", requirement_state_name(state)) : "",
-                       missing_stages(requirement));
+                       missing_stages(requirement, report.manifest.stages));
   }
 }
 
