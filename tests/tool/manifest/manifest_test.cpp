@@ -598,7 +598,7 @@ TEST(Manifest, DeclaredStageErrorsPointAtTheirKey) {
        "quillmark.toml:2:10: stage \"review\" in [stages] must be a table, not a string"},
       {"[stages]\nreview = { judged_by_results = \"yes\" }\n",
        "quillmark.toml:2:32: \"judged_by_results\" of stage \"review\" in [stages] must be a "
-       "boolean, not a string"},
+       "boolean (true or false), not a string"},
       {"[stages]\nreview = { judged = true }\n",
        "quillmark.toml:2:12: unknown key \"judged\" in stage \"review\" in [stages] (known "
        "keys: description, judged_by_results)"},
