@@ -540,7 +540,7 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
        "merge FILE...); run \"quillmark --help\" for usage\n"},
       {{"frobnicate"},
        "error: invalid argument: unknown command \"frobnicate\" (commands: check, trace ID, "
-       "list, init, lsp, merge FILE...); run \"quillmark --help\" for usage\n"},
+       "list, init, lsp, merge FILE..., diff REV [REV2]); run \"quillmark --help\" for usage\n"},
       {{"chek"}, "error: invalid argument: unknown command \"chek\"; did you mean \"check\"?\n"},
       {{"--color", "never", "mrege", "a.json"},
        "error: invalid argument: unknown command \"mrege\"; did you mean \"merge\"?\n"},
