@@ -534,10 +534,10 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
   const Row kRows[] = {
       {{},
        "error: invalid argument: no command given (commands: check, trace ID, list, init, lsp, "
-       "merge FILE...); run \"quillmark --help\" for usage\n"},
+       "merge FILE..., diff REV [REV2]); run \"quillmark --help\" for usage\n"},
       {{"-C", ".", "--json"},
        "error: invalid argument: no command given (commands: check, trace ID, list, init, lsp, "
-       "merge FILE...); run \"quillmark --help\" for usage\n"},
+       "merge FILE..., diff REV [REV2]); run \"quillmark --help\" for usage\n"},
       {{"frobnicate"},
        "error: invalid argument: unknown command \"frobnicate\" (commands: check, trace ID, "
        "list, init, lsp, merge FILE..., diff REV [REV2]); run \"quillmark --help\" for usage\n"},
