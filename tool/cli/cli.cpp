@@ -303,6 +303,13 @@ void add_diff_values(const Values& values, const CLI::App& used, Options& option
   options.revisions = {values.diff_from};
   if (given(used, "REV2")) {
     options.revisions.push_back(values.diff_to);
+    // Test results are the work tree's; a revision has only those committed in it.
+    if (!options.results.empty()) {
+      throw InvalidArgument(fmt::format(
+          "--results judges the work tree, and diff {} {} compares two revisions; give one "
+          "revision to compare with the work tree",
+          values.diff_from, values.diff_to));
+    }
   }
   if (!has_diff_form(options.format)) {
     throw InvalidArgument(fmt::format("diff has no {} form (forms: text, json, markdown, html)",

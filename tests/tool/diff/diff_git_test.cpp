@@ -225,6 +225,9 @@ TEST_F(Diff, ARevisionThatCannotBeComparedIsAnInvalidArgumentNamingIt) {
        "branch, tag or commit\n"},
       {{"diff", "HEAD~1", "HEAD"},
        "error: invalid argument: revision \"HEAD\": quillmark.toml:3:24: invalid TOML: "},
+      {{"diff", "HEAD~2", "HEAD~1", "--results", "results.xml"},
+       "error: invalid argument: --results judges the work tree, and diff HEAD~2 HEAD~1 compares "
+       "two revisions; give one revision to compare with the work tree\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.back());
