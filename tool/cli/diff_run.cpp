@@ -80,6 +80,12 @@ std::unique_ptr<LoadedSide> load_side(const Options& options, const fs::path& pr
     return side;
   }
   side->tree = std::make_unique<RevisionTree>(project_root, *revision);
+  std::error_code unseen;
+  if (!fs::exists(fs::symlink_status(side->tree->project() / kManifestName, unseen))) {
+    throw InvalidArgument(fmt::format(
+        "revision \"{}\" holds no {} where the work tree has it; name a revision that has one",
+        *revision, kManifestName));
+  }
   try {
     load(options, side->tree->project(), true, *side);
   } catch (const ManifestError& error) {

@@ -206,6 +206,9 @@ TEST_F(Diff, TheWorkTreeIsTheLaterSideWithItsResults) {
 TEST_F(Diff, ARevisionThatCannotBeComparedIsAnInvalidArgumentNamingIt) {
   project_.write("quillmark.toml", "[[requirements]]\nid = \"REQ-A\"\nrequired_stages = [\"doc\n");
   commit("broken");
+  // Kept in the work tree, where the run finds it, but left out of the next commit.
+  git({"rm", "-q", "--cached", "quillmark.toml"});
+  git({"commit", "-q", "-m", "gone"});
 
   struct Row {
     std::vector<std::string> arguments;
@@ -220,11 +223,14 @@ TEST_F(Diff, ARevisionThatCannotBeComparedIsAnInvalidArgumentNamingIt) {
       {{"diff", "--", "-x"},
        "error: invalid argument: revision \"-x\" cannot start with \"-\"; name a branch, tag or "
        "commit\n"},
-      {{"diff", "HEAD~1", "--", "--output=stolen"},
+      {{"diff", "HEAD~2", "--", "--output=stolen"},
        "error: invalid argument: revision \"--output=stolen\" cannot start with \"-\"; name a "
        "branch, tag or commit\n"},
-      {{"diff", "HEAD~1", "HEAD"},
-       "error: invalid argument: revision \"HEAD\": quillmark.toml:3:24: invalid TOML: "},
+      {{"diff", "HEAD~2", "HEAD~1"},
+       "error: invalid argument: revision \"HEAD~1\": quillmark.toml:3:24: invalid TOML: "},
+      {{"diff", "HEAD~2", "HEAD"},
+       "error: invalid argument: revision \"HEAD\" holds no quillmark.toml where the work tree "
+       "has it; name a revision that has one\n"},
       {{"diff", "HEAD~2", "HEAD~1", "--results", "results.xml"},
        "error: invalid argument: --results judges the work tree, and diff HEAD~2 HEAD~1 compares "
        "two revisions; give one revision to compare with the work tree\n"},
