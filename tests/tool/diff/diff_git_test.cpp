@@ -250,8 +250,9 @@ TEST_F(Diff, ARevisionThatCannotBeComparedIsAnInvalidArgumentNamingIt) {
             sarif.err);
 }
 
-// A project below the repository's top is read from its own place in each revision; a link
-// the revision holds to a file outside the project is not followed there.
+// A project below the repository's top is read from its own place in each revision, its files
+// whole however large; a link the revision holds to a file outside the project is not
+// followed there.
 TEST(DiffPlaces, AProjectInASubdirectoryAndALinkOutOfIt) {
   tool_test::ScratchDir repository;
   tool_test::ScratchDir outside;
@@ -269,6 +270,8 @@ TEST(DiffPlaces, AProjectInASubdirectoryAndALinkOutOfIt) {
   git({"add", "-A"});
   git({"commit", "-q", "-m", "one"});
   repository.write("proj/src/a.rs", "// [impl->REQ-A]\n");
+  // Larger than a block of git's output: written out across blocks, its last line intact.
+  repository.write("proj/src/big.rs", std::string(200'000, '\n') + "// [impl->REQ-A]\n");
   std::filesystem::create_symlink(outside.path() / "secret.rs", repository.path() / "proj/leak.rs");
   std::filesystem::create_symlink("../../other/quillmark.toml",
                                   repository.path() / "proj/src/up.rs");
@@ -278,7 +281,8 @@ TEST(DiffPlaces, AProjectInASubdirectoryAndALinkOutOfIt) {
                                            repository.path() / "proj");
   ASSERT_EQ(0, output.exit_code) << output.err;
   EXPECT_EQ(json::parse(R"([{"id": "REQ-A", "stage": "impl",
-    "gained": [{"path": "src/a.rs", "line": 1}], "lost": []}])"),
+    "gained": [{"path": "src/a.rs", "line": 1}, {"path": "src/big.rs", "line": 200001}],
+    "lost": []}])"),
             json::parse(output.out).at("evidence"));
 }
 
