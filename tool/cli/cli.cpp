@@ -349,11 +349,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   options.results = values.results;
   options.scope = scope_request(values, used);
   if (given(used, "--missing")) {
-    options.missing = parse_stage(values.missing);
-    if (!options.missing) {
-      throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing (stages: {})",
-                                        values.missing, stage_names()));
-    }
+    options.missing = values.missing;
   }
   if (command == Command::kTrace) {
     options.scope.ids = {values.trace_id};

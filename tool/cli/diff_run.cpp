@@ -65,7 +65,7 @@ void load(const Options& options, const fs::path& root, bool is_revision, Loaded
   const ScanResult scan = scan_project(project, side.manifest, roots, scan_options_of_side);
   side.trace = build_trace(side.manifest, scope, scan);
   if (test_run) {
-    verify_trace(side.trace, std::move(*test_run), scan, side.manifest.extensions, project);
+    verify_trace(side.trace, std::move(*test_run), scan, side.manifest, project);
   }
 }
 

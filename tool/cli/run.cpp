@@ -38,15 +38,30 @@ ReportKind report_kind(Command command) {
   return ReportKind::kCheck;
 }
 
-GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
+GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
+                         const StageTable& stages) {
   GateRequest gate;
   if (!options.baseline.empty()) {
-    gate.baseline = read_baseline(options.baseline, options.max_file_size);
+    gate.baseline = read_baseline(options.baseline, stages, options.max_file_size);
   }
   if (options.changed_since) {
     gate.changed = files_changed_since(project_root, *options.changed_since);
   }
   return gate;
+}
+
+// --missing's stage, which only the manifest's table can name.
+std::optional<Stage> missing_stage(const Options& options, const StageTable& stages) {
+  if (!options.missing) {
+    return std::nullopt;
+  }
+  const auto stage = stages.find(*options.missing);
+  if (!stage) {
+    throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing{} (stages: {})",
+                                      *options.missing, stages.did_you_mean(*options.missing),
+                                      stages.names()));
+  }
+  return stage;
 }
 
 }  // namespace
@@ -84,22 +99,23 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const Manifest manifest = read_manifest(project);
   const auto roots = resolve_roots(project, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
+  const std::optional<Stage> missing = missing_stage(options, manifest.stages);
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run = read_run_results(options, manifest, project);
   const ScanResult scan =
       scan_project(project, manifest, roots, scan_options(options, project_root));
   Trace trace = build_trace(manifest, scope, scan);
   if (test_run) {
-    verify_trace(trace, std::move(*test_run), scan, manifest.extensions, project);
+    verify_trace(trace, std::move(*test_run), scan, manifest, project);
   }
-  if (options.command == Command::kList && options.missing) {
-    keep_lacking(trace, *options.missing);
+  if (options.command == Command::kList && missing) {
+    keep_lacking(trace, *missing);
   }
 
-  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root));
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root, manifest.stages));
 
   const ReportRequest request{report_kind(options.command),
-                              options.missing,
+                              missing,
                               options.color,
                               options.link_base,
                               options.shard,

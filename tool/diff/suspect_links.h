@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tool/base/stage.h"
-
 namespace tool {
 
 struct DiffSide;
@@ -13,7 +11,7 @@ struct DiffSide;
 // A tag that vouched for a requirement as it was, which has changed since.
 struct SuspectLink {
   std::string id;
-  Stage stage = Stage::kDoc;
+  std::string stage;
   // Project-relative with '/', in the later side.
   std::string path;
   std::size_t line = 0;

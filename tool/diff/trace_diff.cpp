@@ -12,6 +12,11 @@ namespace {
 
 using TraceIndex = std::map<std::string_view, const RequirementTrace*, std::less<>>;
 
+struct Sides {
+  const DiffSide& before;
+  const DiffSide& after;
+};
+
 TraceIndex index_of(const Trace& trace) {
   TraceIndex index;
   for (const RequirementTrace& requirement : trace.requirements) {
@@ -71,10 +76,10 @@ std::vector<std::string> parent_ids(const Requirement& requirement) {
   return ids;
 }
 
-std::vector<std::string> stage_words(const Requirement& requirement) {
+std::vector<std::string> stage_words(const StageTable& stages, const Requirement& requirement) {
   std::vector<std::string> names;
   for (const Stage stage : requirement.required_stages) {
-    names.emplace_back(stage_name(stage));
+    names.emplace_back(stages.name(stage));
   }
   return names;
 }
@@ -91,7 +96,8 @@ std::optional<RequirementChange> compare_requirement(const DiffSide& before, con
   }
   change.attributes = compare_attributes(before, was, after, is);
   change.refines = compare_lists(parent_ids(was), parent_ids(is));
-  change.required_stages = compare_lists(stage_words(was), stage_words(is));
+  change.required_stages = compare_lists(stage_words(before.manifest.stages, was),
+                                         stage_words(after.manifest.stages, is));
   if (change.fields.empty() && change.attributes.empty() && change.refines.empty() &&
       change.required_stages.empty()) {
     return std::nullopt;
@@ -99,10 +105,13 @@ std::optional<RequirementChange> compare_requirement(const DiffSide& before, con
   return change;
 }
 
-std::vector<EvidencePlace> places_of(const RequirementTrace* requirement, Stage stage) {
+// The evidence of the stage named `name` on one side; none where the side has no such stage.
+std::vector<EvidencePlace> places_of(const DiffSide& side, const RequirementTrace* requirement,
+                                     std::string_view name) {
   std::vector<EvidencePlace> places;
-  if (requirement != nullptr) {
-    for (const Evidence& evidence : requirement->stage(stage).evidence) {
+  const auto stage = side.manifest.stages.find(name);
+  if (requirement != nullptr && stage && stage_index(*stage) < requirement->stages.size()) {
+    for (const Evidence& evidence : requirement->stage(*stage).evidence) {
       places.push_back({evidence.path, evidence.line});
     }
   }
@@ -141,11 +150,23 @@ std::vector<EvidencePlace> missing_from(const std::vector<EvidencePlace>& a,
   return result;
 }
 
-void compare_evidence(std::string_view id, const RequirementTrace* was, const RequirementTrace* is,
+// The later side's stages in its order, then those only the earlier side declares.
+std::vector<std::string> stage_names(const DiffSide& before, const DiffSide& after) {
+  std::vector<std::string> names = after.manifest.stages.name_list();
+  for (const std::string& name : before.manifest.stages.name_list()) {
+    if (!after.manifest.stages.find(name)) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+void compare_evidence(const std::vector<std::string>& stages, std::string_view id,
+                      const Sides& sides, const RequirementTrace* was, const RequirementTrace* is,
                       std::vector<EvidenceChange>& changes) {
-  for (const Stage stage : kStages) {
-    const auto before = places_of(was, stage);
-    const auto after = places_of(is, stage);
+  for (const std::string& stage : stages) {
+    const auto before = places_of(sides.before, was, stage);
+    const auto after = places_of(sides.after, is, stage);
     EvidenceChange change{std::string(id), stage, missing_from(after, before),
                           missing_from(before, after)};
     drop_moved(change.lost, change.gained);
@@ -191,13 +212,15 @@ TraceDiff diff_traces(const DiffSide& before, const DiffSide& after) {
   TraceDiff diff;
   const TraceIndex was = index_of(before.trace);
   const TraceIndex is = index_of(after.trace);
+  const Sides sides{before, after};
+  const std::vector<std::string> stages = stage_names(before, after);
   for (const Requirement& requirement : after.manifest.requirements) {
     const Requirement* earlier = before.manifest.find_requirement(requirement.id);
     const auto traced = is.find(requirement.id);
     const RequirementTrace* now = traced == is.end() ? nullptr : traced->second;
     if (earlier == nullptr) {
       diff.added.push_back({requirement.id, requirement.title});
-      compare_evidence(requirement.id, nullptr, now, diff.evidence);
+      compare_evidence(stages, requirement.id, sides, nullptr, now, diff.evidence);
       continue;
     }
     if (auto change = compare_requirement(before, *earlier, after, requirement)) {
@@ -205,7 +228,7 @@ TraceDiff diff_traces(const DiffSide& before, const DiffSide& after) {
     }
     const auto old_trace = was.find(requirement.id);
     const RequirementTrace* then = old_trace == was.end() ? nullptr : old_trace->second;
-    compare_evidence(requirement.id, then, now, diff.evidence);
+    compare_evidence(stages, requirement.id, sides, then, now, diff.evidence);
     if (then != nullptr && now != nullptr) {
       if (auto change = compare_state(before, *then, after, *now)) {
         diff.states.push_back(std::move(*change));
@@ -216,8 +239,8 @@ TraceDiff diff_traces(const DiffSide& before, const DiffSide& after) {
     if (after.manifest.find_requirement(requirement.id) == nullptr) {
       diff.removed.push_back({requirement.id, requirement.title});
       const auto traced = was.find(requirement.id);
-      compare_evidence(requirement.id, traced == was.end() ? nullptr : traced->second, nullptr,
-                       diff.evidence);
+      compare_evidence(stages, requirement.id, sides,
+                       traced == was.end() ? nullptr : traced->second, nullptr, diff.evidence);
     }
   }
   diff.suspect = find_suspect_links(before, after);

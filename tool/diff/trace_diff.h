@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tool/base/stage.h"
 #include "tool/diff/suspect_links.h"
 #include "tool/diff/word_diff.h"
 #include "tool/manifest/manifest.h"
@@ -67,12 +66,13 @@ struct EvidencePlace {
   friend bool operator==(const EvidencePlace&, const EvidencePlace&) = default;
 };
 
-// The evidence a requirement's stage gained and lost. A tag that only moved within its file
-// (lines added or removed above it) is neither: of the places a file lost and gained, each
+// The evidence a requirement's stage gained and lost. Stages are matched by name, since a
+// declared stage may have another place in each side's [stages]. A tag that only moved within its
+// file (lines added or removed above it) is neither: of the places a file lost and gained, each
 // lost one is paired with a gained one in line order, and only those left over are listed.
 struct EvidenceChange {
   std::string id;
-  Stage stage = Stage::kDoc;
+  std::string stage;
   // The later side's places, by path and line.
   std::vector<EvidencePlace> gained;
   // The earlier side's places, by path and line.

@@ -34,13 +34,13 @@ std::string describe(const Manifest& manifest, const Requirement& requirement,
       fmt::format("\n\ntype: {}  \ngroups: {}\n\n| stage | required | evidence |\n|---|---|---|\n",
                   requirement.type ? markdown_code(*requirement.type) : "none",
                   groups_of(manifest, requirement.id));
-  for (Stage stage : kStages) {
+  for (Stage stage : manifest.stages.all()) {
     const bool required =
         std::find(requirement.required_stages.begin(), requirement.required_stages.end(), stage) !=
         requirement.required_stages.end();
-    const std::size_t count = evidence == nullptr ? 0 : evidence->counts[stage_index(stage)];
-    text += fmt::format("| {} | {} | {}{} |\n", stage_name(stage), required ? "yes" : "no", count,
-                        required && count == 0 ? " (missing)" : "");
+    const std::size_t count = evidence == nullptr ? 0 : evidence->count(stage);
+    text += fmt::format("| {} | {} | {}{} |\n", manifest.stages.name(stage),
+                        required ? "yes" : "no", count, required && count == 0 ? " (missing)" : "");
   }
   return text;
 }

@@ -122,8 +122,7 @@ void write_evidence(std::ostream& out, const std::vector<EvidenceChange>& change
   write_table_head(out, "evidence", "Evidence", {"Requirement", "Stage", "Gained", "Lost"});
   for (const EvidenceChange& change : changes) {
     out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n", html(change.id),
-                       stage_name(change.stage), places_html(change.gained),
-                       places_html(change.lost));
+                       html(change.stage), places_html(change.gained), places_html(change.lost));
   }
   out << kTableEnd;
 }
@@ -166,7 +165,7 @@ void write_suspect(std::ostream& out, const std::vector<SuspectLink>& links) {
   write_table_head(out, "suspect", "Suspect links", {"Requirement", "Stage", "Tag"});
   for (const SuspectLink& link : links) {
     out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}:{}</td></tr>\n", html(link.id),
-                       stage_name(link.stage), html(link.path), link.line);
+                       html(link.stage), html(link.path), link.line);
   }
   out << kTableEnd;
 }

@@ -103,7 +103,7 @@ void write_diff_json(std::ostream& out, const DiffReport& report) {
   Json evidence = Json::array();
   for (const EvidenceChange& change : diff.evidence) {
     evidence.push_back({{"id", change.id},
-                        {"stage", stage_name(change.stage)},
+                        {"stage", change.stage},
                         {"gained", places_json(change.gained)},
                         {"lost", places_json(change.lost)}});
   }
@@ -115,10 +115,8 @@ void write_diff_json(std::ostream& out, const DiffReport& report) {
   document["states"] = std::move(states);
   Json suspect = Json::array();
   for (const SuspectLink& link : diff.suspect) {
-    suspect.push_back({{"id", link.id},
-                       {"stage", stage_name(link.stage)},
-                       {"path", link.path},
-                       {"line", link.line}});
+    suspect.push_back(
+        {{"id", link.id}, {"stage", link.stage}, {"path", link.path}, {"line", link.line}});
   }
   document["suspect"] = std::move(suspect);
   document["summary"] = summary_json(diff);

@@ -151,7 +151,7 @@ void write_diff_markdown(std::ostream& out, const DiffReport& report) {
   if (!diff.evidence.empty()) {
     write_table_head(out, "Evidence", {"Requirement", "Stage", "Gained", "Lost"});
     for (const EvidenceChange& change : diff.evidence) {
-      write_row(out, {markdown_text(change.id), std::string(stage_name(change.stage)),
+      write_row(out, {markdown_text(change.id), markdown_text(change.stage),
                       places_cell(change.gained), places_cell(change.lost)});
     }
   }
@@ -159,7 +159,7 @@ void write_diff_markdown(std::ostream& out, const DiffReport& report) {
   if (!diff.suspect.empty()) {
     write_table_head(out, "Suspect links", {"Requirement", "Stage", "Tag"});
     for (const SuspectLink& link : diff.suspect) {
-      write_row(out, {markdown_text(link.id), std::string(stage_name(link.stage)),
+      write_row(out, {markdown_text(link.id), markdown_text(link.stage),
                       markdown_text(fmt::format("{}:{}", link.path, link.line))});
     }
   }

@@ -122,15 +122,14 @@ void write_diff_text(std::ostream& out, const DiffReport& report) {
       std::string places = places_text("+", change.gained);
       const std::string lost = places_text("-", change.lost);
       places += !places.empty() && !lost.empty() ? " " + lost : lost;
-      out << fmt::format("  {} {}: {}\n", terminal_text(change.id), stage_name(change.stage),
-                         places);
+      out << fmt::format("  {} {}: {}\n", terminal_text(change.id), change.stage, places);
     }
   }
   write_states(out, diff.states);
   if (!diff.suspect.empty()) {
     out << "suspect:\n";
     for (const SuspectLink& link : diff.suspect) {
-      out << fmt::format("  {} {}: {}:{}\n", terminal_text(link.id), stage_name(link.stage),
+      out << fmt::format("  {} {}: {}:{}\n", terminal_text(link.id), link.stage,
                          terminal_text(link.path), link.line);
     }
   }

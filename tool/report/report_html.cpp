@@ -75,8 +75,9 @@ void write_matrix(std::ostream& out, const Report& report) {
   out << "<table id=\"matrix\"><caption>Requirements by stage</caption><thead><tr>"
          "<th scope=\"col\">Requirement</th><th scope=\"col\">Title</th>"
          "<th scope=\"col\">Type</th><th scope=\"col\">Groups</th><th scope=\"col\">State</th>";
-  for (Stage stage : kStages) {
-    out << "<th scope=\"col\">" << stage_name(stage) << "</th>";
+  const StageTable& stages = report.manifest.stages;
+  for (Stage stage : stages.all()) {
+    out << "<th scope=\"col\">" << html(stages.name(stage)) << "</th>";
   }
   out << "</tr></thead><tbody>\n";
   for (const auto& requirement : report.trace.requirements) {
@@ -86,7 +87,7 @@ void write_matrix(std::ostream& out, const Report& report) {
         found == groups.end() ? std::vector<std::string_view>() : found->second;
     std::vector<std::string_view> required;
     for (Stage stage : declared.required_stages) {
-      required.push_back(stage_name(stage));
+      required.push_back(stages.name(stage));
     }
     const RequirementState state = requirement_state(requirement);
     const std::string_view word = requirement_state_name(state);
@@ -100,7 +101,7 @@ void write_matrix(std::ostream& out, const Report& report) {
         html(declared.title.value_or("")), html(declared.type.value_or("")),
         html(joined(member_of, ", ")), word, counts_as_covered(state) ? "&#10003;" : "&#10007;",
         word);
-    for (Stage stage : kStages) {
+    for (Stage stage : stages.all()) {
       write_stage_cell(out, report.request, requirement.stage(stage));
     }
     out << "</tr>\n";
@@ -176,6 +177,8 @@ std::string finding_scope(const Finding& finding) {
     case FindingCode::kMissingStage:
     case FindingCode::kFailedEvidence:
     case FindingCode::kUnverifiedStage:
+    case FindingCode::kMissingParent:
+    case FindingCode::kMissingChild:
       return fmt::format(" data-requirement=\"{}\"", html(finding.requirement_id.value_or("")));
     case FindingCode::kUnknownRequirement:
       return " data-whole-project=\"\"";
@@ -290,12 +293,12 @@ void write_filters(std::ostream& out, const Report& report) {
   }
   out << "</select></label> <label>Stage <select id=\"filter-stage\"><option value=\"\">any"
          "</option>";
-  for (Stage stage : kStages) {
-    out << fmt::format("<option>{}</option>", stage_name(stage));
+  for (Stage stage : report.manifest.stages.all()) {
+    out << fmt::format("<option>{}</option>", html(report.manifest.stages.name(stage)));
   }
   out << "</select></label> <label>State <select id=\"filter-state\"><option value=\"\">any"
          "</option>";
-  for (const RequirementState state : kRequirementStates) {
+  for (const RequirementState state : reported_states(report.manifest.uses_model)) {
     out << fmt::format("<option>{}</option>", requirement_state_name(state));
   }
   out << "</select></label> <output id=\"shown-count\"></output></form>\n";

@@ -24,26 +24,27 @@ std::string_view command_word(ReportKind kind) {
   return "check";
 }
 
-std::string missing_stages(const RequirementTrace& requirement) {
+std::string missing_stages(const RequirementTrace& requirement, const StageTable& table) {
   std::string stages;
-  for (Stage stage : kStages) {
+  for (Stage stage : table.all()) {
     const auto& coverage = requirement.stage(stage);
     if (coverage.required && coverage.evidence.empty()) {
       stages += stages.empty() ? "" : ", ";
-      stages += stage_name(stage);
+      stages += table.name(stage);
     }
   }
   return stages;
 }
 
-// Every requirement not counted as covered; with test results, where a failed or unverified
-// one may stand among the missing, with its state.
+// Every requirement not counted as covered but obsolete ones; with test results, where a failed or
+// unverified one may stand among the missing, with its state.
 void write_uncovered(std::ostream& out, const Report& report) {
   const bool judged = report.trace.results.has_value();
   bool any = false;
   for (const auto& requirement : report.trace.requirements) {
     const RequirementState state = requirement_state(requirement);
-    if (counts_as_covered(state)) {
+    // An obsolete requirement is listed nowhere as a gap: it is never judged.
+    if (counts_as_covered(state) || state == RequirementState::kObsolete) {
       continue;
     }
     if (!any) {
@@ -56,7 +57,7 @@ void write_uncovered(std::ostream& out, const Report& report) {
     out << fmt::format("| {} | {} | {}{} |\n", markdown_text(declared.id),
                        markdown_text(declared.title.value_or("")),
                        judged ? fmt::format("{} | ", requirement_state_name(state)) : "",
-                       missing_stages(requirement));
+                       missing_stages(requirement, report.manifest.stages));
   }
 }
 

@@ -116,7 +116,13 @@ TEST_F(Diff, JsonListsEveryChangeBetweenTwoCommits) {
     {"id": "REQ-B-001", "stage": "impl", "gained": [],
      "lost": [{"path": "src/a.rs", "line": 2}]}])"),
             diff.at("evidence"));
-  EXPECT_EQ(json::parse(R"([{"id": "REQ-A-001", "before": "covered", "after": "missing"}])"),
+  // SYS-002 is refined now by REQ-A-001, which misses its unit stage: covered on its own, no
+  // longer in depth.
+  EXPECT_EQ(json::parse(R"([
+    {"id": "SYS-002", "before": "covered", "after": "covered", "deepBefore": "covered",
+     "deepAfter": "missing"},
+    {"id": "REQ-A-001", "before": "covered", "after": "missing", "deepBefore": "covered",
+     "deepAfter": "missing"}])"),
             diff.at("states"));
   EXPECT_EQ(json::array(), diff.at("suspect"));
   // Read from git alone: the work tree and the index are as the commit left them.
@@ -145,9 +151,10 @@ TEST_F(Diff, TextFormShowsEachChangeOnItsLine) {
                 "  REQ-C-001 impl: +src/a.rs:3\n"
                 "  REQ-B-001 impl: -src/a.rs:2\n"
                 "states:\n"
-                "  REQ-A-001: covered -> missing\n"
+                "  SYS-002: covered -> covered (in depth: covered -> missing)\n"
+                "  REQ-A-001: covered -> missing (in depth: covered -> missing)\n"
                 "1 requirement added, 1 requirement removed, 1 requirement changed, 3 stages "
-                "with evidence gained or lost, 1 state changed\n",
+                "with evidence gained or lost, 2 states changed\n",
             output.out);
   EXPECT_EQ("", output.err);
 }
@@ -199,7 +206,8 @@ TEST_F(Diff, TheWorkTreeIsTheLaterSideWithItsResults) {
   EXPECT_EQ(json::parse(R"([{"id": "REQ-T-001", "stage": "unit",
     "gained": [{"path": "src/calc_test.rs", "line": 3}], "lost": []}])"),
             diff.at("evidence"));
-  EXPECT_EQ(json::parse(R"([{"id": "REQ-T-001", "before": "missing", "after": "failed"}])"),
+  EXPECT_EQ(json::parse(R"([{"id": "REQ-T-001", "before": "missing", "after": "failed",
+    "deepBefore": "missing", "deepAfter": "failed"}])"),
             diff.at("states"));
 }
 

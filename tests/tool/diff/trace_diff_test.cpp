@@ -15,7 +15,7 @@ using tool::Stage;
 
 struct Tag {
   std::string_view id;
-  Stage stage;
+  std::string_view stage;
   std::string_view path;
   std::size_t line;
 };
@@ -34,12 +34,14 @@ std::unique_ptr<Side> make_side(std::string_view toml, const std::vector<Tag>& t
   for (const tool::Requirement& requirement : side->manifest.requirements) {
     tool::RequirementTrace traced;
     traced.requirement = &requirement;
+    traced.stages.resize(side->manifest.stages.size());
     for (const Stage stage : requirement.required_stages) {
       traced.stages[tool::stage_index(stage)].required = true;
     }
     for (const Tag& tag : tags) {
       if (tag.id == requirement.id) {
-        traced.stages[tool::stage_index(tag.stage)].evidence.push_back(
+        const Stage stage = side->manifest.stages.find(tag.stage).value();
+        traced.stages[tool::stage_index(stage)].evidence.push_back(
             {std::string(tag.path), tag.line, std::nullopt, {}});
       }
     }
@@ -62,15 +64,15 @@ constexpr std::string_view kOne =
 // Lines added above a tag move it; only what a file gained or lost on balance is evidence
 // gained or lost, and a tag moved to another file is both.
 TEST(TraceDiff, ATagMovedWithinItsFileIsNoChange) {
-  const auto before = make_side(kOne, {{"REQ-A", Stage::kImpl, "src/a.rs", 1},
-                                       {"REQ-A", Stage::kImpl, "src/b.rs", 4},
-                                       {"REQ-A", Stage::kImpl, "src/c.rs", 2}});
-  const auto after = make_side(kOne, {{"REQ-A", Stage::kImpl, "src/a.rs", 3},
-                                      {"REQ-A", Stage::kImpl, "src/a.rs", 9},
-                                      {"REQ-A", Stage::kImpl, "src/d.rs", 2}});
+  const auto before = make_side(kOne, {{"REQ-A", "impl", "src/a.rs", 1},
+                                       {"REQ-A", "impl", "src/b.rs", 4},
+                                       {"REQ-A", "impl", "src/c.rs", 2}});
+  const auto after = make_side(kOne, {{"REQ-A", "impl", "src/a.rs", 3},
+                                      {"REQ-A", "impl", "src/a.rs", 9},
+                                      {"REQ-A", "impl", "src/d.rs", 2}});
   const tool::TraceDiff diff = tool::diff_traces(before->view(), after->view());
   ASSERT_EQ(1u, diff.evidence.size());
-  EXPECT_EQ(Stage::kImpl, diff.evidence[0].stage);
+  EXPECT_EQ("impl", diff.evidence[0].stage);
   EXPECT_EQ((std::vector<std::string>{"src/a.rs:9", "src/d.rs:2"}),
             places(diff.evidence[0].gained));
   EXPECT_EQ((std::vector<std::string>{"src/b.rs:4", "src/c.rs:2"}), places(diff.evidence[0].lost));
@@ -84,12 +86,12 @@ TEST(TraceDiff, ComparesAttributesAcrossDeclarationsAndLeavesObsoleteOnesUnjudge
       "[[requirements]]\nid = \"REQ-A\"\nasil = \"B\"\nowner = \"ann\"\n"
       "required_stages = [\"impl\"]\n"
       "[[requirements]]\nid = \"REQ-B\"\nrequired_stages = [\"impl\"]\n",
-      {{"REQ-A", Stage::kImpl, "a.rs", 1}, {"REQ-B", Stage::kImpl, "a.rs", 2}});
+      {{"REQ-A", "impl", "a.rs", 1}, {"REQ-B", "impl", "a.rs", 2}});
   const auto after = make_side(
       "[attributes]\nasil = { description = \"level\" }\n"
       "[[requirements]]\nid = \"REQ-A\"\nasil = \"C\"\nrequired_stages = [\"impl\"]\n"
       "[[requirements]]\nid = \"REQ-B\"\nstatus = \"obsolete\"\nrequired_stages = [\"impl\"]\n",
-      {{"REQ-A", Stage::kImpl, "a.rs", 1}});
+      {{"REQ-A", "impl", "a.rs", 1}});
   const tool::TraceDiff diff = tool::diff_traces(before->view(), after->view());
   ASSERT_EQ(2u, diff.changed.size());
   const auto& attributes = diff.changed[0].attributes;
@@ -108,6 +110,28 @@ TEST(TraceDiff, ComparesAttributesAcrossDeclarationsAndLeavesObsoleteOnesUnjudge
   EXPECT_TRUE(diff.states.empty());
   ASSERT_EQ(1u, diff.evidence.size());
   EXPECT_EQ("REQ-B", diff.evidence[0].id);
+}
+
+// A declared stage is the same stage on both sides by its name, wherever [stages] puts it;
+// one only a side declares has its evidence on that side alone.
+TEST(TraceDiff, DeclaredStagesAreMatchedByName) {
+  const auto before = make_side(
+      "[stages]\nreview = { description = \"read\" }\nsafety = { description = \"judged\" }\n"
+      "[[requirements]]\nid = \"REQ-A\"\nrequired_stages = [\"review\", \"safety\"]\n",
+      {{"REQ-A", "review", "a.rs", 1}, {"REQ-A", "safety", "a.rs", 2}});
+  const auto after = make_side(
+      "[stages]\naudit = { description = \"new\" }\nreview = { description = \"read\" }\n"
+      "[[requirements]]\nid = \"REQ-A\"\nrequired_stages = [\"audit\", \"review\"]\n",
+      {{"REQ-A", "review", "a.rs", 1}, {"REQ-A", "audit", "a.rs", 3}});
+  const tool::TraceDiff diff = tool::diff_traces(before->view(), after->view());
+  ASSERT_EQ(2u, diff.evidence.size());
+  EXPECT_EQ("audit", diff.evidence[0].stage);
+  EXPECT_EQ(std::vector<std::string>{"a.rs:3"}, places(diff.evidence[0].gained));
+  EXPECT_EQ("safety", diff.evidence[1].stage);
+  EXPECT_EQ(std::vector<std::string>{"a.rs:2"}, places(diff.evidence[1].lost));
+  ASSERT_EQ(1u, diff.changed.size());
+  EXPECT_EQ(std::vector<std::string>{"audit"}, diff.changed[0].required_stages.added);
+  EXPECT_EQ(std::vector<std::string>{"safety"}, diff.changed[0].required_stages.removed);
 }
 
 }  // namespace

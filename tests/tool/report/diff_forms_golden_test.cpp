@@ -16,7 +16,6 @@
 namespace {
 
 using tool::RequirementState;
-using tool::Stage;
 using tool::WordEdit;
 
 tool::TraceDiff hostile_diff() {
@@ -35,13 +34,13 @@ tool::TraceDiff hostile_diff() {
   change.refines = {{"SYS-002"}, {"SYS-001"}};
   change.required_stages = {{"unit"}, {}};
   diff.changed = {change};
-  diff.evidence = {{"REQ-A-001", Stage::kImpl, {{"src/new file.rs", 3}}, {{"src/a|b.rs", 7}}},
-                   {"REQ-O-001", Stage::kDoc, {}, {{"docs/<guide>.md", 2}}}};
+  diff.evidence = {{"REQ-A-001", "impl", {{"src/new file.rs", 3}}, {{"src/a|b.rs", 7}}},
+                   {"REQ-O-001", "doc", {}, {{"docs/<guide>.md", 2}}}};
   diff.states = {{"REQ-A-001", RequirementState::kCovered, RequirementState::kMissing, std::nullopt,
                   std::nullopt},
                  {"REQ-B-001", RequirementState::kVerified, RequirementState::kFailed,
                   RequirementState::kVerified, RequirementState::kFailed}};
-  diff.suspect = {{"REQ-A-001", Stage::kUnit, "tests/a_test.rs", 12}};
+  diff.suspect = {{"REQ-A-001", "unit", "tests/a_test.rs", 12}};
   return diff;
 }
 
