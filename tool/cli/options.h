@@ -14,7 +14,7 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kDiff };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };
@@ -64,6 +64,9 @@ struct Options {
   std::optional<std::chrono::sys_seconds> written_at;
   // The shards' JSON reports `merge` combines.
   std::vector<std::filesystem::path> merge_inputs;
+  // The revisions `diff` compares, the earlier first; one alone is compared with the work
+  // tree.
+  std::vector<std::string> revisions;
 };
 
 }  // namespace tool

@@ -32,25 +32,10 @@ ReportKind report_kind(Command command) {
     case Command::kInit:
     case Command::kLsp:
     case Command::kMerge:
+    case Command::kDiff:
       break;
   }
   return ReportKind::kCheck;
-}
-
-// The cache lives in the project unless the command line puts it elsewhere or turns it off.
-ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
-  ScanOptions scan;
-  if (!options.no_cache) {
-    scan.cache_directory =
-        options.cache_directory.empty()
-            ? CacheFolder{project_root, std::filesystem::path(kToolFolder) / "cache"}
-            : CacheFolder{options.cache_directory, {}};
-  }
-  scan.tool_version = tool_version();
-  scan.tool_build = executable_build();
-  scan.shard = options.shard;
-  scan.max_file_size = options.max_file_size;
-  return scan;
 }
 
 GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
@@ -80,6 +65,21 @@ std::optional<Stage> missing_stage(const Options& options, const StageTable& sta
 }
 
 }  // namespace
+
+ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
+  ScanOptions scan;
+  if (!options.no_cache) {
+    scan.cache_directory =
+        options.cache_directory.empty()
+            ? CacheFolder{project_root, std::filesystem::path(kToolFolder) / "cache"}
+            : CacheFolder{options.cache_directory, {}};
+  }
+  scan.tool_version = tool_version();
+  scan.tool_build = executable_build();
+  scan.shard = options.shard;
+  scan.max_file_size = options.max_file_size;
+  return scan;
+}
 
 Exit merge(const Options& options, std::ostream& out) {
   const MergedRun run = merge_shards(options.merge_inputs, tool_version(), options.max_file_size);

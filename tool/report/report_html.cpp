@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "tool/report/html_page.h"
+#include "tool/report/html_text.h"
 #include "tool/report/path_uri.h"
 #include "tool/report/report.h"
 #include "tool/report/utf8_text.h"
@@ -15,41 +16,6 @@
 namespace tool {
 
 namespace {
-
-// Text from the project as HTML text or an attribute value: markup characters become
-// references, control characters (not allowed in HTML) a blank, and invalid UTF-8 U+FFFD. A
-// requirement titled "<script>" is text on the page, never markup.
-std::string html(std::string_view raw) {
-  const std::string text = valid_utf8(raw);
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      case '\'':
-        result += "&#39;";
-        break;
-      case '\n':
-        result += "&#10;";
-        break;
-      default:
-        const auto byte = static_cast<unsigned char>(c);
-        result += byte < 0x20 || byte == 0x7F ? ' ' : c;
-    }
-  }
-  return result;
-}
 
 // The groups each requirement belongs to, in manifest order.
 std::map<std::string_view, std::vector<std::string_view>> groups_by_requirement(
