@@ -4,13 +4,12 @@
 //
 // After a change to a form, UPDATE_GOLDEN=1 writes the files anew instead of comparing
 // (build/tests/tool/tool_tests --gtest_filter='DiffForms.*').
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/tool/report/golden_files.h"
 #include "tool/report/diff_report.h"
 
 namespace {
@@ -54,23 +53,6 @@ constexpr Form kForms[] = {{tool::ReportFormat::kText, "diff.txt"},
                            {tool::ReportFormat::kHtml, "diff.html"},
                            {tool::ReportFormat::kMarkdown, "diff.md"}};
 
-std::string golden_path(std::string_view name) {
-  return std::string(REPORT_GOLDEN_DIR) + "/" + std::string(name);
-}
-
-std::string read_golden(std::string_view name) {
-  std::ifstream file(golden_path(name), std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read golden file " << name << " (UPDATE_GOLDEN=1 writes it)";
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool updating_golden() {
-  const char* update = std::getenv("UPDATE_GOLDEN");
-  return update != nullptr && std::string_view(update) == "1";
-}
-
 TEST(DiffForms, EachFormIsItsGoldenFileByteForByte) {
   const tool::TraceDiff diff = hostile_diff();
   const tool::DiffReport report{
@@ -79,11 +61,7 @@ TEST(DiffForms, EachFormIsItsGoldenFileByteForByte) {
     SCOPED_TRACE(form.golden);
     std::ostringstream out;
     tool::write_diff_report(out, report, form.format);
-    if (updating_golden()) {
-      std::ofstream(golden_path(form.golden), std::ios::binary) << out.str();
-      continue;
-    }
-    EXPECT_EQ(read_golden(form.golden), out.str());
+    tool_test::expect_golden(form.golden, out.str());
   }
 }
 
