@@ -106,7 +106,8 @@ inline constexpr HtmlScriptPiece kHtmlScript[] = {
         }
       });
       var cells = line.querySelectorAll('td');
-      counts.forEach(function (count, i) { cells[i].textContent = String(count); });
+      // After the cell of the type.
+      counts.forEach(function (count, i) { cells[i + 1].textContent = String(count); });
       line.hidden = counts[0] === 0;
     });
   }

@@ -27,7 +27,7 @@ std::vector<LevelCoverage> coverage_by_level(const Report& report) {
     row.type = type;
     ++row.requirements;
     row.covered += counts_as_covered(standing->own) ? 1U : 0U;
-    row.deep_covered += counts_as_covered(standing->deep_state) ? 1U : 0U;
+    row.deep_covered += standing->deep_covered ? 1U : 0U;
   }
   std::vector<LevelCoverage> ordered;
   ordered.reserve(rows.size());

@@ -20,8 +20,8 @@ struct LevelCoverage {
   std::size_t requirements = 0;
   // Those whose own state counts_as_covered().
   std::size_t covered = 0;
-  // Those whose state in depth counts_as_covered(): their whole subtree is, so that a
-  // failed test at the bottom leaves every ancestor uncovered in depth.
+  // Those covered in depth (Standing::deep_covered): every required stage of theirs and of
+  // every requirement under them has evidence.
   std::size_t deep_covered = 0;
 };
 

@@ -125,7 +125,7 @@ std::string model_data(const Report& report, const Requirement& requirement) {
       " data-level=\"{}\" data-deep=\"{}\" data-deep-covered=\"{}\" data-attributes=\"{}\"",
       standing == nullptr ? 1 : standing->level,
       standing == nullptr ? "" : requirement_state_name(standing->deep_state),
-      standing != nullptr && counts_as_covered(standing->deep_state) ? "yes" : "no",
+      standing != nullptr && standing->deep_covered ? "yes" : "no",
       html(attributes_json(requirement)));
 }
 
