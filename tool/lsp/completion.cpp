@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lsp/refines_completion.h"
 #include "tool/manifest/manifest.h"
 #include "tool/base/requirement_id.h"
 
@@ -59,6 +60,9 @@ json completion(const Workspace& workspace, const json& params) {
   const std::string path =
       workspace.path_of(params.at("textDocument").at("uri").get<std::string>());
   const TextPosition position = position_from_json(params.at("position"));
+  if (path == kManifestName) {
+    return refines_completion(workspace, position);
+  }
   const Source source = workspace.source(path);
   const auto language = workspace.index.language_for(path, source.text);
   const Manifest* manifest = workspace.index.manifest();
