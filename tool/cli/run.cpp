@@ -10,6 +10,7 @@
 #include "tool/manifest/manifest.h"
 #include "tool/merge/merge_shards.h"
 #include "tool/report/report.h"
+#include "tool/report/terminal_text.h"
 #include "tool/report/version.h"
 #include "tool/scan/read_manifest.h"
 #include "tool/scan/roots.h"
@@ -64,6 +65,15 @@ GateRequest gate_request(const Options& options, const std::filesystem::path& pr
   return gate;
 }
 
+// "system.reqif:12: warning: "_ab12": ...", as a compiler words a warning.
+std::string source_warning_line(const InterchangeWarning& warning) {
+  const std::string place =
+      warning.line == 0 ? warning.file : fmt::format("{}:{}", warning.file, warning.line);
+  return fmt::format("{}: warning: {}{}", terminal_text(place),
+                     warning.element.empty() ? "" : fmt::format("\"{}\": ", terminal_text(warning.element)),
+                     terminal_text(warning.message));
+}
+
 }  // namespace
 
 Exit merge(const Options& options, std::ostream& out) {
@@ -77,11 +87,15 @@ Exit merge(const Options& options, std::ostream& out) {
   return run.trace.findings.empty() ? Exit::ok : Exit::findings;
 }
 
-Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
+Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out,
+         std::ostream& warnings) {
   // The manifest is checked whole, roots included, before the command line is checked
   // against it: a broken manifest is the first thing to fix.
   const ProjectFiles project(project_root, options.max_file_size);
   const Manifest manifest = read_manifest(project);
+  for (const InterchangeWarning& warning : manifest.source_warnings) {
+    warnings << source_warning_line(warning) << '\n';
+  }
   const auto roots = resolve_roots(project, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
   // Read before the scan: a results file that cannot be read ends the run at once.

@@ -27,6 +27,14 @@ void read_attributes(const ManifestNodes& nodes, const toml::table& attributes, 
 // [types]: each type's description and the levels its requirements link to.
 void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& manifest);
 
+// [[sources]]: the declarations; the scan reads the files they name.
+void read_sources(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
+
+// `required_stages` of a requirement (or of a source, `id` naming it): each stage once, in
+// the order doc, impl, unit, int, whatever the manifest's order.
+std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& node,
+                               std::string_view id);
+
 // [[requirements]]: after [types], since a requirement's type must be declared there.
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 
@@ -47,6 +55,10 @@ void check_requirement_keys(const ManifestNodes& nodes, const toml::table& table
 // itself; link_hierarchy checks the ids once all are declared).
 void read_model_keys(const ManifestNodes& nodes, const toml::table& table,
                      const AttributeIndex& index, Manifest& manifest, Requirement& requirement);
+
+// After the manifest's own requirements: the imported ones join them, checked as add_imported
+// in import_checks.cpp says. Throws ManifestError at the file and line of the fault.
+void add_imported(std::vector<ImportedSource> imported, Manifest& manifest);
 
 // After the last requirement: every parent declared, no cycle, Manifest::children filled.
 void link_hierarchy(const ManifestNodes& nodes, Manifest& manifest);

@@ -32,7 +32,8 @@ void check_type_declared(const ManifestNodes& nodes, const toml::node& type,
   }
 }
 
-// Each stage once, in the order doc, impl, unit, int, whatever the manifest's order.
+}  // namespace
+
 std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& node,
                                std::string_view id) {
   std::array<bool, kStageCount> wanted{};
@@ -54,6 +55,8 @@ std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& nod
   }
   return stages;
 }
+
+namespace {
 
 Requirement read_requirement(const ManifestNodes& nodes, const toml::table& table,
                              const AttributeIndex& attributes, Manifest& manifest) {
@@ -104,7 +107,6 @@ void read_requirements(const ManifestNodes& nodes, const toml::array& entries, M
     }
     manifest.requirements.push_back(std::move(requirement));
   }
-  link_hierarchy(nodes, manifest);
 }
 
 }  // namespace tool

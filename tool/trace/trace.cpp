@@ -189,6 +189,9 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
   trace.not_scanned = scan.not_scanned;
   trace.skipped = scan.skipped;
   trace.notes = scan.notes;
+  for (const InterchangeWarning& warning : manifest.source_warnings) {
+    trace.notes.push_back(describe(warning));
+  }
   trace.requirements.reserve(scope.effective_ids.size());
   TraceIndex index;
   for (const auto& id : scope.effective_ids) {
@@ -235,7 +238,7 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
         trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
-                                  std::string(kManifestName), requirement.requirement->line,
+                                  std::string(requirement.requirement->declared_in()), requirement.requirement->line,
                                   id_column(*requirement.requirement),
                                   missing_stage_message(stage)});
       }

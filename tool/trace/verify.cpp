@@ -73,7 +73,7 @@ Finding unverified_stage(const RequirementTrace& requirement, Stage stage) {
   return {FindingCode::kUnverifiedStage,
           requirement.requirement->id,
           stage,
-          std::string(kManifestName),
+          std::string(requirement.requirement->declared_in()),
           requirement.requirement->line,
           id_column(*requirement.requirement),
           fmt::format("{}: no passing {} test: of its {} evidence, {} skipped, {} in no test "
