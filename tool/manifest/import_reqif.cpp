@@ -64,8 +64,8 @@ std::optional<std::vector<std::string>> declared_values(const ReqifDocument& doc
 class ReqifImport {
  public:
   ReqifImport(const SourceDeclaration& source, const std::string& file,
-              const ReqifDocument& document)
-      : source_(source), file_(file), document_(document) {
+              const ReqifDocument& document, const std::string& shown)
+      : source_(source), file_(shown), document_(document) {
     imported_.where = source.where;
     imported_.file = file;
     imported_.warnings = document.warnings;
@@ -223,6 +223,7 @@ class ReqifImport {
   }
 
   const SourceDeclaration& source_;
+  // The name warnings give the file.
   const std::string& file_;
   const ReqifDocument& document_;
   ImportedSource imported_;
@@ -251,8 +252,8 @@ std::optional<std::string> imported_attribute_name(std::string_view long_name) {
 }
 
 ImportedSource import_reqif(const SourceDeclaration& source, const std::string& file,
-                            const ReqifDocument& document) {
-  return ReqifImport(source, file, document).take();
+                            const ReqifDocument& document, const std::string& shown) {
+  return ReqifImport(source, file, document, shown).take();
 }
 
 ImportedSource import_needs(const SourceDeclaration& source, const std::string& file,

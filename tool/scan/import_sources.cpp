@@ -64,11 +64,16 @@ void import_file(const ProjectFiles& project, const SourceDeclaration& source,
     if (source.format == SourceFormat::kNeedsJson) {
       imported.push_back(import_needs(source, path, read_needs_json(bytes, path)));
     } else if (lowercase_ascii(path).ends_with(".reqifz")) {
-      for (const ReqifDocument& document : read_reqifz(bytes, path, project.size_limit())) {
-        imported.push_back(import_reqif(source, path, document));
+      const auto entries = reqif_files_in_archive(bytes, path, project.size_limit());
+      if (entries.empty()) {
+        read_reqifz(bytes, path, project.size_limit());  // Throws: the archive holds no .reqif.
+      }
+      for (const ArchivedReqif& entry : entries) {
+        const std::string shown = fmt::format("{}!{}", path, entry.name);
+        imported.push_back(import_reqif(source, path, read_reqif(entry.bytes, shown), shown));
       }
     } else {
-      imported.push_back(import_reqif(source, path, read_reqif(bytes, path)));
+      imported.push_back(import_reqif(source, path, read_reqif(bytes, path), path));
     }
   } catch (const InterchangeError& error) {
     throw reader_error(path, error.what(), source);
