@@ -349,4 +349,118 @@ TEST_F(Sources, AReqifzArchiveIsReadAsItsReqifFiles) {
       << output.err;
 }
 
+std::size_t lines_in(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// What each export that real tools wrote gives as a source. The anonymised Polarion and
+// ReqIF Studio files give many objects one ReqIF.ForeignID ("aaa"): refused as a clash, read
+// by their IDENTIFIERs when `id` names an attribute they lack.
+TEST_F(Sources, EveryToolsExportIsASource) {
+  SKIP_WITHOUT_INTERCHANGE_FILES();
+  struct Row {
+    std::string_view file;
+    std::string_view mapping;
+    std::size_t requirements;
+    std::size_t warnings;
+    std::string_view error;
+  };
+
+  constexpr std::string_view kStudio = "ReqIF_Studio-01_anonimized_example.reqif";
+  constexpr std::string_view kPolarion = "Polarion-01_anonimized_example.reqif";
+  const Row rows[] = {
+      {"Doors-01_anonimized_example_date_data_type.reqif", "", 1, 3, ""},
+      {"Doors-02_example_from_a_user.reqif", "", 3, 0, ""},
+      {"Doors-03_example_from_a_user.reqif", "", 1, 14, ""},
+      {"Doors-04_example_from_a_user.reqif", "", 1, 14, ""},
+      {kPolarion, "", 0, 0,
+       "error: manifest_error: reqs/source.reqif:197: requirement id \"aaa\" is declared twice: "
+       "here and at reqs/source.reqif:170\n"},
+      {kPolarion, "id = \"IDENTIFIER\"\n", 101, 102, ""},
+      {kStudio, "", 0, 0,
+       "error: manifest_error: reqs/source.reqif:94: requirement id \"...Anonymized...\" is "
+       "declared twice: here and at reqs/source.reqif:61\n"},
+      {kStudio, "id = \"IDENTIFIER\"\n", 137, 30, ""},
+      {"SparxSystems_Enterprise_Architect_8.0-01_example.reqif", "", 3, 5, ""},
+      {"ci.eclipse.org-TC1000.reqif", "", 1, 1, ""},
+      {"ci.eclipse.org-TC1100.reqif", "", 5, 0, ""},
+      {"ci.eclipse.org-TC1200.reqif", "", 44, 1, ""},
+      {"org.eclipse.rmf-01_specRelationTest.reqif", "", 2, 3, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(fmt::format("{} {}", row.file, row.mapping));
+    project_.write("quillmark.toml",
+                   fmt::format("[[sources]]\npath = \"reqs/source.reqif\"\nformat = \"reqif\"\n{}",
+                               row.mapping));
+    project_.write("reqs/source.reqif",
+                   tool_test::read_interchange_file(fmt::format("reqif/samples/{}", row.file)));
+    const auto output = run({"list", "--json"});
+    if (!row.error.empty()) {
+      EXPECT_EQ(3, output.exit_code);
+      EXPECT_EQ(row.error, output.err);
+      continue;
+    }
+    ASSERT_EQ(0, output.exit_code) << output.err;
+    const json report = json::parse(output.out);
+    EXPECT_EQ(row.requirements, report.at("requirements").size());
+    EXPECT_EQ(row.warnings, lines_in(output.err)) << output.err;
+    for (const json& entry : report.at("requirements")) {
+      EXPECT_EQ("reqs/source.reqif", entry.at("path"));
+    }
+  }
+}
+
+// sphinx-needs writes a needs.json on one line: every need is at line 1.
+TEST_F(Sources, EveryNeedOfARealNeedsJsonIsARequirement) {
+  SKIP_WITHOUT_INTERCHANGE_FILES();
+  project_.write("quillmark.toml",
+                 "[[sources]]\npath = \"docs/needs.json\"\nformat = \"needs-json\"\n"
+                 "required_stages = [\"doc\"]\n");
+  project_.write("docs/needs.json", tool_test::read_interchange_file(
+                                        "needs/safety-critical-rust-coding-guidelines.needs.json"));
+  const auto output = run({"check", "--json"});
+  ASSERT_EQ(1, output.exit_code) << output.err;
+  EXPECT_EQ("", output.err);
+  const json report = json::parse(output.out);
+  ASSERT_EQ(135U, report.at("requirements").size());
+  for (const json& entry : report.at("requirements")) {
+    EXPECT_EQ("docs/needs.json", entry.at("path"));
+    EXPECT_EQ(1, entry.at("line"));
+  }
+  EXPECT_EQ(135U, report.at("findings").size());
+  EXPECT_EQ("missing_stage docs/needs.json:1", tool_test::places(report.at("findings")).front());
+}
+
+// A need's links are its parents, checked as the manifest's refines are; a need whose id no
+// tag could name is left out with a warning.
+TEST_F(Sources, NeedsLinkToTheirParents) {
+  project_.write("quillmark.toml",
+                 "[[sources]]\npath = \"docs/needs.json\"\nformat = \"needs-json\"\n"
+                 "status = \"approved\"\n"
+                 "[[requirements]]\nid = \"SW_1\"\nrequired_stages = []\nrefines = [\"REQ_1\"]\n");
+  project_.write("docs/needs.json", R"({"current_version": "1.0", "versions": {"1.0": {"needs": {
+"ARCH_1": {"id": "ARCH_1", "title": "Brakes", "type": "arch", "links": []},
+"REQ 2": {"id": "REQ 2", "title": "Blank", "type": "req", "links": []},
+"REQ_1": {"id": "REQ_1", "title": "Brake", "content": "The car shall brake.", "type": "req",
+          "links": ["ARCH_1", "ARCH_1"]}}}}})");
+  const auto output = run({"list", "--json"});
+  ASSERT_EQ(0, output.exit_code) << output.err;
+  EXPECT_EQ("docs/needs.json:3: warning: \"REQ 2\": need skipped: its id \"REQ 2\" may only hold "
+            "letters, digits, '-', '_' and '.'\n",
+            output.err);
+  const json report = json::parse(output.out);
+  const json req = requirement(report, "REQ_1");
+  EXPECT_EQ(json::parse(R"(["ARCH_1"])"), req.at("refines"));
+  EXPECT_EQ(json::parse(R"(["SW_1"])"), req.at("refinedBy"));
+  EXPECT_EQ("The car shall brake.", req.at("text"));
+  EXPECT_EQ(json::parse(R"({"status": "approved"})"), req.at("attributes"));
+  EXPECT_EQ(4, req.at("line"));
+
+  project_.write("docs/needs.json", R"({"current_version": "1.0", "versions": {"1.0": {"needs": {
+"REQ_1": {"id": "REQ_1", "title": "Brake", "type": "req", "links": ["ARCH_9"]}}}}})");
+  EXPECT_EQ("error: manifest_error: docs/needs.json:2: requirement \"REQ_1\" refines undeclared "
+            "requirement \"ARCH_9\"\n",
+            manifest_error());
+}
+
 }  // namespace
