@@ -225,6 +225,19 @@ TEST_F(Sources, WarningsGoToStandardErrorAndTheTextReportsNotes) {
       << output.out;
 }
 
+TEST_F(Sources, TraceShowsTheStatementTheOtherLinksAndTheFile) {
+  write_levels();
+  const auto output = run({"trace", "SYS-002"});
+  EXPECT_EQ(1, output.exit_code) << output.err;
+  for (const std::string& part :
+       {std::string("  text:\n    The system shall <Brake hard>.\n    Always.\n"),
+        std::string("  attributes:\n    safety_level: QM\n"),
+        std::string("  related:\n    Conflicts With SYS-001\n"),
+        fmt::format("  from: reqs/system.reqif:{}\n", line_of(kSystem, "IDENTIFIER=\"o-2\""))}) {
+    EXPECT_NE(std::string::npos, output.out.find(part)) << part << "\nin:\n" << output.out;
+  }
+}
+
 TEST_F(Sources, ASourceFileIsAnInputOfEveryRunNeverEvidence) {
   write_levels();
   EXPECT_EQ(1, run({"check"}).exit_code);
