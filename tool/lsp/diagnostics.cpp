@@ -79,6 +79,15 @@ std::string FileDiagnostics::verdicts(const TagScan& scan) {
 
 json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned) {
   json diagnostics = json::array();
+  if (error != nullptr && error->where().path != kManifestName) {
+    // A fault of a [[sources]] file: shown on the manifest's first line, its place first.
+    diagnostics.push_back({{"range", to_json(TextRange{{0, 0}, {0, 1}})},
+                           {"severity", kSeverityError},
+                           {"source", "quillmark"},
+                           {"code", "manifest_error"},
+                           {"message", error->what()}});
+    return diagnostics;
+  }
   if (error != nullptr) {
     const Source source = workspace.source(kManifestName);
     const SourcePosition& where = error->where();
@@ -100,6 +109,9 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
     return diagnostics;
   }
   for (const Requirement& requirement : manifest->requirements) {
+    if (!requirement.file.empty()) {
+      continue;  // Declared in a [[sources]] file, not in the manifest.
+    }
     const IdEvidence* evidence = workspace.index.evidence(requirement.id);
     for (Stage stage : requirement.required_stages) {
       if (evidence != nullptr && evidence->counts[stage_index(stage)] > 0) {
