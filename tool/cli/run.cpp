@@ -54,8 +54,11 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
   return scan;
 }
 
-GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
+GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
+                         const Manifest& manifest) {
   GateRequest gate;
+  gate.model_files = manifest.source_files;
+  gate.model_files.emplace_back(kManifestName);
   if (!options.baseline.empty()) {
     gate.baseline = read_baseline(options.baseline, options.max_file_size);
   }
@@ -110,7 +113,7 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     keep_lacking(trace, *options.missing);
   }
 
-  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root));
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root, manifest));
 
   const ReportRequest request{report_kind(options.command),
                               options.missing,

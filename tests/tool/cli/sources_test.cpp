@@ -249,6 +249,33 @@ TEST_F(Sources, ASourceFileIsAnInputOfEveryRunNeverEvidence) {
   EXPECT_EQ(json::array(), report.at("summary").at("notScanned"));
 }
 
+// A change to the manifest alone can take away the only child of a requirement of the export:
+// the missing child it brings is at the export's line, in a file the change left alone.
+TEST_F(Sources, ChangedSinceKeepsAMissingChildThatAChangeToTheManifestBrings) {
+  const auto git = [&](std::vector<std::string> arguments) {
+    std::vector<std::string> words = {"-c", "user.name=t", "-c", "user.email=t@example.com"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const auto output = tool_test::run_child("/usr/bin/git", words, project_.path());
+    ASSERT_EQ(0, output.exit_code) << output.err;
+  };
+  git({"init", "-q", "."});
+  write_levels();
+  project_.write("docs/brake.md", "Braking [doc->SYS-001] [doc->SYS-002].\n");
+  std::string manifest(kLevels);
+  manifest += "[[requirements]]\nid = \"SW-002\"\ntype = \"SW\"\nrequired_stages = []\n"
+              "refines = [\"SYS-002\"]\n";
+  project_.write("quillmark.toml", manifest);
+  git({"add", "-A"});
+  git({"commit", "-q", "-m", "one"});
+  EXPECT_EQ(0, run({"check"}).exit_code);
+  project_.write("quillmark.toml", manifest.replace(manifest.rfind("SYS-002"), 7, "SYS-001"));
+  git({"commit", "-q", "-am", "two"});
+  const json report = run_json({"check", "--json", "--changed-since", "HEAD~1"}, 1);
+  EXPECT_EQ(std::vector<std::string>{fmt::format("missing_child reqs/system.reqif:{}",
+                                                 line_of(kSystem, "IDENTIFIER=\"o-2\""))},
+            tool_test::places(report.at("findings")));
+}
+
 TEST_F(Sources, ManifestErrorsNameTheFileAndLine) {
   struct Row {
     std::string_view what;
