@@ -73,7 +73,8 @@ void check_type(const ImportedSource& source, const Requirement& requirement,
 // The attributes in the order Manifest::attributes holds them, as the manifest's own are.
 void sort_attributes(Requirement& requirement, const Manifest& manifest) {
   const auto position = [&](const AttributeValue& value) {
-    const auto found = std::ranges::find(manifest.attributes, value.name, &AttributeDefinition::name);
+    const auto found =
+        std::ranges::find(manifest.attributes, value.name, &AttributeDefinition::name);
     return found - manifest.attributes.begin();
   };
   std::ranges::stable_sort(requirement.attributes, {}, position);
@@ -96,10 +97,10 @@ void add_imported(std::vector<ImportedSource> imported, Manifest& manifest) {
       const auto [first, inserted] =
           manifest.requirement_positions.emplace(requirement.id, manifest.requirements.size());
       if (!inserted) {
-        throw ManifestError({requirement.file, requirement.line, 0},
-                            fmt::format("requirement id \"{}\" is declared twice: here and at {}",
-                                        requirement.id,
-                                        place_of(manifest.requirements[first->second])));
+        throw ManifestError(
+            {requirement.file, requirement.line, 0},
+            fmt::format("requirement id \"{}\" is declared twice: here and at {}", requirement.id,
+                        place_of(manifest.requirements[first->second])));
       }
       manifest.requirements.push_back(std::move(requirement));
     }

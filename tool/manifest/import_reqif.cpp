@@ -41,8 +41,8 @@ std::string long_name_of(const std::vector<Element>& elements, const std::string
 }
 
 // The values of an enumeration that holds one value at a time; nothing for free text.
-std::optional<std::vector<std::string>> declared_values(const ReqifDocument& document,
-                                                        const ReqifAttributeDefinition& definition) {
+std::optional<std::vector<std::string>> declared_values(
+    const ReqifDocument& document, const ReqifAttributeDefinition& definition) {
   if (definition.kind != ReqifKind::kEnumeration || definition.multi_valued) {
     return std::nullopt;
   }
@@ -145,8 +145,8 @@ class ReqifImport {
       return;  // Two long names that read as one name ("Risk level", "risk_level").
     }
     positions_.emplace(*name, imported_.attributes.size());
-    imported_.attributes.push_back(
-        {*name, fmt::format("\"{}\" of {}", long_name, file_), declared_values(document_, definition)});
+    imported_.attributes.push_back({*name, fmt::format("\"{}\" of {}", long_name, file_),
+                                    declared_values(document_, definition)});
   }
 
   std::optional<std::string> value_of(const ReqifObject& object, std::string_view long_name) const {
@@ -168,8 +168,9 @@ class ReqifImport {
       }
     }
     if (!is_requirement_id(requirement.id)) {
-      warn(object.line, object.identifier,
-           fmt::format("spec-object skipped: its id \"{}\" {}", requirement.id, kRequirementIdRule));
+      warn(
+          object.line, object.identifier,
+          fmt::format("spec-object skipped: its id \"{}\" {}", requirement.id, kRequirementIdRule));
       return;
     }
     requirement.title = value_of(object, source_.title);
@@ -189,7 +190,9 @@ class ReqifImport {
     }
     for (const ReqifValue& value : object.values) {
       const auto name = names_.find(value.long_name);
-      if (name != names_.end() && !value.text.empty()) {
+      // The source's own status wins over one the file gives.
+      if (name != names_.end() && !value.text.empty() &&
+          !(source_.status && name->second == "status")) {
         requirement.attributes.push_back({name->second, value.text});
       }
     }
@@ -282,8 +285,8 @@ ImportedSource import_needs(const SourceDeclaration& source, const std::string& 
       requirement.attributes.push_back({"status", *source.status});
     }
     for (const std::string& link : need.links) {
-      if (link != need.id &&
-          std::ranges::find(requirement.refines, link, &ParentLink::id) == requirement.refines.end()) {
+      if (link != need.id && std::ranges::find(requirement.refines, link, &ParentLink::id) ==
+                                 requirement.refines.end()) {
         requirement.refines.push_back({link, need.line, 0});
       }
     }

@@ -18,8 +18,8 @@ std::vector<std::string> read_names(const ManifestNodes& nodes, const toml::node
 
 // A mapping key that names one attribute, `name` holding its default: an empty name would
 // take nothing.
-void read_attribute_name(const ManifestNodes& nodes, const toml::table& table,
-                         std::string_view key, std::string& name) {
+void read_attribute_name(const ManifestNodes& nodes, const toml::table& table, std::string_view key,
+                         std::string& name) {
   if (const toml::node* node = table.get(key)) {
     const std::string fallback = name;
     name = nodes.string_at(*node, fmt::format("\"{}\" of a [[sources]] entry", key));

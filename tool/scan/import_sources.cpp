@@ -29,8 +29,8 @@ std::string read_source_file(const ProjectFiles& project, const std::string& pat
                                             file.error().value_or("")));
   }
   if (!file.read_all(bytes)) {
-    throw ManifestError({path}, fmt::format("cannot read source file: {}",
-                                            file.error().value_or("unknown error")));
+    throw ManifestError(
+        {path}, fmt::format("cannot read source file: {}", file.error().value_or("unknown error")));
   }
   return bytes;
 }

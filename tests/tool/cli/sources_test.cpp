@@ -100,12 +100,11 @@ std::size_t line_of(std::string_view text, std::string_view needle) {
 
 // SYS-001 and SYS-002 from the ReqIF file, SYS-002 refining SYS-001 and conflicting with it,
 // and the object "BAD ID", whose id no tag could name.
-const std::string kSystem =
-    reqif_file(spec_object("o-1", "SYS-001", "Brake", "B") +
-                   spec_object("o-2", "SYS-002", "Brake hard", "QM") +
-                   spec_object("o-3", "BAD ID", "Unnamed", "QM"),
-               spec_relation("r-1", "rt-refines", "o-2", "o-1") +
-                   spec_relation("r-2", "rt-conflicts", "o-2", "o-1"));
+const std::string kSystem = reqif_file(spec_object("o-1", "SYS-001", "Brake", "B") +
+                                           spec_object("o-2", "SYS-002", "Brake hard", "QM") +
+                                           spec_object("o-3", "BAD ID", "Unnamed", "QM"),
+                                       spec_relation("r-1", "rt-refines", "o-2", "o-1") +
+                                           spec_relation("r-2", "rt-conflicts", "o-2", "o-1"));
 
 constexpr std::string_view kLevels =
     "[scan]\n"
@@ -219,9 +218,9 @@ TEST_F(Sources, WarningsGoToStandardErrorAndTheTextReportsNotes) {
       "hold letters, digits, '-', '_' and '.'\n",
       bad);
   EXPECT_EQ(warning, output.err);
-  EXPECT_NE(std::string::npos,
-            output.out.find(fmt::format("note: reqs/system.reqif:{}: \"o-3\": spec-object skipped",
-                                        bad)))
+  EXPECT_NE(
+      std::string::npos,
+      output.out.find(fmt::format("note: reqs/system.reqif:{}: \"o-3\": spec-object skipped", bad)))
       << output.out;
 }
 
@@ -262,8 +261,9 @@ TEST_F(Sources, ChangedSinceKeepsAMissingChildThatAChangeToTheManifestBrings) {
   write_levels();
   project_.write("docs/brake.md", "Braking [doc->SYS-001] [doc->SYS-002].\n");
   std::string manifest(kLevels);
-  manifest += "[[requirements]]\nid = \"SW-002\"\ntype = \"SW\"\nrequired_stages = []\n"
-              "refines = [\"SYS-002\"]\n";
+  manifest +=
+      "[[requirements]]\nid = \"SW-002\"\ntype = \"SW\"\nrequired_stages = []\n"
+      "refines = [\"SYS-002\"]\n";
   project_.write("quillmark.toml", manifest);
   git({"add", "-A"});
   git({"commit", "-q", "-m", "one"});
@@ -288,8 +288,8 @@ TEST_F(Sources, ManifestErrorsNameTheFileAndLine) {
   const std::string one = reqif_file(spec_object("o-1", "SYS-001", "Brake", "B"));
   const std::size_t line = line_of(one, "IDENTIFIER=\"o-1\"");
   const Row rows[] = {
-      {"an id of the manifest", source + "[[requirements]]\nid = \"SYS-001\"\nrequired_stages = []\n",
-       one,
+      {"an id of the manifest",
+       source + "[[requirements]]\nid = \"SYS-001\"\nrequired_stages = []\n", one,
        fmt::format("error: manifest_error: reqs/system.reqif:{}: requirement id \"SYS-001\" is "
                    "declared twice: here and at quillmark.toml:5\n",
                    line)},
@@ -323,8 +323,7 @@ TEST_F(Sources, ManifestErrorsNameTheFileAndLine) {
 }
 
 TEST_F(Sources, AnIdInTwoSourcesNamesBothFiles) {
-  project_.write("quillmark.toml",
-                 "[[sources]]\npath = \"reqs/*.reqif\"\nformat = \"reqif\"\n");
+  project_.write("quillmark.toml", "[[sources]]\npath = \"reqs/*.reqif\"\nformat = \"reqif\"\n");
   const std::string file = reqif_file(spec_object("o-1", "SYS-001", "Brake", "B"));
   const std::size_t line = line_of(file, "IDENTIFIER=\"o-1\"");
   project_.write("reqs/a.reqif", file);
@@ -344,14 +343,16 @@ TEST_F(Sources, ASourceOutsideTheProjectIsRefused) {
   project_.make_dir("reqs");
   fs::create_symlink(outside.path() / "system.reqif", project_.path() / "reqs/system.reqif");
   const std::string through_link = manifest_error();
-  EXPECT_TRUE(through_link.starts_with("error: manifest_error: reqs/system.reqif: source file "
-                                       "leads out of the project"))
+  EXPECT_TRUE(
+      through_link.starts_with("error: manifest_error: reqs/system.reqif: source file "
+                               "leads out of the project"))
       << through_link;
 
   project_.write("quillmark.toml", "[[sources]]\npath = \"../*.reqif\"\nformat = \"reqif\"\n");
   const std::string climbing = manifest_error();
-  EXPECT_TRUE(climbing.starts_with("error: manifest_error: quillmark.toml:2:8: [[sources]] path "
-                                   "\"../*.reqif\""))
+  EXPECT_TRUE(
+      climbing.starts_with("error: manifest_error: quillmark.toml:2:8: [[sources]] path "
+                           "\"../*.reqif\""))
       << climbing;
 }
 
@@ -371,8 +372,8 @@ TEST_F(Sources, AReqifzArchiveIsReadAsItsReqifFiles) {
   zipWriteInFileInZip(zip, kSystem.data(), static_cast<unsigned>(kSystem.size()));
   zipCloseFileInZip(zip);
   zipClose(zip, nullptr);
-  project_.write("quillmark.toml", std::string(kLevels).replace(kLevels.find("reqs/*.reqif"),
-                                                                12, "reqs/requirements.reqifz"));
+  project_.write("quillmark.toml", std::string(kLevels).replace(kLevels.find("reqs/*.reqif"), 12,
+                                                                "reqs/requirements.reqifz"));
   project_.write("reqs/requirements.reqifz", read_bytes(archive));
   project_.write("src/brake.rs", "// [impl->SW-001]\nfn brake() {}\n");
   project_.write("docs/brake.md", "Braking [doc->SYS-001] [doc->SYS-002].\n");
@@ -384,8 +385,7 @@ TEST_F(Sources, AReqifzArchiveIsReadAsItsReqifFiles) {
                                                   line_of(kSystem, "IDENTIFIER=\"o-2\""))}),
             tool_test::places(report.at("findings")));
   EXPECT_EQ("reqs/requirements.reqifz", requirement(report, "SYS-002").at("path"));
-  EXPECT_NE(std::string::npos,
-            output.err.find("reqs/requirements.reqifz!export/system.reqif:"))
+  EXPECT_NE(std::string::npos, output.err.find("reqs/requirements.reqifz!export/system.reqif:"))
       << output.err;
 }
 
@@ -398,6 +398,7 @@ std::size_t lines_in(std::string_view text) {
 // by their IDENTIFIERs when `id` names an attribute they lack.
 TEST_F(Sources, EveryToolsExportIsASource) {
   SKIP_WITHOUT_INTERCHANGE_FILES();
+
   struct Row {
     std::string_view file;
     std::string_view mapping;
@@ -485,9 +486,10 @@ TEST_F(Sources, NeedsLinkToTheirParents) {
           "links": ["ARCH_1", "ARCH_1"]}}}}})");
   const auto output = run({"list", "--json"});
   ASSERT_EQ(0, output.exit_code) << output.err;
-  EXPECT_EQ("docs/needs.json:3: warning: \"REQ 2\": need skipped: its id \"REQ 2\" may only hold "
-            "letters, digits, '-', '_' and '.'\n",
-            output.err);
+  EXPECT_EQ(
+      "docs/needs.json:3: warning: \"REQ 2\": need skipped: its id \"REQ 2\" may only hold "
+      "letters, digits, '-', '_' and '.'\n",
+      output.err);
   const json report = json::parse(output.out);
   const json req = requirement(report, "REQ_1");
   EXPECT_EQ(json::parse(R"(["ARCH_1"])"), req.at("refines"));
@@ -498,9 +500,10 @@ TEST_F(Sources, NeedsLinkToTheirParents) {
 
   project_.write("docs/needs.json", R"({"current_version": "1.0", "versions": {"1.0": {"needs": {
 "REQ_1": {"id": "REQ_1", "title": "Brake", "type": "req", "links": ["ARCH_9"]}}}}})");
-  EXPECT_EQ("error: manifest_error: docs/needs.json:2: requirement \"REQ_1\" refines undeclared "
-            "requirement \"ARCH_9\"\n",
-            manifest_error());
+  EXPECT_EQ(
+      "error: manifest_error: docs/needs.json:2: requirement \"REQ_1\" refines undeclared "
+      "requirement \"ARCH_9\"\n",
+      manifest_error());
 }
 
 }  // namespace

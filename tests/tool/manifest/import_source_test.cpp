@@ -66,8 +66,10 @@ ReqifDocument document() {
   id.identifier = "d-id";
   id.long_name = "ReqIF.ForeignID";
   doc.object_types = {{"t-req", "Requirement", {id}}, {"t-head", "Heading", {}}};
-  doc.relation_types = {{"rt-1", "Is Derived From", {}}, {"rt-2", "PARENT", {}},
-                        {"rt-3", "Satisfies", {}}, {"rt-4", "refinement", {}}};
+  doc.relation_types = {{"rt-1", "Is Derived From", {}},
+                        {"rt-2", "PARENT", {}},
+                        {"rt-3", "Satisfies", {}},
+                        {"rt-4", "refinement", {}}};
   doc.objects = {object("o-1", "t-req", "HLR-1", 10), object("o-2", "t-req", "HLR-2", 20),
                  object("o-3", "t-head", "H-1", 30)};
   for (const char* type : {"rt-1", "rt-2", "rt-3", "rt-4"}) {
