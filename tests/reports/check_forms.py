@@ -10,7 +10,8 @@ Builds small projects, writes every report form of each, and checks:
 - HTML with the Nu HTML checker, and in headless Chromium: its numbers, its filters against
   the command line's scope (the matrix, the totals, the coverage and the findings), no
   network request, titles that stay text;
-- --output: written whole or not at all.
+- --output: written whole or not at all;
+- diff's Markdown with the CommonMark parser and its page with the Nu HTML checker.
 
 Usage: check_forms.py QUILLMARK [SCREENSHOT_DIR]. Exits 1 on any fault, printing each.
 """
@@ -459,6 +460,34 @@ def check_page(tool, root, report, page_path, screenshot, groups, selections, ex
         fault(f"the page in Chromium: {done.stdout}{done.stderr[-1000:]}")
 
 
+def check_diff(tool, root):
+    """diff's Markdown and page, of a change that adds a requirement titled to be linked, a
+    statement to be struck through and a tag in a file named to be linked."""
+    git = ["git", "-c", "user.name=t", "-c", "user.email=t@example.com"]
+    write(root, "quillmark.toml", STATES_MANIFEST.replace(LINKING_TITLE, "Old"))
+    write(root, "src/a.rs", "// [impl->REQ-COV]\n")
+    write(root, "tests/a_test.rs", "// [unit->REQ-VER]\n")
+    subprocess.run([*git, "init", "-q", "."], cwd=root, check=True)
+    subprocess.run([*git, "add", "-A"], cwd=root, check=True)
+    subprocess.run([*git, "commit", "-q", "-m", "one"], cwd=root, check=True)
+    write(root, "quillmark.toml", STATES_MANIFEST.replace(
+        'id = "REQ-COV"', 'id = "REQ-COV"\ntext = "It shall <b>work</b> ~~now~~ | @team"'))
+    write(root, LINKING_FILE, "// [impl->REQ-MISS]\n")
+    markdown = run(tool, root, ["diff", "HEAD", "--format", "markdown"])
+    if markdown.returncode != 0:
+        fault(f"diff: exit {markdown.returncode}: {markdown.stderr[:300]}")
+    check_markdown(markdown.stdout.decode("utf-8"), "diff",
+                   [LINKING_TITLE, LINKING_FILE + ":1", "<b>work</b>"])
+    page = os.path.join(root, "diff.html")
+    done = run(tool, root, ["diff", "HEAD", "--format", "html", "--output", page])
+    if done.returncode != 0:
+        fault(f"diff: exit {done.returncode}: {done.stderr[:300]}")
+    done = subprocess.run(["java", "-jar", VNU, "--errors-only", page], capture_output=True,
+                          text=True)
+    if done.returncode != 0:
+        fault(f"diff: the Nu HTML checker: {done.stderr[:1000]}")
+
+
 def check_output(tool, root):
     os.makedirs(root)
     missing = os.path.join(root, "no-such-dir", "report.json")
@@ -547,6 +576,7 @@ def main():
         check_sarif(many_sarif, "past the result limit")
 
         check_output(tool, os.path.join(scratch, "output"))
+        check_diff(tool, os.path.join(scratch, "diff"))
     if faults:
         print(f"{len(faults)} faults")
         return 1

@@ -88,6 +88,9 @@ std::vector<SourceDeclaration> read_source_declarations(std::string_view text,
   const ManifestNodes nodes(file_name);
   const toml::table root = parse_toml(nodes, text, file_name);
   Manifest manifest;
+  if (const toml::node* stages = root.get("stages")) {
+    read_stages(nodes, nodes.table_at(*stages, "\"stages\""), manifest);
+  }
   if (const toml::node* sources = root.get("sources")) {
     read_sources(nodes, nodes.array_at(*sources, "\"sources\""), manifest);
   }
@@ -98,19 +101,17 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name,
                         std::vector<ImportedSource> imported) {
   const ManifestNodes nodes(file_name);
   const toml::table root = parse_toml(nodes, text, file_name);
-  nodes.check_keys(
-      root, {"scan", "attributes", "types", "requirements", "groups", "results", "sources"},
-      "the manifest");
+  nodes.check_keys(root,
+                   {"scan", "attributes", "types", "stages", "sources", "requirements", "groups",
+                    "results"},
+                   "the manifest");
   Manifest manifest;
-  // Requirements are read before groups and after attributes and types whatever the file's
-  // order: a group can only be checked against declared ids, a requirement against types and
-  // attributes. The imported requirements join before the hierarchy is linked, so that the
-  // manifest's requirements and groups may name them.
+  // Requirements are read before groups and after attributes, types and stages whatever the
+  // file's order: a group can only be checked against declared ids, a requirement against
+  // types, attributes and stages. The imported requirements join before the hierarchy is
+  // linked, so that the manifest's requirements and groups may name them.
   if (const toml::node* scan = root.get("scan")) {
     read_scan(nodes, nodes.table_at(*scan, "\"scan\""), manifest);
-  }
-  if (const toml::node* sources = root.get("sources")) {
-    read_sources(nodes, nodes.array_at(*sources, "\"sources\""), manifest);
   }
   manifest.attributes = {builtin_status()};
   if (const toml::node* attributes = root.get("attributes")) {
@@ -118,6 +119,12 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name,
   }
   if (const toml::node* types = root.get("types")) {
     read_types(nodes, nodes.table_at(*types, "\"types\""), manifest);
+  }
+  if (const toml::node* stages = root.get("stages")) {
+    read_stages(nodes, nodes.table_at(*stages, "\"stages\""), manifest);
+  }
+  if (const toml::node* sources = root.get("sources")) {
+    read_sources(nodes, nodes.array_at(*sources, "\"sources\""), manifest);
   }
   if (const toml::node* requirements = root.get("requirements")) {
     read_requirements(nodes, nodes.array_at(*requirements, "\"requirements\""), manifest);

@@ -27,13 +27,18 @@ void read_attributes(const ManifestNodes& nodes, const toml::table& attributes, 
 // [types]: each type's description and the levels its requirements link to.
 void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& manifest);
 
-// [[sources]]: the declarations; the scan reads the files they name.
+// [stages]: the project's own stages besides the built-ins, before [[requirements]], whose
+// required_stages may name them.
+void read_stages(const ManifestNodes& nodes, const toml::table& stages, Manifest& manifest);
+
+// [[sources]]: the declarations, after [stages], since a source's required_stages may name
+// them; the scan reads the files they name.
 void read_sources(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 
 // `required_stages` of a requirement (or of a source, `id` naming it): each stage once, in
-// the order doc, impl, unit, int, whatever the manifest's order.
-std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& node,
-                               std::string_view id);
+// the order of the project's stages, whatever the manifest's order.
+std::vector<Stage> read_required_stages(const ManifestNodes& nodes, const toml::node& node,
+                                        std::string_view id, const StageTable& known);
 
 // [[requirements]]: after [types], since a requirement's type must be declared there.
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);

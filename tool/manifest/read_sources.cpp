@@ -31,7 +31,8 @@ void read_attribute_name(const ManifestNodes& nodes, const toml::table& table, s
   }
 }
 
-SourceDeclaration read_source(const ManifestNodes& nodes, const toml::table& table) {
+SourceDeclaration read_source(const ManifestNodes& nodes, const toml::table& table,
+                              const StageTable& stages) {
   nodes.check_keys(table,
                    {"path", "format", "id", "title", "text", "refines_relations", "object_types",
                     "type", "required_stages", "status"},
@@ -71,8 +72,8 @@ SourceDeclaration read_source(const ManifestNodes& nodes, const toml::table& tab
   if (const toml::node* type = table.get("type")) {
     source.type = nodes.string_at(*type, "\"type\" of a [[sources]] entry");
   }
-  if (const toml::node* stages = table.get("required_stages")) {
-    source.required_stages = read_stages(nodes, *stages, source.path);
+  if (const toml::node* required = table.get("required_stages")) {
+    source.required_stages = read_required_stages(nodes, *required, source.path, stages);
   }
   if (const toml::node* status = table.get("status")) {
     source.status = nodes.string_at(*status, "\"status\" of a [[sources]] entry");
@@ -86,7 +87,7 @@ void read_sources(const ManifestNodes& nodes, const toml::array& entries, Manife
   manifest.uses_model = true;
   for (const toml::node& entry : entries) {
     manifest.sources.push_back(
-        read_source(nodes, nodes.table_at(entry, "each entry of \"sources\"")));
+        read_source(nodes, nodes.table_at(entry, "each entry of \"sources\""), manifest.stages));
   }
 }
 
