@@ -62,7 +62,7 @@ void read_model_keys(const ManifestNodes& nodes, const toml::table& table,
                      const AttributeIndex& index, Manifest& manifest, Requirement& requirement);
 
 // After the manifest's own requirements: the imported ones join them, checked as add_imported
-// in import_checks.cpp says. Throws ManifestError at the file and line of the fault.
+// in add_imported.cpp says. Throws ManifestError at the file and line of the fault.
 void add_imported(std::vector<ImportedSource> imported, Manifest& manifest);
 
 // After the last requirement: every parent declared, no cycle, Manifest::children filled.
