@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tool/manifest/manifest.h"
+#include "tool/trace/hierarchy.h"
 #include "tool/trace/trace.h"
 
 namespace tool::lsp {
@@ -110,9 +111,12 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
   if (manifest == nullptr || !scanned) {
     return diagnostics;
   }
+  const HierarchyRules rules(*manifest);
   for (const Requirement& requirement : manifest->requirements) {
-    if (!requirement.file.empty()) {
-      continue;  // Declared in a [[sources]] file, not in the manifest.
+    // An obsolete requirement is listed, never judged; one a [[sources]] file declares is
+    // not in the manifest.
+    if (requirement.obsolete() || !requirement.file.empty()) {
+      continue;
     }
     const IdEvidence* evidence = workspace.index.evidence(requirement.id);
     for (Stage stage : requirement.required_stages) {
@@ -125,6 +129,10 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
                                   missing_stage_hint(stages, requirement.id, stage));
       entry["data"] = {{"id", requirement.id}, {"stage", stages.name(stage)}};
       diagnostics.push_back(std::move(entry));
+    }
+    for (const Finding& finding : rules.findings_for(requirement)) {
+      diagnostics.push_back(
+          diagnostic(workspace.requirement_range(requirement), finding.code, finding.message));
     }
   }
   return diagnostics;

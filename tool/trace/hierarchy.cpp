@@ -93,7 +93,7 @@ void stand_requirements(const Manifest& manifest, Trace& trace) {
       }
       Standing& standing = standings[found->second];
       standing.own = requirement_state(traced);
-      standing.covered = traced.covered();
+      standing.covered = counts_as_covered(standing.own);
     }
   }
   const std::vector<std::size_t> order = children_first(manifest);

@@ -169,7 +169,8 @@ struct TraceResults {
 struct Standing {
   // requirement_state() of its own trace.
   RequirementState own = RequirementState::kCovered;
-  // Its own required stages all have evidence.
+  // It counts as covered on its own (counts_as_covered of `own`), as the reports' "covered"
+  // says: every required stage has evidence and no test of it fails or lacks a pass.
   bool covered = true;
   // It and every requirement that refines it, down the tree, are covered; obsolete ones
   // count for nothing.
