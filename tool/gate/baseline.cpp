@@ -20,8 +20,9 @@ FindingKey key_of(const Finding& finding) {
 
 // Whether a change must touch the finding's file to bring it: a tag's file, a file that
 // cannot be read, or for the links between levels the file that declares the requirement,
-// or any other file of the model (GateRequest::model_files), which may take a link away. Coverage and test verdicts are judged over the whole tree: a change anywhere
-// may take evidence away or fail a test whose file it left alone.
+// or any other file of the model (GateRequest::model_files), which may take a link away.
+// Coverage and test verdicts are judged over the whole tree: a change anywhere may take
+// evidence away or fail a test whose file it left alone.
 bool comes_of_its_file(FindingCode code) {
   switch (code) {
     case FindingCode::kMalformedTag:
@@ -68,8 +69,8 @@ GateOutcome apply_gate(Trace& trace, const GateRequest& request) {
   GateOutcome outcome;
   auto& findings = trace.findings;
   if (request.changed) {
-    outcome.outside_change = static_cast<std::size_t>(std::erase_if(
-        findings, [&](const Finding& finding) { return outside(finding, request); }));
+    outcome.outside_change = static_cast<std::size_t>(
+        std::erase_if(findings, [&](const Finding& finding) { return outside(finding, request); }));
   }
   if (!request.baseline) {
     return outcome;

@@ -94,8 +94,8 @@ void Session::watched_files_changed(const json& params) {
     }
     const Manifest* manifest = workspace_->index.manifest();
     if (*relative == kManifestName ||
-        (manifest != nullptr && std::ranges::find(manifest->source_files, *relative) !=
-                                    manifest->source_files.end())) {
+        (manifest != nullptr &&
+         std::ranges::find(manifest->source_files, *relative) != manifest->source_files.end())) {
       manifest_changed = true;
     } else {
       workspace_->index.rescan_file(*relative);

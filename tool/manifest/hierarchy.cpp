@@ -37,12 +37,11 @@ std::vector<std::vector<std::size_t>> parent_positions(const ManifestNodes& node
       const auto found = manifest.requirement_positions.find(link.id);
       if (found == manifest.requirement_positions.end()) {
         const std::string nearest = nearest_declared(manifest, link.id);
-        fail_at_link(
-            nodes, requirement, link,
-            fmt::format(
-                "requirement \"{}\" refines undeclared requirement \"{}\"{}", requirement.id,
-                link.id,
-                nearest.empty() ? std::string() : fmt::format("; did you mean \"{}\"?", nearest)));
+        fail_at_link(nodes, requirement, link,
+                     fmt::format("requirement \"{}\" refines undeclared requirement \"{}\"{}",
+                                 requirement.id, link.id,
+                                 nearest.empty() ? std::string()
+                                                 : fmt::format("; did you mean \"{}\"?", nearest)));
       }
       parents[child].push_back(found->second);
     }

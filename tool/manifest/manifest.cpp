@@ -101,10 +101,10 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name,
                         std::vector<ImportedSource> imported) {
   const ManifestNodes nodes(file_name);
   const toml::table root = parse_toml(nodes, text, file_name);
-  nodes.check_keys(root,
-                   {"scan", "attributes", "types", "stages", "sources", "requirements", "groups",
-                    "results"},
-                   "the manifest");
+  nodes.check_keys(
+      root,
+      {"scan", "attributes", "types", "stages", "sources", "requirements", "groups", "results"},
+      "the manifest");
   Manifest manifest;
   // Requirements are read before groups and after attributes, types and stages whatever the
   // file's order: a group can only be checked against declared ids, a requirement against

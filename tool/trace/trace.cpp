@@ -239,10 +239,10 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
     for (Stage stage : manifest.stages.all()) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
-        trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
-                                  std::string(requirement.requirement->declared_in()), requirement.requirement->line,
-                                  id_column(*requirement.requirement),
-                                  missing_stage_message(manifest.stages, stage)});
+        trace.findings.push_back(
+            {FindingCode::kMissingStage, requirement.requirement->id, stage,
+             std::string(requirement.requirement->declared_in()), requirement.requirement->line,
+             id_column(*requirement.requirement), missing_stage_message(manifest.stages, stage)});
       }
     }
     auto links = rules.findings_for(*requirement.requirement);
