@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "tool/base/byte_size.h"
+#include "tool/base/nearest_name.h"
 #include "tool/cli/usage_error.h"
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
@@ -152,6 +153,12 @@ void add_list_options(CLI::App& list, Values& values) {
   add_json_flag(list, values);
 }
 
+void add_export_options(CLI::App& export_command, Values& values) {
+  add_scope_options(export_command, values);
+  add_depth_flag(export_command, values);
+  add_results_option(export_command, values);
+}
+
 void add_no_options(CLI::App&, Values&) {}
 
 void add_merge_options(CLI::App& merge, Values& values) {
@@ -170,7 +177,7 @@ struct CommandRow {
   void (*add_options)(CLI::App&, Values&);
 };
 
-constexpr std::array<CommandRow, 6> kCommands = {{
+constexpr std::array<CommandRow, 7> kCommands = {{
     {Command::kCheck, "check", "",
      "judge the requirements in scope: exit 1 when anything is missing or wrong",
      add_check_options},
@@ -183,6 +190,10 @@ constexpr std::array<CommandRow, 6> kCommands = {{
      "serve editors the Language Server Protocol on standard input and output", add_no_options},
     {Command::kMerge, "merge", "FILE...",
      "combine the JSON reports of check --shard I/N into the report of one run", add_merge_options},
+    {Command::kExport, "export", "",
+     "write the requirements in scope with their verdict for another tool: --format reqif, "
+     "needs-json, lobster-req, lobster-imp or lobster-act",
+     add_export_options},
 }};
 
 void add_commands(CLI::App& app, Values& values) {
@@ -280,6 +291,32 @@ void add_gate_values(const Values& values, const CLI::App& used, Options& option
   options.merge_inputs.assign(values.merge_inputs.begin(), values.merge_inputs.end());
 }
 
+// export's --format names a file for another tool, not a report's form.
+ExportFormat export_format(const Values& values) {
+  if (values.json) {
+    throw InvalidArgument("export writes a file for another tool, not a report: give --format "
+                          "FORM instead of --json");
+  }
+  if (values.format.empty()) {
+    throw InvalidArgument(fmt::format(
+        "export needs --format FORM (forms: {}), as in export --format reqif --output "
+        "system.reqif",
+        export_format_names()));
+  }
+  if (const auto format = parse_export_format(values.format)) {
+    return *format;
+  }
+  std::vector<std::string> names;
+  for (const auto& row : kExportFormats) {
+    names.emplace_back(row.name);
+  }
+  const std::string nearest = nearest_name(values.format, names);
+  throw InvalidArgument(fmt::format("unknown --format \"{}\" for export{} (forms: {})",
+                                    values.format,
+                                    nearest.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", nearest),
+                                    export_format_names()));
+}
+
 Options to_options(const Values& values, const CLI::App& used, Command command) {
   Options options;
   options.command = command;
@@ -287,7 +324,9 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   options.color_choice = values.color == "always"  ? ColorChoice::kAlways
                          : values.color == "never" ? ColorChoice::kNever
                                                    : ColorChoice::kAuto;
-  if (!values.format.empty()) {
+  if (command == Command::kExport) {
+    options.export_format = export_format(values);
+  } else if (!values.format.empty()) {
     const auto format = parse_format(values.format);
     if (!format) {
       throw InvalidArgument(

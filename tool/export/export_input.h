@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tool/manifest/manifest.h"
+#include "tool/scan/scan.h"
+#include "tool/trace/requirement_state.h"
+#include "tool/trace/trace.h"
+
+namespace tool {
+
+// What an export writes from: the requirements in scope as traced, and the scan the trace
+// came from (for the columns of tags).
+struct ExportInput {
+  const Manifest& manifest;
+  const Trace& trace;
+  const ScanResult& scan;
+  // The project's directory name: the files' titles, and the seed of ReqIF's identifiers.
+  std::string project_name;
+  // SOURCE_DATE_EPOCH's time, the only time a file carries; none when it is unset.
+  std::optional<std::chrono::sys_seconds> written_at;
+};
+
+// A requirement's verdict as exported: its own and in depth.
+struct ExportedStanding {
+  RequirementState own = RequirementState::kCovered;
+  RequirementState deep = RequirementState::kCovered;
+};
+
+// The standing of `requirement` (one of input.trace's): from Trace::standings when the
+// manifest has the hierarchy, else its own state twice, since without `refines` nothing lies
+// under it.
+ExportedStanding exported_standing(const ExportInput& input, const RequirementTrace& requirement);
+
+// The column of the tag behind `evidence` of `stage` for `id`, from the scan; nothing when
+// the scan does not hold it.
+std::optional<std::size_t> evidence_column(const ExportInput& input, const Evidence& evidence,
+                                           Stage stage, std::string_view id);
+
+// The groups `id` belongs to, in manifest order.
+std::vector<std::string> groups_of(const Manifest& manifest, std::string_view id);
+
+}  // namespace tool
