@@ -407,7 +407,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   add_json_flag(app, values);
   app.add_option("-C", values.directory, "run as if started in DIR")->type_name("DIR");
   app.add_option("--format", values.format,
-                 "the form of the report: text (the default), json, sarif, html, markdown")
+                 fmt::format("the form of the report: text (the default), json, sarif, html, "
+                             "markdown; for export, the file: {}",
+                             export_format_names()))
       ->type_name("FORM");
   app.add_option("--output", values.output,
                  "write the report to FILE, whole or not at all, instead of standard output")
