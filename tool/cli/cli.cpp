@@ -294,14 +294,15 @@ void add_gate_values(const Values& values, const CLI::App& used, Options& option
 // export's --format names a file for another tool, not a report's form.
 ExportFormat export_format(const Values& values) {
   if (values.json) {
-    throw InvalidArgument("export writes a file for another tool, not a report: give --format "
-                          "FORM instead of --json");
+    throw InvalidArgument(
+        "export writes a file for another tool, not a report: give --format "
+        "FORM instead of --json");
   }
   if (values.format.empty()) {
-    throw InvalidArgument(fmt::format(
-        "export needs --format FORM (forms: {}), as in export --format reqif --output "
-        "system.reqif",
-        export_format_names()));
+    throw InvalidArgument(
+        fmt::format("export needs --format FORM (forms: {}), as in export --format reqif --output "
+                    "system.reqif",
+                    export_format_names()));
   }
   if (const auto format = parse_export_format(values.format)) {
     return *format;
@@ -311,10 +312,10 @@ ExportFormat export_format(const Values& values) {
     names.emplace_back(row.name);
   }
   const std::string nearest = nearest_name(values.format, names);
-  throw InvalidArgument(fmt::format("unknown --format \"{}\" for export{} (forms: {})",
-                                    values.format,
-                                    nearest.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", nearest),
-                                    export_format_names()));
+  throw InvalidArgument(
+      fmt::format("unknown --format \"{}\" for export{} (forms: {})", values.format,
+                  nearest.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", nearest),
+                  export_format_names()));
 }
 
 Options to_options(const Values& values, const CLI::App& used, Command command) {

@@ -4,8 +4,7 @@
 
 namespace tool {
 
-ExportedStanding exported_standing(const ExportInput& input,
-                                   const RequirementTrace& requirement) {
+ExportedStanding exported_standing(const ExportInput& input, const RequirementTrace& requirement) {
   const RequirementState own = requirement_state(requirement);
   const auto position = input.manifest.requirement_positions.find(requirement.requirement->id);
   if (input.trace.standings.empty() || position == input.manifest.requirement_positions.end() ||

@@ -52,13 +52,10 @@ Json location(std::string_view file, std::size_t line, std::optional<std::size_t
 
 // The members every item has, in the order LOBSTER writes them.
 Json item(std::string tag, Json where, std::string_view name, Json refs) {
-  return Json{{"tag", std::move(tag)},
-              {"location", std::move(where)},
-              {"name", name},
-              {"just_up", Json::array()},
-              {"just_down", Json::array()},
-              {"just_global", Json::array()},
-              {"refs", std::move(refs)}};
+  return Json{
+      {"tag", std::move(tag)},    {"location", std::move(where)}, {"name", name},
+      {"just_up", Json::array()}, {"just_down", Json::array()},   {"just_global", Json::array()},
+      {"refs", std::move(refs)}};
 }
 
 Json requirement_items(const ExportInput& input) {
@@ -77,9 +74,9 @@ Json requirement_items(const ExportInput& input) {
     }
     const std::optional<std::size_t> column =
         requirement.column > 0 ? std::optional(requirement.column) : std::nullopt;
-    Json entry = item(requirement_tag(requirement),
-                      location(kManifestName, requirement.line, column), requirement.id,
-                      std::move(refs));
+    Json entry =
+        item(requirement_tag(requirement), location(kManifestName, requirement.line, column),
+             requirement.id, std::move(refs));
     const std::string* status = requirement.attribute("status");
     entry["framework"] = "quillmark";
     entry["kind"] = requirement.type.value_or("requirement");
@@ -121,8 +118,8 @@ EvidenceLines evidence_lines(const ExportInput& input, Stage stage) {
 
 std::string_view language_of(const ExportInput& input, std::string_view path) {
   const auto slash = path.rfind('/');
-  const auto language =
-      input.manifest.extensions.language_for(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  const auto language = input.manifest.extensions.language_for(
+      path.substr(slash == std::string_view::npos ? 0 : slash + 1));
   return language ? language_name(*language) : "unknown";
 }
 
@@ -130,9 +127,9 @@ Json implementation_items(const ExportInput& input) {
   Json data = Json::array();
   for (auto& [place, line] : evidence_lines(input, Stage::kImpl)) {
     const std::string name = fmt::format("{}:{}", place.first, place.second);
-    Json entry = item(fmt::format("impl {}", tag_name(name)),
-                      location(place.first, place.second, line.column), name,
-                      Json(std::move(line.refs)));
+    Json entry =
+        item(fmt::format("impl {}", tag_name(name)),
+             location(place.first, place.second, line.column), name, Json(std::move(line.refs)));
     entry["language"] = language_of(input, place.first);
     entry["kind"] = "line";
     data.push_back(std::move(entry));
@@ -166,9 +163,9 @@ Json activity_items(const ExportInput& input) {
       const std::string name = input.trace.results && line.tests.size() == 1
                                    ? input.trace.results->tests[line.tests.front()].display_name()
                                    : where;
-      Json entry = item(fmt::format("{} {}", stage_name(stage), tag_name(where)),
-                        location(place.first, place.second, line.column), name,
-                        Json(std::move(line.refs)));
+      Json entry =
+          item(fmt::format("{} {}", stage_name(stage), tag_name(where)),
+               location(place.first, place.second, line.column), name, Json(std::move(line.refs)));
       entry["framework"] = "quillmark";
       entry["kind"] = fmt::format("{} test", stage_name(stage));
       entry["status"] = activity_status(line.state);

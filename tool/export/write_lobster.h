@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "tool/export/export_input.h"
 #include "tool/export/export_format.h"
+#include "tool/export/export_input.h"
 
 namespace tool {
 

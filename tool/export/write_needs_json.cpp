@@ -20,10 +20,10 @@ using Json = nlohmann::ordered_json;
 
 // The fields of a need that sphinx-needs itself defines and an attribute must not take.
 constexpr std::array<std::string_view, 24> kNeedFields = {
-    "id",        "title",       "content",      "type",       "status",       "links",
-    "tags",      "rationale",   "docname",      "doctype",    "lineno",       "sections",
-    "type_name", "is_external", "external_url", "constraints", "layout",      "style",
-    "template",  "parts",       "is_need",      "is_part",    "signature",    "section_name"};
+    "id",        "title",       "content",      "type",        "status",    "links",
+    "tags",      "rationale",   "docname",      "doctype",     "lineno",    "sections",
+    "type_name", "is_external", "external_url", "constraints", "layout",    "style",
+    "template",  "parts",       "is_need",      "is_part",     "signature", "section_name"};
 
 std::string extra_name(std::string_view attribute) {
   const bool taken =
@@ -94,8 +94,8 @@ Json needs_schema(const Manifest& manifest) {
   return Json{{"$schema", "http://json-schema.org/draft-07/schema#"},
               {"type", "object"},
               {"properties", std::move(properties)},
-              {"required", Json::array({"id", "title", "content", "type", "status", "links",
-                                        "tags", "quillmark_state", "quillmark_deep_state"})},
+              {"required", Json::array({"id", "title", "content", "type", "status", "links", "tags",
+                                        "quillmark_state", "quillmark_deep_state"})},
               {"additionalProperties", false}};
 }
 

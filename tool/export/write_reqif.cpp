@@ -1,8 +1,7 @@
 #include "tool/export/write_reqif.h"
 
-#include <pugixml.hpp>
-
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,12 +101,13 @@ class ReqifWriter {
     header.append_child("CREATION-TIME").text().set(time_.c_str());
     header.append_child("REQ-IF-TOOL-ID").text().set("quillmark");
     header.append_child("REQ-IF-VERSION").text().set("1.0");
-    header.append_child("SOURCE-TOOL-ID").text().set(fmt::format("quillmark {}", tool_version()).c_str());
+    header.append_child("SOURCE-TOOL-ID")
+        .text()
+        .set(fmt::format("quillmark {}", tool_version()).c_str());
     header.append_child("TITLE").text().set(fmt::format("{} requirements", project_).c_str());
   }
 
-  void add(std::string long_name, ValueKind kind,
-           const std::vector<std::string>& values = {}) {
+  void add(std::string long_name, ValueKind kind, const std::vector<std::string>& values = {}) {
     Definition definition;
     definition.identifier = id("attribute", long_name);
     definition.kind = kind;
@@ -159,8 +159,8 @@ class ReqifWriter {
         .append_attribute("MAX-LENGTH")
         .set_value(std::string(kLargestInt).c_str());
     identifiable(datatypes, "DATATYPE-DEFINITION-XHTML", id("datatype", "XHTML"), "XHTML");
-    pugi::xml_node integer = identifiable(datatypes, "DATATYPE-DEFINITION-INTEGER",
-                                          id("datatype", "INTEGER"), "Count");
+    pugi::xml_node integer =
+        identifiable(datatypes, "DATATYPE-DEFINITION-INTEGER", id("datatype", "INTEGER"), "Count");
     integer.append_attribute("MAX").set_value(std::string(kLargestInt).c_str());
     integer.append_attribute("MIN").set_value("0");
     for (const Definition& definition : definitions_) {
@@ -297,8 +297,10 @@ class ReqifWriter {
     if (const auto fingerprint = export_fingerprint(requirement)) {
       set_string(values, "quillmark.fingerprint", *fingerprint);
     }
-    object.append_child("TYPE").append_child("SPEC-OBJECT-TYPE-REF").text().set(
-        id("type", "requirement").c_str());
+    object.append_child("TYPE")
+        .append_child("SPEC-OBJECT-TYPE-REF")
+        .text()
+        .set(id("type", "requirement").c_str());
   }
 
   void write_objects(pugi::xml_node objects) {
@@ -320,12 +322,18 @@ class ReqifWriter {
         }
         pugi::xml_node relation =
             identifiable(relations, "SPEC-RELATION", id("rel", child + '\0' + parent.id), "");
-        relation.append_child("SOURCE").append_child("SPEC-OBJECT-REF").text().set(
-            id("req", child).c_str());
-        relation.append_child("TARGET").append_child("SPEC-OBJECT-REF").text().set(
-            id("req", parent.id).c_str());
-        relation.append_child("TYPE").append_child("SPEC-RELATION-TYPE-REF").text().set(
-            type.c_str());
+        relation.append_child("SOURCE")
+            .append_child("SPEC-OBJECT-REF")
+            .text()
+            .set(id("req", child).c_str());
+        relation.append_child("TARGET")
+            .append_child("SPEC-OBJECT-REF")
+            .text()
+            .set(id("req", parent.id).c_str());
+        relation.append_child("TYPE")
+            .append_child("SPEC-RELATION-TYPE-REF")
+            .text()
+            .set(type.c_str());
       }
     }
   }
@@ -364,8 +372,10 @@ class ReqifWriter {
       pending.pop_back();
       const std::string& requirement_id = requirements[index].requirement->id;
       pugi::xml_node node = identifiable(parent, "SPEC-HIERARCHY", id("node", requirement_id), "");
-      node.append_child("OBJECT").append_child("SPEC-OBJECT-REF").text().set(
-          id("req", requirement_id).c_str());
+      node.append_child("OBJECT")
+          .append_child("SPEC-OBJECT-REF")
+          .text()
+          .set(id("req", requirement_id).c_str());
       if (children[index].empty()) {
         continue;
       }
@@ -374,8 +384,10 @@ class ReqifWriter {
         pending.emplace_back(below, *child);
       }
     }
-    specification.append_child("TYPE").append_child("SPECIFICATION-TYPE-REF").text().set(
-        id("type", "specification").c_str());
+    specification.append_child("TYPE")
+        .append_child("SPECIFICATION-TYPE-REF")
+        .text()
+        .set(id("type", "specification").c_str());
   }
 
   const ExportInput& input_;

@@ -165,7 +165,8 @@ TEST_F(Export, NeedsJsonReadsBackAsTheManifestSaysIt) {
   // The reader knows a need's own fields; the other attributes are extra fields.
   std::map<std::string, ReadBack> wanted = expected();
   for (auto& [id, requirement] : wanted) {
-    std::erase_if(requirement.attributes, [](const auto& entry) { return entry.first != "status"; });
+    std::erase_if(requirement.attributes,
+                  [](const auto& entry) { return entry.first != "status"; });
   }
   EXPECT_EQ(wanted, read);
   const auto json = nlohmann::json::parse(exported({"--format", "needs-json"}));
@@ -182,6 +183,7 @@ TEST_F(Export, ScopeKeepsLinksInsideTheFile) {
     std::vector<std::string> scope;
     std::map<std::string, std::vector<std::string>> refines;
   };
+
   const Row rows[] = {
       {{"--ids", "SW-001"}, {{"SW-001", {}}}},
       {{"--ids", "SW-001,SYS-001"}, {{"SW-001", {"SYS-001"}}, {"SYS-001", {}}}},
@@ -231,6 +233,7 @@ TEST(ExportCommand, ExitsAsTheOtherCommandsDo) {
     int status;
     std::string error;
   };
+
   const std::string valid = "[[requirements]]\nid = \"REQ-A\"\nrequired_stages = [\"impl\"]\n";
   const Row rows[] = {
       {valid, {"export", "--format", "lobster-req"}, 0, ""},
@@ -249,10 +252,7 @@ TEST(ExportCommand, ExitsAsTheOtherCommandsDo) {
        {"export", "--format", "reqif", "--ids", "REQ-B"},
        2,
        "error: invalid argument: unknown requirement \"REQ-B\"; did you mean \"REQ-A\"?\n"},
-      {"[[requirements]]\nid = 7\n",
-       {"export", "--format", "reqif"},
-       3,
-       ""},
+      {"[[requirements]]\nid = 7\n", {"export", "--format", "reqif"}, 3, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(fmt::format("{}", fmt::join(row.arguments, " ")));
@@ -308,6 +308,7 @@ TEST(XmlSafeText, ReplacesWhatXmlCannotCarry) {
     std::string_view text;
     std::string_view safe;
   };
+
   constexpr Row kRows[] = {
       {"plain <b> & ]]>", "plain <b> & ]]>"},
       {"tab\tline\ncr\r", "tab\tline\ncr\r"},
@@ -315,7 +316,8 @@ TEST(XmlSafeText, ReplacesWhatXmlCannotCarry) {
       {"bell\x07 esc\x1b", "bell\xEF\xBF\xBD esc\xEF\xBF\xBD"},
       {"bad \xff byte", "bad \xEF\xBF\xBD byte"},
       {"non-characters \xEF\xBF\xBE\xEF\xBF\xBF", "non-characters \xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"kept \xEF\xBF\xBD \xC3\xA9 \xF0\x9F\x9A\x97", "kept \xEF\xBF\xBD \xC3\xA9 \xF0\x9F\x9A\x97"},
+      {"kept \xEF\xBF\xBD \xC3\xA9 \xF0\x9F\x9A\x97",
+       "kept \xEF\xBF\xBD \xC3\xA9 \xF0\x9F\x9A\x97"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.text);
