@@ -369,7 +369,7 @@ def check_lobster(tool, root):
 
 
 def main():
-    tool, interchange = sys.argv[1], sys.argv[2]
+    tool, interchange = os.path.abspath(sys.argv[1]), sys.argv[2]
     xsd = os.path.join(interchange, "reqif", "schema", "reqif.xsd")
     if not os.path.isfile(xsd):
         print(f"skipped: the ReqIF schema is not at {xsd}")

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "tool/export/export_fingerprint.h"
+#include "tool/export/reqif_definitions.h"
 #include "tool/export/stable_identifier.h"
 #include "tool/export/xml_safe_text.h"
 #include "tool/report/version.h"
@@ -24,33 +25,6 @@ constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 // integer's MAX: a 32-bit int.
 constexpr std::string_view kLargestInt = "2147483647";
 
-// The kinds of value an attribute definition holds here, with the names of its elements.
-enum class ValueKind { kString, kXhtml, kEnumeration, kInteger };
-
-std::string_view kind_suffix(ValueKind kind) {
-  switch (kind) {
-    case ValueKind::kString:
-      return "STRING";
-    case ValueKind::kXhtml:
-      return "XHTML";
-    case ValueKind::kEnumeration:
-      return "ENUMERATION";
-    case ValueKind::kInteger:
-      break;
-  }
-  return "INTEGER";
-}
-
-// One ATTRIBUTE-DEFINITION of the requirement type.
-struct Definition {
-  std::string identifier;
-  std::string long_name;
-  ValueKind kind = ValueKind::kString;
-  std::string datatype;
-  // An enumeration's values, each with its identifier.
-  std::vector<std::pair<std::string, std::string>> values;
-};
-
 // Builds the document; every name it writes from the manifest goes through xml_safe_text.
 class ReqifWriter {
  public:
@@ -58,7 +32,8 @@ class ReqifWriter {
       : input_(input),
         project_(xml_safe_text(input.project_name)),
         time_(input.written_at ? fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", *input.written_at)
-                               : "1970-01-01T00:00:00Z") {}
+                               : "1970-01-01T00:00:00Z"),
+        definitions_(input) {}
 
   void write(std::ostream& out) {
     pugi::xml_node declaration = document_.append_child(pugi::node_declaration);
@@ -69,7 +44,6 @@ class ReqifWriter {
     root.append_attribute("xmlns:xhtml").set_value(std::string(kXhtmlNamespace).c_str());
     write_header(root.append_child("THE-HEADER"));
     pugi::xml_node content = root.append_child("CORE-CONTENT").append_child("REQ-IF-CONTENT");
-    define_attributes();
     write_datatypes(content.append_child("DATATYPES"));
     write_types(content.append_child("SPEC-TYPES"));
     write_objects(content.append_child("SPEC-OBJECTS"));
@@ -107,64 +81,20 @@ class ReqifWriter {
     header.append_child("TITLE").text().set(fmt::format("{} requirements", project_).c_str());
   }
 
-  void add(std::string long_name, ValueKind kind, const std::vector<std::string>& values = {}) {
-    Definition definition;
-    definition.identifier = id("attribute", long_name);
-    definition.kind = kind;
-    if (kind == ValueKind::kEnumeration) {
-      definition.datatype = id("enumeration", long_name);
-      for (const std::string& value : values) {
-        definition.values.emplace_back(id("value", long_name + '\0' + value), value);
-      }
-    } else {
-      definition.datatype = id("datatype", kind_suffix(kind));
-    }
-    definition.long_name = std::move(long_name);
-    positions_[definition.long_name] = definitions_.size();
-    definitions_.push_back(std::move(definition));
-  }
-
-  void define_attributes() {
-    add("ReqIF.ForeignID", ValueKind::kString);
-    add("ReqIF.Name", ValueKind::kString);
-    add("ReqIF.Text", ValueKind::kXhtml);
-    add("ReqIF.Category", ValueKind::kString);
-    add("ReqIF.Description", ValueKind::kString);
-    for (const AttributeDefinition& attribute : input_.manifest.attributes) {
-      if (attribute.values) {
-        add(attribute.name, ValueKind::kEnumeration, *attribute.values);
-      } else {
-        add(attribute.name, ValueKind::kString);
-      }
-    }
-    std::vector<std::string> states;
-    for (const RequirementState state : kRequirementStates) {
-      states.emplace_back(requirement_state_name(state));
-    }
-    add("quillmark.state", ValueKind::kEnumeration, states);
-    add("quillmark.deepState", ValueKind::kEnumeration, states);
-    for (const Stage stage : kStages) {
-      add(fmt::format("quillmark.evidence.{}", stage_name(stage)), ValueKind::kInteger);
-    }
-    for (const RequirementTrace& requirement : input_.trace.requirements) {
-      if (export_fingerprint(*requirement.requirement)) {
-        add("quillmark.fingerprint", ValueKind::kString);
-        break;
-      }
-    }
-  }
-
   void write_datatypes(pugi::xml_node datatypes) {
-    identifiable(datatypes, "DATATYPE-DEFINITION-STRING", id("datatype", "STRING"), "String")
+    identifiable(datatypes, "DATATYPE-DEFINITION-STRING",
+                 definitions_.datatype_of(ReqifValueKind::kString), "String")
         .append_attribute("MAX-LENGTH")
         .set_value(std::string(kLargestInt).c_str());
-    identifiable(datatypes, "DATATYPE-DEFINITION-XHTML", id("datatype", "XHTML"), "XHTML");
+    identifiable(datatypes, "DATATYPE-DEFINITION-XHTML",
+                 definitions_.datatype_of(ReqifValueKind::kXhtml), "XHTML");
     pugi::xml_node integer =
-        identifiable(datatypes, "DATATYPE-DEFINITION-INTEGER", id("datatype", "INTEGER"), "Count");
+        identifiable(datatypes, "DATATYPE-DEFINITION-INTEGER",
+                     definitions_.datatype_of(ReqifValueKind::kInteger), "Count");
     integer.append_attribute("MAX").set_value(std::string(kLargestInt).c_str());
     integer.append_attribute("MIN").set_value("0");
-    for (const Definition& definition : definitions_) {
-      if (definition.kind != ValueKind::kEnumeration) {
+    for (const ReqifDefinition& definition : definitions_.all()) {
+      if (definition.kind != ReqifValueKind::kEnumeration) {
         continue;
       }
       pugi::xml_node enumeration = identifiable(datatypes, "DATATYPE-DEFINITION-ENUMERATION",
@@ -185,11 +115,11 @@ class ReqifWriter {
     pugi::xml_node attributes =
         identifiable(types, "SPEC-OBJECT-TYPE", id("type", "requirement"), "Requirement")
             .append_child("SPEC-ATTRIBUTES");
-    for (const Definition& definition : definitions_) {
-      const std::string suffix(kind_suffix(definition.kind));
+    for (const ReqifDefinition& definition : definitions_.all()) {
+      const std::string suffix(reqif_value_kind_suffix(definition.kind));
       pugi::xml_node node = identifiable(attributes, "ATTRIBUTE-DEFINITION-" + suffix,
                                          definition.identifier, definition.long_name);
-      if (definition.kind == ValueKind::kEnumeration) {
+      if (definition.kind == ReqifValueKind::kEnumeration) {
         node.append_attribute("MULTI-VALUED").set_value(false);
       }
       node.append_child("TYPE")
@@ -202,8 +132,8 @@ class ReqifWriter {
                  "Requirements specification");
   }
 
-  pugi::xml_node value_node(pugi::xml_node values, const Definition& definition) {
-    const std::string suffix(kind_suffix(definition.kind));
+  pugi::xml_node value_node(pugi::xml_node values, const ReqifDefinition& definition) {
+    const std::string suffix(reqif_value_kind_suffix(definition.kind));
     pugi::xml_node node = values.append_child(("ATTRIBUTE-VALUE-" + suffix).c_str());
     node.append_child("DEFINITION")
         .append_child(("ATTRIBUTE-DEFINITION-" + suffix + "-REF").c_str())
@@ -213,19 +143,19 @@ class ReqifWriter {
   }
 
   void set_string(pugi::xml_node values, std::string_view name, std::string_view value) {
-    value_node(values, definitions_[positions_.at(std::string(name))])
+    value_node(values, definitions_.named(name))
         .append_attribute("THE-VALUE")
         .set_value(xml_safe_text(value).c_str());
   }
 
   void set_integer(pugi::xml_node values, std::string_view name, std::size_t value) {
-    value_node(values, definitions_[positions_.at(std::string(name))])
+    value_node(values, definitions_.named(name))
         .append_attribute("THE-VALUE")
         .set_value(static_cast<unsigned long long>(value));
   }
 
   void set_enumeration(pugi::xml_node values, std::string_view name, std::string_view value) {
-    const Definition& definition = definitions_[positions_.at(std::string(name))];
+    const ReqifDefinition& definition = definitions_.named(name);
     for (const auto& [identifier, long_name] : definition.values) {
       if (long_name == value) {
         value_node(values, definition)
@@ -241,7 +171,7 @@ class ReqifWriter {
   // The statement as XHTML: one div, its lines apart by <br/>, as the readers of ReqIF
   // tools show them.
   void set_xhtml(pugi::xml_node values, std::string_view name, std::string_view text) {
-    pugi::xml_node div = value_node(values, definitions_[positions_.at(std::string(name))])
+    pugi::xml_node div = value_node(values, definitions_.named(name))
                              .prepend_child("THE-VALUE")
                              .append_child("xhtml:div");
     const std::string safe = xml_safe_text(text);
@@ -280,8 +210,8 @@ class ReqifWriter {
       set_string(values, "ReqIF.Description", *requirement.rationale);
     }
     for (const AttributeValue& attribute : requirement.attributes) {
-      const Definition& definition = definitions_[positions_.at(attribute.name)];
-      if (definition.kind == ValueKind::kEnumeration) {
+      const ReqifDefinition& definition = definitions_.named(attribute.name);
+      if (definition.kind == ReqifValueKind::kEnumeration) {
         set_enumeration(values, attribute.name, attribute.value);
       } else {
         set_string(values, attribute.name, attribute.value);
@@ -394,8 +324,7 @@ class ReqifWriter {
   const std::string project_;
   const std::string time_;
   pugi::xml_document document_;
-  std::vector<Definition> definitions_;
-  std::map<std::string, std::size_t, std::less<>> positions_;
+  const ReqifDefinitions definitions_;
   // The position in the trace of each requirement written, by id.
   std::map<std::string, std::size_t, std::less<>> exported_;
 };
