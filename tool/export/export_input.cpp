@@ -1,7 +1,5 @@
 #include "tool/export/export_input.h"
 
-#include <algorithm>
-
 namespace tool {
 
 ExportedStanding exported_standing(const ExportInput& input, const RequirementTrace& requirement) {
@@ -16,32 +14,33 @@ ExportedStanding exported_standing(const ExportInput& input, const RequirementTr
   return {standing.own, own == RequirementState::kObsolete ? own : standing.deep_state};
 }
 
-std::optional<std::size_t> evidence_column(const ExportInput& input, const Evidence& evidence,
-                                           Stage stage, std::string_view id) {
-  const auto& files = input.scan.files;
-  const auto file = std::lower_bound(
-      files.begin(), files.end(), evidence.path,
-      [](const FileScan& scanned, const std::string& path) { return scanned.path < path; });
-  if (file == files.end() || file->path != evidence.path) {
-    return std::nullopt;
-  }
-  for (const Tag& tag : file->tags) {
-    if (tag.line == evidence.line && tag.stage == stage && tag.id == id) {
-      return tag.column;
+TagColumns::TagColumns(const ScanResult& scan) {
+  for (const FileScan& file : scan.files) {
+    for (const Tag& tag : file.tags) {
+      // The first of the same tag on a line: where the line's evidence starts.
+      columns_.try_emplace(Key{file.path, tag.line, tag.stage, tag.id}, tag.column);
     }
   }
-  return std::nullopt;
 }
 
-std::vector<std::string> groups_of(const Manifest& manifest, std::string_view id) {
-  std::vector<std::string> names;
+std::optional<std::size_t> TagColumns::column(const Evidence& evidence, Stage stage,
+                                              std::string_view id) const {
+  const auto found = columns_.find(Key{evidence.path, evidence.line, stage, id});
+  if (found == columns_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+std::map<std::string_view, std::vector<std::string_view>> groups_by_requirement(
+    const Manifest& manifest) {
+  std::map<std::string_view, std::vector<std::string_view>> groups;
   for (const Group& group : manifest.groups) {
-    if (std::find(group.requirements.begin(), group.requirements.end(), id) !=
-        group.requirements.end()) {
-      names.push_back(group.name);
+    for (const std::string& id : group.requirements) {
+      groups[id].push_back(group.name);
     }
   }
-  return names;
+  return groups;
 }
 
 }  // namespace tool

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "tool/manifest/manifest.h"
 #include "tool/scan/scan.h"
@@ -34,12 +39,24 @@ struct ExportedStanding {
 // under it.
 ExportedStanding exported_standing(const ExportInput& input, const RequirementTrace& requirement);
 
-// The column of the tag behind `evidence` of `stage` for `id`, from the scan; nothing when
-// the scan does not hold it.
-std::optional<std::size_t> evidence_column(const ExportInput& input, const Evidence& evidence,
-                                           Stage stage, std::string_view id);
+// The columns of the project's tags, looked up by what a piece of evidence knows of its
+// tag: built once, so that an export of many tags in one file takes time in proportion.
+class TagColumns {
+ public:
+  explicit TagColumns(const ScanResult& scan);
 
-// The groups `id` belongs to, in manifest order.
-std::vector<std::string> groups_of(const Manifest& manifest, std::string_view id);
+  // The column of the tag behind `evidence` of `stage` for `id`; nothing when the scan does
+  // not hold it.
+  std::optional<std::size_t> column(const Evidence& evidence, Stage stage,
+                                    std::string_view id) const;
+
+ private:
+  using Key = std::tuple<std::string_view, std::size_t, Stage, std::string_view>;
+  std::map<Key, std::size_t> columns_;
+};
+
+// The groups of each requirement, by id, in manifest order: built once for all of them.
+std::map<std::string_view, std::vector<std::string_view>> groups_by_requirement(
+    const Manifest& manifest);
 
 }  // namespace tool

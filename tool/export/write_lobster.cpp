@@ -99,12 +99,13 @@ struct EvidenceLine {
 using EvidenceLines = std::map<std::pair<std::string, std::size_t>, EvidenceLine>;
 
 EvidenceLines evidence_lines(const ExportInput& input, Stage stage) {
+  const TagColumns columns(input.scan);
   EvidenceLines lines;
   for (const RequirementTrace& traced : input.trace.requirements) {
     const Requirement& requirement = *traced.requirement;
     for (const Evidence& evidence : traced.stage(stage).evidence) {
       EvidenceLine& line = lines[{evidence.path, evidence.line}];
-      const auto column = evidence_column(input, evidence, stage, requirement.id);
+      const auto column = columns.column(evidence, stage, requirement.id);
       if (column && (!line.column || *column < *line.column)) {
         line.column = column;
       }

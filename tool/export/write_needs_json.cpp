@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -99,8 +100,17 @@ Json needs_schema(const Manifest& manifest) {
               {"additionalProperties", false}};
 }
 
-Json need(const ExportInput& input, const RequirementTrace& traced,
-          const std::set<std::string_view>& exported) {
+// What every need is written from besides its requirement.
+struct NeedContext {
+  const ExportInput& input;
+  // The ids in the file.
+  std::set<std::string_view> exported;
+  std::map<std::string_view, std::vector<std::string_view>> groups;
+};
+
+Json need(const NeedContext& context, const RequirementTrace& traced) {
+  const ExportInput& input = context.input;
+  const std::set<std::string_view>& exported = context.exported;
   const Requirement& requirement = *traced.requirement;
   Json links = Json::array();
   for (const ParentLink& parent : requirement.refines) {
@@ -115,7 +125,10 @@ Json need(const ExportInput& input, const RequirementTrace& traced,
             {"type", requirement.type.value_or("req")},
             {"status", status != nullptr ? Json(*status) : Json(nullptr)},
             {"links", std::move(links)},
-            {"tags", groups_of(input.manifest, requirement.id)}};
+            {"tags", Json::array()}};
+  if (const auto groups = context.groups.find(requirement.id); groups != context.groups.end()) {
+    need["tags"] = groups->second;
+  }
   if (requirement.rationale) {
     need["rationale"] = *requirement.rationale;
   }
@@ -136,13 +149,17 @@ Json need(const ExportInput& input, const RequirementTrace& traced,
 }  // namespace
 
 void write_needs_json(std::ostream& out, const ExportInput& input) {
-  std::set<std::string_view> exported;
+  NeedContext context{input, {}, groups_by_requirement(input.manifest)};
   for (const RequirementTrace& traced : input.trace.requirements) {
-    exported.insert(traced.requirement->id);
+    context.exported.insert(traced.requirement->id);
   }
   Json needs = Json::object();
+  // Ids are unique: each need is appended, without ordered_json's search of the keys so far,
+  // which would make an export of many thousand requirements take quadratic time.
+  auto& members = needs.get_ref<Json::object_t&>();
+  members.reserve(input.trace.requirements.size());
   for (const RequirementTrace& traced : input.trace.requirements) {
-    needs[traced.requirement->id] = need(input, traced, exported);
+    members.Json::object_t::Container::emplace_back(traced.requirement->id, need(context, traced));
   }
   Json version{{"creator", {{"program", "quillmark"}, {"version", tool_version()}}},
                {"needs", std::move(needs)},
