@@ -2,7 +2,7 @@
 
 namespace tool {
 
-std::optional<std::string> export_fingerprint(const Requirement&) {
+std::optional<std::string> export_fingerprint(const Manifest&, const Requirement&) {
   return std::nullopt;
 }
 

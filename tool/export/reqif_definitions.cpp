@@ -46,7 +46,7 @@ ReqifDefinitions::ReqifDefinitions(const ExportInput& input) : project_(input.pr
     add(fmt::format("quillmark.evidence.{}", stage_name(stage)), ReqifValueKind::kInteger);
   }
   for (const RequirementTrace& requirement : input.trace.requirements) {
-    if (export_fingerprint(*requirement.requirement)) {
+    if (export_fingerprint(input.manifest, *requirement.requirement)) {
       add("quillmark.fingerprint", ReqifValueKind::kString);
       break;
     }

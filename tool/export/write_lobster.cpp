@@ -35,9 +35,9 @@ std::string tag_name(std::string_view name) {
   return escaped;
 }
 
-std::string requirement_tag(const Requirement& requirement) {
+std::string requirement_tag(const Manifest& manifest, const Requirement& requirement) {
   std::string tag = fmt::format("req {}", tag_name(requirement.id));
-  if (const auto fingerprint = export_fingerprint(requirement)) {
+  if (const auto fingerprint = export_fingerprint(manifest, requirement)) {
     tag += fmt::format("@{}", *fingerprint);
   }
   return tag;
@@ -69,14 +69,14 @@ Json requirement_items(const ExportInput& input) {
     Json refs = Json::array();
     for (const ParentLink& parent : requirement.refines) {
       if (const auto found = exported.find(parent.id); found != exported.end()) {
-        refs.push_back(requirement_tag(*found->second));
+        refs.push_back(requirement_tag(input.manifest, *found->second));
       }
     }
     const std::optional<std::size_t> column =
         requirement.column > 0 ? std::optional(requirement.column) : std::nullopt;
     Json entry =
-        item(requirement_tag(requirement), location(kManifestName, requirement.line, column),
-             requirement.id, std::move(refs));
+        item(requirement_tag(input.manifest, requirement),
+             location(kManifestName, requirement.line, column), requirement.id, std::move(refs));
     const std::string* status = requirement.attribute("status");
     entry["framework"] = "quillmark";
     entry["kind"] = requirement.type.value_or("requirement");
@@ -109,7 +109,7 @@ EvidenceLines evidence_lines(const ExportInput& input, Stage stage) {
       if (column && (!line.column || *column < *line.column)) {
         line.column = column;
       }
-      line.refs.push_back(requirement_tag(requirement));
+      line.refs.push_back(requirement_tag(input.manifest, requirement));
       line.state = evidence.state;
       line.tests = evidence.tests;
     }

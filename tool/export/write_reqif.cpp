@@ -224,7 +224,7 @@ class ReqifWriter {
       set_integer(values, fmt::format("quillmark.evidence.{}", stage_name(stage)),
                   traced.stage(stage).evidence.size());
     }
-    if (const auto fingerprint = export_fingerprint(requirement)) {
+    if (const auto fingerprint = export_fingerprint(input_.manifest, requirement)) {
       set_string(values, "quillmark.fingerprint", *fingerprint);
     }
     object.append_child("TYPE")
