@@ -340,4 +340,23 @@ TEST(StableIdentifier, IsAFixedNcNameOfTheProjectAndKey) {
                                std::regex("[A-Za-z][A-Za-z0-9-]*")));
 }
 
+// The project's name comes from the disk, in any bytes: a title no reader chokes on.
+TEST(ExportCommand, AProjectNameOfAnyBytesIsReplacedWhereFormsCannotCarryIt) {
+  tool_test::ScratchDir scratch;
+  const std::string name = "brakes\xff\x01";
+  scratch.write(name + "/quillmark.toml",
+                "[[requirements]]\nid = \"REQ-A\"\nrequired_stages = [\"impl\"]\n");
+  const auto reqif =
+      tool_test::run_child(QUILLMARK_PATH, {"export", "--format", "reqif"}, scratch.path() / name);
+  ASSERT_EQ(0, reqif.exit_code) << reqif.err;
+  const tool::ReqifDocument document = tool::read_reqif(reqif.out, "x");
+  EXPECT_EQ("brakes\xEF\xBF\xBD\xEF\xBF\xBD requirements", document.title);
+  ASSERT_EQ(1U, document.specifications.size());
+  EXPECT_EQ("brakes\xEF\xBF\xBD\xEF\xBF\xBD", document.specifications.front().long_name);
+  const auto needs = tool_test::run_child(QUILLMARK_PATH, {"export", "--format", "needs-json"},
+                                          scratch.path() / name);
+  ASSERT_EQ(0, needs.exit_code) << needs.err;
+  EXPECT_EQ("brakes\xEF\xBF\xBD\x01", tool::read_needs_json(needs.out, "needs.json").project);
+}
+
 }  // namespace
