@@ -68,7 +68,6 @@ expect_commands zsh "$(cd "$scratch" && "${shell_env[@]}" timeout 60 zsh -f "$zs
 # Bash offers what follows $1 (the words before the one completed, then that word): a value
 # of an option before the command, as in "--format json check", is no command.
 bash_offers() {
-  local line="quillmark $*"
   cd "$scratch" && "${shell_env[@]}" bash --norc --noprofile -i -c '
     . "$1" && . "$2" || exit 1
     shift 2
