@@ -238,6 +238,10 @@ def check_model_reqif(tool, schema, root):
                                           environment={"SOURCE_DATE_EPOCH": "1700000000"}))
     if dated.find(f".//{REQIF}CREATION-TIME").text != "2023-11-14T22:13:20Z":
         fault("model.reqif: CREATION-TIME is not SOURCE_DATE_EPOCH's")
+    malformed = subprocess.run([tool, "export", "--format", "reqif"], cwd=root, capture_output=True,
+                               env={**os.environ, "SOURCE_DATE_EPOCH": "soon"})
+    if malformed.returncode != 2 or malformed.stdout:
+        fault(f"model.reqif: a malformed SOURCE_DATE_EPOCH exits {malformed.returncode}, not 2")
     # The same project elsewhere, under the same name, gives the same bytes.
     with tempfile.TemporaryDirectory() as elsewhere:
         copy = os.path.join(elsewhere, os.path.basename(root))
