@@ -21,8 +21,8 @@ namespace tool {
 namespace {
 
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
-// The largest value ReqIF's tools commonly accept for a string's MAX-LENGTH and an
-// integer's MAX: a 32-bit int.
+// The MAX-LENGTH of strings and the MAX of counts: the largest 32-bit int, which every
+// reader of ReqIF holds.
 constexpr std::string_view kLargestInt = "2147483647";
 
 // Builds the document; every name it writes from the manifest goes through xml_safe_text.
