@@ -15,7 +15,7 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kExport };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kDiff, kExport };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };
@@ -29,8 +29,9 @@ struct Options {
   // --group, --ids, --type, --where, --under and --depth: what `check` and `list` judge;
   // for `trace`, its ID alone (with --depth, and what lies under it).
   ScopeRequest scope;
-  // --missing: `list` keeps the requirements in scope that lack evidence for this stage.
-  std::optional<Stage> missing;
+  // --missing: `list` keeps the requirements in scope that lack evidence for this stage, as
+  // written: the manifest says which stages there are (missing_stage reads it).
+  std::optional<std::string> missing;
   // --format (--json is --format json): the form of the report.
   ReportFormat format = ReportFormat::kText;
   // `export --format`: the file written for other tools.
@@ -66,6 +67,9 @@ struct Options {
   std::optional<std::chrono::sys_seconds> written_at;
   // The shards' JSON reports `merge` combines.
   std::vector<std::filesystem::path> merge_inputs;
+  // The revisions `diff` compares, the earlier first; one alone is compared with the work
+  // tree.
+  std::vector<std::string> revisions;
 };
 
 }  // namespace tool

@@ -33,13 +33,41 @@ ReportKind report_kind(Command command) {
     case Command::kInit:
     case Command::kLsp:
     case Command::kMerge:
+    case Command::kDiff:
     case Command::kExport:
       break;
   }
   return ReportKind::kCheck;
 }
 
-// The cache lives in the project unless the command line puts it elsewhere or turns it off.
+GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
+                         const StageTable& stages) {
+  GateRequest gate;
+  if (!options.baseline.empty()) {
+    gate.baseline = read_baseline(options.baseline, stages, options.max_file_size);
+  }
+  if (options.changed_since) {
+    gate.changed = files_changed_since(project_root, *options.changed_since);
+  }
+  return gate;
+}
+
+// --missing's stage, which only the manifest's table can name.
+std::optional<Stage> missing_stage(const Options& options, const StageTable& stages) {
+  if (!options.missing) {
+    return std::nullopt;
+  }
+  const auto stage = stages.find(*options.missing);
+  if (!stage) {
+    throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing{} (stages: {})",
+                                      *options.missing, stages.did_you_mean(*options.missing),
+                                      stages.names()));
+  }
+  return stage;
+}
+
+}  // namespace
+
 ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
   ScanOptions scan;
   if (!options.no_cache) {
@@ -54,19 +82,6 @@ ScanOptions scan_options(const Options& options, const std::filesystem::path& pr
   scan.max_file_size = options.max_file_size;
   return scan;
 }
-
-GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
-  GateRequest gate;
-  if (!options.baseline.empty()) {
-    gate.baseline = read_baseline(options.baseline, options.max_file_size);
-  }
-  if (options.changed_since) {
-    gate.changed = files_changed_since(project_root, *options.changed_since);
-  }
-  return gate;
-}
-
-}  // namespace
 
 Exit merge(const Options& options, std::ostream& out) {
   const MergedRun run = merge_shards(options.merge_inputs, tool_version(), options.max_file_size);
@@ -86,6 +101,7 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const Manifest manifest = read_manifest(project);
   const auto roots = resolve_roots(project, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
+  const std::optional<Stage> missing = missing_stage(options, manifest.stages);
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run = read_run_results(options, manifest, project);
   const ScanResult scan =
@@ -100,14 +116,14 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     write_export(out, options.export_format, input);
     return Exit::ok;
   }
-  if (options.command == Command::kList && options.missing) {
-    keep_lacking(trace, *options.missing);
+  if (options.command == Command::kList && missing) {
+    keep_lacking(trace, *missing);
   }
 
-  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root));
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root, manifest.stages));
 
   const ReportRequest request{report_kind(options.command),
-                              options.missing,
+                              missing,
                               options.color,
                               options.link_base,
                               options.shard,

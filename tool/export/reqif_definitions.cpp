@@ -42,8 +42,9 @@ ReqifDefinitions::ReqifDefinitions(const ExportInput& input) : project_(input.pr
   }
   add("quillmark.state", ReqifValueKind::kEnumeration, states);
   add("quillmark.deepState", ReqifValueKind::kEnumeration, states);
-  for (const Stage stage : kStages) {
-    add(fmt::format("quillmark.evidence.{}", stage_name(stage)), ReqifValueKind::kInteger);
+  for (const Stage stage : input.manifest.stages.all()) {
+    add(fmt::format("quillmark.evidence.{}", input.manifest.stages.name(stage)),
+        ReqifValueKind::kInteger);
   }
   for (const RequirementTrace& requirement : input.trace.requirements) {
     if (export_fingerprint(input.manifest, *requirement.requirement)) {

@@ -157,7 +157,12 @@ Json activity_status(const std::optional<EvidenceState>& state) {
 
 Json activity_items(const ExportInput& input) {
   Json data = Json::array();
-  for (const Stage stage : {Stage::kUnit, Stage::kInt}) {
+  const StageTable& stages = input.manifest.stages;
+  for (const Stage stage : stages.all()) {
+    // The stages test results judge: unit, int and those [stages] declares so.
+    if (!stages.judged_by_results(stage)) {
+      continue;
+    }
     for (auto& [place, line] : evidence_lines(input, stage)) {
       const std::string where = fmt::format("{}:{}", place.first, place.second);
       // A line that one test case holds is named for it; else by its place.
@@ -165,10 +170,10 @@ Json activity_items(const ExportInput& input) {
                                    ? input.trace.results->tests[line.tests.front()].display_name()
                                    : where;
       Json entry =
-          item(fmt::format("{} {}", stage_name(stage), tag_name(where)),
+          item(fmt::format("{} {}", stages.name(stage), tag_name(where)),
                location(place.first, place.second, line.column), name, Json(std::move(line.refs)));
       entry["framework"] = "quillmark";
-      entry["kind"] = fmt::format("{} test", stage_name(stage));
+      entry["kind"] = stages.name(stage);
       entry["status"] = activity_status(line.state);
       data.push_back(std::move(entry));
     }

@@ -33,8 +33,8 @@ std::string extra_name(std::string_view attribute) {
   return taken ? fmt::format("attribute_{}", attribute) : std::string(attribute);
 }
 
-std::string evidence_field(Stage stage) {
-  return fmt::format("quillmark_{}_evidence", stage_name(stage));
+std::string evidence_field(const StageTable& stages, Stage stage) {
+  return fmt::format("quillmark_{}_evidence", stages.name(stage));
 }
 
 Json field(std::string_view type, std::string_view field_type, std::string_view description) {
@@ -86,11 +86,12 @@ Json needs_schema(const Manifest& manifest) {
   Json deep = field("string", "extra", "Its verdict in depth: it and all that refine it.");
   deep["enum"] = states;
   properties["quillmark_deep_state"] = std::move(deep);
-  for (const Stage stage : kStages) {
-    Json count = field("integer", "extra",
-                       fmt::format("The tags that give it {} evidence.", stage_name(stage)));
+  for (const Stage stage : manifest.stages.all()) {
+    Json count =
+        field("integer", "extra",
+              fmt::format("The tags that give it {} evidence.", manifest.stages.name(stage)));
     count["minimum"] = 0;
-    properties[evidence_field(stage)] = std::move(count);
+    properties[evidence_field(manifest.stages, stage)] = std::move(count);
   }
   return Json{{"$schema", "http://json-schema.org/draft-07/schema#"},
               {"type", "object"},
@@ -140,8 +141,8 @@ Json need(const NeedContext& context, const RequirementTrace& traced) {
   const ExportedStanding standing = exported_standing(input, traced);
   need["quillmark_state"] = requirement_state_name(standing.own);
   need["quillmark_deep_state"] = requirement_state_name(standing.deep);
-  for (const Stage stage : kStages) {
-    need[evidence_field(stage)] = traced.stage(stage).evidence.size();
+  for (const Stage stage : input.manifest.stages.all()) {
+    need[evidence_field(input.manifest.stages, stage)] = traced.stage(stage).evidence.size();
   }
   return need;
 }

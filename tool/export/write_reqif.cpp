@@ -220,8 +220,8 @@ class ReqifWriter {
     const ExportedStanding standing = exported_standing(input_, traced);
     set_enumeration(values, "quillmark.state", requirement_state_name(standing.own));
     set_enumeration(values, "quillmark.deepState", requirement_state_name(standing.deep));
-    for (const Stage stage : kStages) {
-      set_integer(values, fmt::format("quillmark.evidence.{}", stage_name(stage)),
+    for (const Stage stage : input_.manifest.stages.all()) {
+      set_integer(values, fmt::format("quillmark.evidence.{}", input_.manifest.stages.name(stage)),
                   traced.stage(stage).evidence.size());
     }
     if (const auto fingerprint = export_fingerprint(input_.manifest, requirement)) {

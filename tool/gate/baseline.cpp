@@ -43,11 +43,12 @@ bool outside(const Finding& finding, const std::set<std::string, std::less<>>& c
 
 }  // namespace
 
-std::vector<Finding> read_baseline(const std::filesystem::path& path, std::uint64_t size_limit) {
+std::vector<Finding> read_baseline(const std::filesystem::path& path, const StageTable& stages,
+                                   std::uint64_t size_limit) {
   const ReportValue report = read_json_report(path, "--baseline", size_limit);
   std::vector<Finding> findings;
   for (const ReportValue& finding : report.at("findings").elements()) {
-    findings.push_back(finding_from_json(finding));
+    findings.push_back(finding_from_json(finding, stages));
   }
   return findings;
 }

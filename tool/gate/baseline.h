@@ -31,9 +31,10 @@ struct GateOutcome {
   std::size_t outside_change = 0;
 };
 
-// The findings of the JSON report in `path`. Throws InvalidArgument naming the file when it
-// cannot be read, is larger than `size_limit` bytes or is no report.
-std::vector<Finding> read_baseline(const std::filesystem::path& path,
+// The findings of the JSON report in `path`, their stages read by the project's `stages`.
+// Throws InvalidArgument naming the file when it cannot be read, is larger than `size_limit`
+// bytes or is no report, or when a finding names a stage the project does not have.
+std::vector<Finding> read_baseline(const std::filesystem::path& path, const StageTable& stages,
                                    std::uint64_t size_limit = kDefaultFileSizeLimit);
 
 // Narrows `trace.findings` as `request` asks. With changed files, a finding about a file

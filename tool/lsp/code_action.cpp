@@ -30,7 +30,7 @@ json code_actions(const Workspace& workspace, const json& params) {
     }
     // A tag is ASCII from its "[" on, so its id starts that many units after it.
     TextRange id_range = workspace.tag_range(source, tag.line, tag.column);
-    id_range.start.character += 1 + stage_name(tag.stage).size() + 2;
+    id_range.start.character += 1 + manifest->stages.name(tag.stage).size() + 2;
     id_range.end.character = id_range.start.character + tag.id.size();
     json edit;
     edit["changes"][uri] = json::array({json{{"range", to_json(id_range)}, {"newText", nearest}}});

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "tool/gate/read_report.h"
+#include "tool/gate/report_stages.h"
 #include "tool/manifest/errors.h"
 #include "tool/trace/hierarchy.h"
 
@@ -79,7 +80,11 @@ void check_same_run(const std::vector<ShardReport>& shards, std::string_view ver
       throw InvalidArgument(fmt::format("merge \"{}\" was written by quillmark \"{}\", this is {}",
                                         shard.path.string(), written_by, version));
     }
-    if (shard.json.at("filter").json() != first.json.at("filter").json() ||
+    const auto stages = shard.json.find("stages");
+    const auto first_stages = first.json.find("stages");
+    const bool same_stages = stages.has_value() == first_stages.has_value() &&
+                             (!stages || stages->json() == first_stages->json());
+    if (!same_stages || shard.json.at("filter").json() != first.json.at("filter").json() ||
         shard.requirements.size() != first.requirements.size()) {
       throw InvalidArgument(fmt::format(
           "merge \"{}\" judged other requirements than \"{}\": the shards must be of one run",
@@ -143,14 +148,15 @@ void read_children(const ShardReport& report, Manifest& manifest) {
 std::unique_ptr<Manifest> requirements_of(const ShardReport& report) {
   auto manifest = std::make_unique<Manifest>();
   manifest->uses_model = uses_model(report.json);
+  manifest->stages = stages_of_report(report.json);
   for (const ReportValue& json : report.requirements) {
     Requirement requirement;
     requirement.id = json.at("id").text();
     requirement.title = json.at("title").optional_text();
     requirement.type = json.at("type").optional_text();
     const ReportValue stages = json.at("stages");
-    for (const Stage stage : kStages) {
-      if (stages.at(stage_name(stage)).at("required").flag()) {
+    for (const Stage stage : manifest->stages.all()) {
+      if (stages.at(manifest->stages.name(stage)).at("required").flag()) {
         requirement.required_stages.push_back(stage);
       }
     }
@@ -193,27 +199,29 @@ Scope scope_of(const ReportValue& report) {
 }
 
 // Whether a shard's requirement is the first shard's: its id and the stages it requires.
-bool same_requirement(const ReportValue& json, const RequirementTrace& first) {
+bool same_requirement(const ReportValue& json, const RequirementTrace& first,
+                      const StageTable& table) {
   const ReportValue stages = json.at("stages");
   return json.at("id").text() == first.requirement->id &&
-         std::all_of(kStages.begin(), kStages.end(), [&](Stage stage) {
-           return stages.at(stage_name(stage)).at("required").flag() == first.stage(stage).required;
+         std::all_of(table.all().begin(), table.all().end(), [&](Stage stage) {
+           return stages.at(table.name(stage)).at("required").flag() == first.stage(stage).required;
          });
 }
 
 // Each requirement's evidence, the union of the shards', in path and line order.
-void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
+void merge_evidence(const std::vector<ShardReport>& shards, const StageTable& stages,
+                    Trace& trace) {
   for (std::size_t r = 0; r < trace.requirements.size(); ++r) {
     for (const auto& shard : shards) {
-      if (!same_requirement(shard.requirements[r], trace.requirements[r])) {
+      if (!same_requirement(shard.requirements[r], trace.requirements[r], stages)) {
         throw InvalidArgument(fmt::format("merge \"{}\" judged other requirements than \"{}\"",
                                           shard.path.string(), shards.front().path.string()));
       }
     }
-    for (const Stage stage : kStages) {
+    for (const Stage stage : stages.all()) {
       auto& coverage = trace.requirements[r].stages[stage_index(stage)];
       for (const auto& shard : shards) {
-        const ReportValue stage_json = shard.requirements[r].at("stages").at(stage_name(stage));
+        const ReportValue stage_json = shard.requirements[r].at("stages").at(stages.name(stage));
         for (const ReportValue& entry : stage_json.at("evidence").elements()) {
           Evidence evidence;
           evidence.path = entry.at("path").text();
@@ -237,8 +245,8 @@ bool about_links(const Finding& finding) {
 
 // What merging needs of a finding beyond what makes one: a missing stage's requirement and
 // stage, a missing parent's or child's requirement, and the file of any other.
-Finding merged_finding(const ReportValue& json) {
-  Finding finding = finding_from_json(json);
+Finding merged_finding(const ReportValue& json, const StageTable& stages) {
+  Finding finding = finding_from_json(json, stages);
   if (finding.code == FindingCode::kMissingStage) {
     if (!finding.requirement_id) {
       json.at("requirementId").text();
@@ -260,7 +268,8 @@ Finding merged_finding(const ReportValue& json) {
 // found again over the merged evidence, each requirement's missing parent and child after
 // them; then the findings about files, by path and line. A finding that every shard has
 // about the walk (a directory that cannot be read) is kept once.
-void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
+void merge_findings(const std::vector<ShardReport>& shards, const StageTable& stages,
+                    Trace& trace) {
   std::map<std::pair<std::string, Stage>, Finding> missing;
   std::map<std::pair<std::string, FindingCode>, Finding> links;
   std::vector<Finding> about_files;
@@ -268,7 +277,7 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
   std::set<std::string> seen;
   for (const auto& shard : shards) {
     for (const ReportValue& json : shard.json.at("findings").elements()) {
-      Finding finding = merged_finding(json);
+      Finding finding = merged_finding(json, stages);
       if (finding.code == FindingCode::kMissingStage) {
         missing.try_emplace({*finding.requirement_id, *finding.stage}, std::move(finding));
       } else if (about_links(finding)) {
@@ -288,7 +297,7 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
     if (requirement.requirement->obsolete()) {
       continue;
     }
-    for (const Stage stage : kStages) {
+    for (const Stage stage : stages.all()) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
         const auto found = missing.find({requirement.requirement->id, stage});
@@ -296,7 +305,7 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
           throw InvalidArgument(fmt::format(
               "merge: no shard has evidence of {} for \"{}\", yet none reports it missing: are "
               "\"{}\" and the others of one run?",
-              stage_name(stage), requirement.requirement->id, shards.front().path.string()));
+              stages.name(stage), requirement.requirement->id, shards.front().path.string()));
         }
         trace.findings.push_back(found->second);
       }
@@ -371,16 +380,16 @@ MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
   MergedRun run;
   run.manifest = requirements_of(shards.front());
   run.scope = scope_of(shards.front().json);
+  const StageTable& stages = run.manifest->stages;
   for (const auto& requirement : run.manifest->requirements) {
-    RequirementTrace trace;
-    trace.requirement = &requirement;
+    RequirementTrace trace{&requirement, std::vector<StageCoverage>(stages.size())};
     for (const Stage stage : requirement.required_stages) {
       trace.stages[stage_index(stage)].required = true;
     }
     run.trace.requirements.push_back(std::move(trace));
   }
-  merge_evidence(shards, run.trace);
-  merge_findings(shards, run.trace);
+  merge_evidence(shards, stages, run.trace);
+  merge_findings(shards, stages, run.trace);
   stand_requirements(*run.manifest, run.trace);
   // A level counts the parents above, which a scope may leave out of the reports; the
   // manifest alone decides it, so every shard gives the same.

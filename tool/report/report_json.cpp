@@ -67,24 +67,26 @@ void add_model_members(Json& json, const Requirement& requirement, const Report&
 }
 
 // "status" is the requirement's one word, the same as every form's, and "covered" whether it
-// counts as covered. With test results, the unit and int stages and the requirement get a
-// "state", the verdict of their tests alone, null where there is nothing to judge.
+// counts as covered. With test results, the stages judged by results (unit, int and the
+// declared ones that say so) and the requirement get a "state", the verdict of their tests
+// alone, null where there is nothing to judge.
 Json requirement_json(const RequirementTrace& requirement_trace, const Report& report) {
   const Trace& trace = report.trace;
+  const StageTable& table = report.manifest.stages;
   const Requirement& requirement = *requirement_trace.requirement;
   const bool judged = trace.results.has_value();
   Json stages = Json::object();
-  for (Stage stage : kStages) {
+  for (Stage stage : table.all()) {
     const StageCoverage& coverage = requirement_trace.stage(stage);
     Json evidence = Json::array();
     for (const auto& entry : coverage.evidence) {
       evidence.push_back(evidence_json(entry, trace));
     }
     Json json = {{"required", coverage.required}, {"evidence", std::move(evidence)}};
-    if (judged && (stage == Stage::kUnit || stage == Stage::kInt)) {
+    if (judged && table.judged_by_results(stage)) {
       json["state"] = stage_state_json(coverage.state);
     }
-    stages[std::string(stage_name(stage))] = std::move(json);
+    stages[std::string(table.name(stage))] = std::move(json);
   }
   const RequirementState state = requirement_state(requirement_trace);
   Json json = {{"id", requirement.id},
@@ -114,11 +116,11 @@ Json test_json(const TestCase& test) {
   return json;
 }
 
-Json finding_json(const Finding& finding) {
+Json finding_json(const Finding& finding, const StageTable& stages) {
   Json json = {{"code", finding_code_name(finding.code)},
                {"requirementId", optional_text(finding.requirement_id)}};
   if (finding.stage) {
-    json["stage"] = stage_name(*finding.stage);
+    json["stage"] = stages.name(*finding.stage);
   }
   if (finding.path) {
     json["path"] = *finding.path;
@@ -190,7 +192,7 @@ Json filter_json(const Report& report) {
   if (request.depth) {
     filter["depth"] = true;
   }
-  filter["missing"] = missing ? Json(stage_name(*missing)) : Json(nullptr);
+  filter["missing"] = missing ? Json(report.manifest.stages.name(*missing)) : Json(nullptr);
   filter["effectiveIds"] = report.scope.effective_ids;
   return filter;
 }
@@ -247,7 +249,7 @@ void write_gate_members(std::ostream& out, const Report& report) {
   if (report.gate != nullptr && !request.baseline.empty()) {
     Json fixed = Json::array();
     for (const Finding& finding : report.gate->fixed) {
-      fixed.push_back(finding_json(finding));
+      fixed.push_back(finding_json(finding, report.manifest.stages));
     }
     out << ",\n  \"baseline\": ";
     write_nested(out, {{"path", request.baseline}, {"known", report.gate->known}, {"fixed", fixed}},
@@ -265,6 +267,23 @@ void write_gate_members(std::ostream& out, const Report& report) {
   }
 }
 
+// With [stages], the project's stages in report order, so that a reader of the report (merge,
+// --baseline) knows the declared ones without the manifest.
+void write_stages_member(std::ostream& out, const StageTable& stages) {
+  if (!stages.has_declared()) {
+    return;
+  }
+  Json list = Json::array();
+  for (Stage stage : stages.all()) {
+    const StageDefinition& definition = stages.definition(stage);
+    list.push_back({{"name", definition.name},
+                    {"description", definition.description},
+                    {"judgedByResults", definition.judged_by_results}});
+  }
+  out << ",\n  \"stages\": ";
+  write_nested(out, list, 1);
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const Report& report) {
@@ -273,7 +292,9 @@ void write_json_report(std::ostream& out, const Report& report) {
   write_array_member(
       out, "requirements", trace.requirements,
       [&](const RequirementTrace& requirement) { return requirement_json(requirement, report); });
-  write_array_member(out, "findings", trace.findings, finding_json);
+  const StageTable& stages = report.manifest.stages;
+  write_array_member(out, "findings", trace.findings,
+                     [&](const Finding& finding) { return finding_json(finding, stages); });
   write_array_member(out, "skipped", trace.skipped, skipped_json);
   if (const auto& results = trace.results) {
     std::vector<std::size_t> unlinked;
@@ -308,6 +329,7 @@ void write_json_report(std::ostream& out, const Report& report) {
   write_nested(out, summary_json(report.totals(), trace, report.manifest.uses_model), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
+  write_stages_member(out, stages);
   write_gate_members(out, report);
   out << ",\n  \"version\": " << Json(tool_version()).dump() << "\n}\n";
 }

@@ -159,12 +159,12 @@ Json driver_json(const std::vector<const Rule*>& listed) {
           {"rules", std::move(rules)}};
 }
 
-std::string result_message(const Finding& finding) {
+std::string result_message(const Finding& finding, const StageTable& stages) {
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
     return fmt::format("Requirement {} has no {} evidence. Add a [{}->{}] tag in {}.",
-                       *finding.requirement_id, stage_name(*finding.stage),
-                       stage_name(*finding.stage), *finding.requirement_id,
-                       stage_evidence_place(*finding.stage));
+                       *finding.requirement_id, stages.name(*finding.stage),
+                       stages.name(*finding.stage), *finding.requirement_id,
+                       stages.evidence_place(*finding.stage));
   }
   return sentence(finding.message);
 }
@@ -181,8 +181,8 @@ Json location_json(std::string_view path, std::size_t line, std::optional<std::s
 
 // What identifies a finding however the lines around it move: its code, place, requirement
 // and text, never its line. Equal findings in one file are told apart by their order.
-std::string fingerprint_key(const Finding& finding) {
-  const std::string_view stage = finding.stage ? stage_name(*finding.stage) : "";
+std::string fingerprint_key(const Finding& finding, const StageTable& stages) {
+  const std::string_view stage = finding.stage ? stages.name(*finding.stage) : "";
   // The message of an undeclared id ends with a suggestion that changes with the manifest.
   const std::string_view text =
       finding.code == FindingCode::kMalformedTag ? std::string_view(finding.message) : "";
@@ -190,15 +190,15 @@ std::string fingerprint_key(const Finding& finding) {
                      finding.path.value_or(""), finding.requirement_id.value_or(""), stage, text);
 }
 
-Json result_json(const Finding& finding, std::size_t occurrence,
+Json result_json(const Finding& finding, const StageTable& stages, std::size_t occurrence,
                  const std::vector<const Rule*>& rules) {
-  const std::string key = fmt::format("{}\n{}", fingerprint_key(finding), occurrence);
+  const std::string key = fmt::format("{}\n{}", fingerprint_key(finding, stages), occurrence);
   const XXH64_hash_t hash = XXH3_64bits(key.data(), key.size());
   Json result = {
       {"ruleId", finding_code_name(finding.code)},
       {"ruleIndex", rule_index(finding.code, rules)},
       {"level", "error"},
-      {"message", {{"text", message_text(result_message(finding))}}},
+      {"message", {{"text", message_text(result_message(finding, stages))}}},
       {"locations", Json::array({location_json(finding.path.value_or(std::string(kManifestName)),
                                                finding.line.value_or(1), finding.column)})},
       {"partialFingerprints", {{kFingerprintName, fmt::format("{:016x}", hash)}}}};
@@ -226,7 +226,9 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   std::map<std::string, std::size_t> occurrences;
   const auto& findings = report.trace.findings;
   for (std::size_t i = 0; i < findings.size() && i < kSarifResultLimit; ++i) {
-    results.push_back(result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
+    const StageTable& stages = report.manifest.stages;
+    results.push_back(result_json(findings[i], stages,
+                                  occurrences[fingerprint_key(findings[i], stages)]++, rules));
   }
   Json notifications = Json::array();
   if (findings.size() > kSarifResultLimit) {

@@ -28,15 +28,15 @@ std::string stage_count(const StageCoverage& coverage) {
 
 // "impl:2 unit:0": the required stages with their evidence count, and the stages that have
 // evidence without being required.
-std::string stage_summary(const RequirementTrace& requirement) {
+std::string stage_summary(const RequirementTrace& requirement, const StageTable& stages) {
   std::vector<std::string> parts;
-  for (Stage stage : kStages) {
+  for (Stage stage : stages.all()) {
     const auto& coverage = requirement.stage(stage);
     if (coverage.required) {
-      parts.push_back(fmt::format("{}:{}", stage_name(stage), stage_count(coverage)));
+      parts.push_back(fmt::format("{}:{}", stages.name(stage), stage_count(coverage)));
     } else if (!coverage.evidence.empty()) {
       parts.push_back(
-          fmt::format("{}:{} (not required)", stage_name(stage), stage_count(coverage)));
+          fmt::format("{}:{} (not required)", stages.name(stage), stage_count(coverage)));
     }
   }
   return parts.empty() ? std::string("no stages required")
@@ -83,7 +83,7 @@ void write_requirement_lines(std::ostream& out, const Report& report, const Text
   for (const auto& requirement : trace.requirements) {
     out << fmt::format(
         "{:<{}}  {}  {}{}\n", terminal_text(requirement.requirement->id), width,
-        verdict(requirement, report, style), stage_summary(requirement),
+        verdict(requirement, report, style), stage_summary(requirement, report.manifest.stages),
         deep_note(standing_of(trace, report.manifest, *requirement.requirement), style));
   }
 }
@@ -205,6 +205,7 @@ std::string evidence_state(const Evidence& evidence, const Trace& trace) {
 void write_requirement_detail(std::ostream& out, const RequirementTrace& requirement,
                               const Report& report, const TextStyle& style) {
   const Trace& trace = report.trace;
+  const StageTable& stages = report.manifest.stages;
   const Requirement& declared = *requirement.requirement;
   out << terminal_text(declared.id);
   if (declared.title) {
@@ -214,15 +215,17 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
     out << fmt::format(" (type {})", terminal_text(*declared.type));
   }
   out << '\n';
-  for (Stage stage : kStages) {
+  // The stage words line up: four wide with the built-ins alone.
+  const std::size_t width = stages.longest_name();
+  for (Stage stage : stages.all()) {
     const auto& coverage = requirement.stage(stage);
     const std::string_view need = coverage.required ? "required" : "optional";
     if (coverage.evidence.empty()) {
-      out << fmt::format("  {:<4}  {}  {}\n", stage_name(stage), need,
+      out << fmt::format("  {:<{}}  {}  {}\n", stages.name(stage), width, need,
                          coverage.required ? "missing" : "none");
     }
     for (const auto& evidence : coverage.evidence) {
-      out << fmt::format("  {:<4}  {}  {}:{}{}\n", stage_name(stage), need,
+      out << fmt::format("  {:<{}}  {}  {}:{}{}\n", stages.name(stage), width, need,
                          terminal_text(evidence.path), evidence.line,
                          evidence_state(evidence, trace));
     }
@@ -234,13 +237,14 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
 
 // As compilers print them, "path:line:column: error: message", so that editors and CI
 // annotate the place.
-void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
+void write_finding(std::ostream& out, const Finding& finding, const StageTable& stages,
+                   const TextStyle& style) {
   out << fmt::format("{}: {} ", style.place(terminal_text(finding_place(finding, true))),
                      style.error("error:"));
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
-    out << fmt::format("{}: {} {}\n", terminal_text(*finding.requirement_id),
-                       terminal_text(finding.message),
-                       terminal_text(missing_stage_hint(*finding.requirement_id, *finding.stage)));
+    out << fmt::format(
+        "{}: {} {}\n", terminal_text(*finding.requirement_id), terminal_text(finding.message),
+        terminal_text(missing_stage_hint(stages, *finding.requirement_id, *finding.stage)));
   } else {
     out << terminal_text(finding.message) << '\n';
   }
@@ -308,7 +312,7 @@ std::string summary_line(const Report& report) {
   if (request.kind == ReportKind::kList && request.missing) {
     return fmt::format("{} of {} in scope lacking {} evidence; {}", totals.requirements,
                        counted(report.scope.effective_ids.size(), "requirement"),
-                       stage_name(*request.missing), tail);
+                       report.manifest.stages.name(*request.missing), tail);
   }
   if (request.kind == ReportKind::kTrace && trace.requirements.size() == 1) {
     const auto& requirement = trace.requirements[0];
@@ -385,7 +389,7 @@ void write_text_report(std::ostream& out, const Report& report) {
     write_requirement_lines(out, report, style);
   }
   for (const auto& finding : report.trace.findings) {
-    write_finding(out, finding, style);
+    write_finding(out, finding, report.manifest.stages, style);
   }
   for (const auto& skipped : report.trace.skipped) {
     write_skipped(out, skipped, style);

@@ -93,10 +93,25 @@ void stand_requirements(const Manifest& manifest, Trace& trace) {
       }
       Standing& standing = standings[found->second];
       standing.own = requirement_state(traced);
-      standing.covered = traced.covered();
+      standing.covered = counts_as_covered(standing.own);
     }
   }
   const std::vector<std::size_t> order = children_first(manifest);
+  // A merge rebuilds the manifest from reports, without the types' rules: their findings say
+  // which requirements lack a child.
+  const HierarchyRules rules(manifest);
+  std::vector<bool> lacks_child(count, false);
+  for (std::size_t position = 0; position < count; ++position) {
+    lacks_child[position] = rules.lacks_child(manifest.requirements[position]);
+  }
+  for (const Finding& finding : trace.findings) {
+    if (finding.code == FindingCode::kMissingChild && finding.requirement_id) {
+      if (const auto found = manifest.requirement_positions.find(*finding.requirement_id);
+          found != manifest.requirement_positions.end()) {
+        lacks_child[found->second] = true;
+      }
+    }
+  }
   const auto obsolete = [&](std::size_t position) {
     return manifest.requirements[position].obsolete();
   };
@@ -114,6 +129,10 @@ void stand_requirements(const Manifest& manifest, Trace& trace) {
         standing.deep_covered = standing.deep_covered && standings[child].deep_covered;
         standing.deep_state = worse_state(standing.deep_state, standings[child].deep_state);
       }
+    }
+    if (lacks_child[position]) {
+      standing.deep_covered = false;
+      standing.deep_state = worse_state(standing.deep_state, RequirementState::kMissing);
     }
   }
   // Parents come after their children in `order`, so backwards each level is final before
@@ -174,12 +193,8 @@ std::vector<Finding> HierarchyRules::findings_for(const Requirement& requirement
         fmt::format("{} refines no {} requirement (add refines = [\"{}\"] or derived = true)",
                     requirement.id, types, example)));
   }
-  const std::string child_types = fmt::format("{}", fmt::join(type->refined_by, " or "));
-  const std::vector<const Requirement*> children = manifest_.children_of(requirement);
-  if (!type->refined_by.empty() &&
-      std::none_of(children.begin(), children.end(), [&](const Requirement* child) {
-        return !child->obsolete() && is_one_of(child->type, type->refined_by);
-      })) {
+  if (lacks_child(requirement)) {
+    const std::string child_types = fmt::format("{}", fmt::join(type->refined_by, " or "));
     findings.push_back(finding_at(
         requirement, FindingCode::kMissingChild,
         fmt::format("{} is refined by no {} requirement (add a {} requirement with refines = "
@@ -187,6 +202,17 @@ std::vector<Finding> HierarchyRules::findings_for(const Requirement& requirement
                     requirement.id, child_types, child_types, requirement.id)));
   }
   return findings;
+}
+
+bool HierarchyRules::lacks_child(const Requirement& requirement) const {
+  const RequirementType* type = type_of(manifest_, requirement);
+  if (type == nullptr || type->refined_by.empty() || requirement.obsolete()) {
+    return false;
+  }
+  const std::vector<const Requirement*> children = manifest_.children_of(requirement);
+  return std::none_of(children.begin(), children.end(), [&](const Requirement* child) {
+    return !child->obsolete() && is_one_of(child->type, type->refined_by);
+  });
 }
 
 }  // namespace tool

@@ -20,7 +20,8 @@ std::vector<std::size_t> children_first(const Manifest& manifest);
 // per requirement of the manifest, when it uses the model; empties them otherwise. Linear in
 // requirements and links, without recursion: a chain of any length is rolled up. An obsolete
 // requirement stands "obsolete" in its own and its deep state, is never deep covered, and
-// counts for nothing in its parents'.
+// counts for nothing in its parents'. A requirement its type wants refined and nothing
+// refines is not covered in depth: what should lie under it is missing.
 void stand_requirements(const Manifest& manifest, Trace& trace);
 
 // The standing of `requirement` in `trace`, or null when the trace has none (a manifest
@@ -39,6 +40,10 @@ class HierarchyRules {
   // its type's `refined_by` lists, refines it. Nothing for an obsolete requirement. Each
   // finding is at the requirement's id in quillmark.toml.
   std::vector<Finding> findings_for(const Requirement& requirement) const;
+
+  // Its type's `refined_by` lists types and no requirement of them that is not obsolete
+  // refines it.
+  bool lacks_child(const Requirement& requirement) const;
 
  private:
   const Manifest& manifest_;

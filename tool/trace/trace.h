@@ -16,7 +16,7 @@
 
 namespace tool {
 
-// What the test results say of one piece of unit or int evidence: the outcome of the test
+// What the test results say of one piece of evidence of a stage judged by results: the outcome of the test
 // cases it belongs to, or kNotRun when it lies in no test case of the results.
 enum class EvidenceState { kPassed, kFailed, kSkipped, kNotRun };
 
@@ -34,7 +34,7 @@ struct Evidence {
   std::string path;
   // 1-based.
   std::size_t line = 0;
-  // Only when test results were given, and only for unit and int evidence.
+  // Only when test results were given, and only for a stage judged by results (unit, int).
   std::optional<EvidenceState> state;
   // The test cases it belongs to, as positions in TraceResults::tests.
   std::vector<std::size_t> tests;
@@ -46,15 +46,15 @@ struct StageCoverage {
   bool required = false;
   // Sorted by path, then line; one entry per line.
   std::vector<Evidence> evidence;
-  // Only when test results were given, for a unit or int stage with evidence.
+  // Only when test results were given, for a stage judged by results with evidence.
   std::optional<StageState> state;
 };
 
 // A requirement in scope with what the project holds for each of its stages.
 struct RequirementTrace {
   const Requirement* requirement = nullptr;
-  // Indexed by stage_index().
-  std::array<StageCoverage, kStageCount> stages;
+  // One per stage of the manifest's StageTable, indexed by stage_index().
+  std::vector<StageCoverage> stages;
 
   const StageCoverage& stage(Stage s) const { return stages[stage_index(s)]; }
 
@@ -109,14 +109,16 @@ struct Finding {
 
 // The findings' words, the same in every report and in the editor: "tag [impl->X] names an
 // undeclared requirement (did you mean "Y"?)" with the suggester's suggestion,
-std::string unknown_requirement_message(Stage stage, std::string_view id,
+// each stage named by the project's `stages`,
+std::string unknown_requirement_message(const StageTable& stages, Stage stage, std::string_view id,
                                         std::string_view suggestion);
-// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)",
-std::string malformed_tag_message(const MalformedTag& malformed);
+// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)", listing the
+// project's stages,
+std::string malformed_tag_message(const MalformedTag& malformed, const StageTable& stages);
 // "missing impl evidence",
-std::string missing_stage_message(Stage stage);
+std::string missing_stage_message(const StageTable& stages, Stage stage);
 // and the way out of a missing stage: "(add a [impl->REQ-A-001] tag in a comment of ...)".
-std::string missing_stage_hint(std::string_view id, Stage stage);
+std::string missing_stage_hint(const StageTable& stages, std::string_view id, Stage stage);
 
 // The column of a requirement's `id` value, for the findings about it; nothing when unknown
 // (a requirement rebuilt from a report).
@@ -167,7 +169,8 @@ struct TraceResults {
 struct Standing {
   // requirement_state() of its own trace.
   RequirementState own = RequirementState::kCovered;
-  // Its own required stages all have evidence.
+  // It counts as covered on its own (counts_as_covered of `own`), as the reports' "covered"
+  // says: every required stage has evidence and no test of it fails or lacks a pass.
   bool covered = true;
   // It and every requirement that refines it, down the tree, are covered; obsolete ones
   // count for nothing.

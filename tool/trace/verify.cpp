@@ -12,10 +12,6 @@ namespace tool {
 
 namespace {
 
-bool judged(Stage stage) {
-  return stage == Stage::kUnit || stage == Stage::kInt;
-}
-
 EvidenceState state_of(const std::vector<TestCase>& tests, const std::vector<std::size_t>& linked) {
   if (linked.empty()) {
     return EvidenceState::kNotRun;
@@ -41,8 +37,8 @@ StageState stage_state(const StageCoverage& coverage) {
   return any(EvidenceState::kPassed) ? StageState::kVerified : StageState::kUnverified;
 }
 
-Finding failed_evidence(const RequirementTrace& requirement, Stage stage, const Evidence& evidence,
-                        const std::vector<TestCase>& tests) {
+Finding failed_evidence(const StageTable& stages, const RequirementTrace& requirement, Stage stage,
+                        const Evidence& evidence, const std::vector<TestCase>& tests) {
   std::vector<std::string> failures;
   for (std::size_t test : evidence.tests) {
     if (tests[test].outcome == TestOutcome::kFailed) {
@@ -59,11 +55,12 @@ Finding failed_evidence(const RequirementTrace& requirement, Stage stage, const 
           evidence.path,
           evidence.line,
           std::nullopt,
-          fmt::format("{} evidence of {}: {}", stage_name(stage), requirement.requirement->id,
+          fmt::format("{} evidence of {}: {}", stages.name(stage), requirement.requirement->id,
                       fmt::join(failures, "; "))};
 }
 
-Finding unverified_stage(const RequirementTrace& requirement, Stage stage) {
+Finding unverified_stage(const StageTable& stages, const RequirementTrace& requirement,
+                         Stage stage) {
   std::size_t skipped = 0;
   std::size_t not_run = 0;
   for (const Evidence& evidence : requirement.stage(stage).evidence) {
@@ -78,7 +75,7 @@ Finding unverified_stage(const RequirementTrace& requirement, Stage stage) {
           id_column(*requirement.requirement),
           fmt::format("{}: no passing {} test: of its {} evidence, {} skipped, {} in no test "
                       "case of the results",
-                      requirement.requirement->id, stage_name(stage),
+                      requirement.requirement->id, stages.name(stage),
                       requirement.stage(stage).evidence.size(), skipped, not_run)};
 }
 
@@ -91,7 +88,7 @@ bool about_requirement(const Finding& finding) {
 // build_trace found among the unverified ones and its missing parents and children after
 // them; then the findings about files, the failed evidence among them, by path and line.
 // An obsolete requirement is judged by nothing.
-void add_findings(Trace& trace) {
+void add_findings(Trace& trace, const StageTable& stages) {
   const auto& tests = trace.results->tests;
   auto file_level =
       std::stable_partition(trace.findings.begin(), trace.findings.end(), about_requirement);
@@ -105,16 +102,16 @@ void add_findings(Trace& trace) {
     if (requirement.requirement->obsolete()) {
       continue;
     }
-    for (Stage stage : kStages) {
+    for (Stage stage : stages.all()) {
       const StageCoverage& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty() && next_missing != missing.end()) {
         findings.push_back(std::move(*next_missing++));
       } else if (coverage.required && coverage.state == StageState::kUnverified) {
-        findings.push_back(unverified_stage(requirement, stage));
+        findings.push_back(unverified_stage(stages, requirement, stage));
       }
       for (const Evidence& evidence : coverage.evidence) {
         if (evidence.state == EvidenceState::kFailed) {
-          files.push_back(failed_evidence(requirement, stage, evidence, tests));
+          files.push_back(failed_evidence(stages, requirement, stage, evidence, tests));
         }
       }
     }
@@ -131,11 +128,11 @@ void add_findings(Trace& trace) {
 }
 
 // Judges the stages of one traced requirement.
-void judge(RequirementTrace& requirement, const TestLinks& links,
+void judge(RequirementTrace& requirement, const TestLinks& links, const StageTable& stages,
            const std::vector<TestCase>& tests) {
-  for (Stage stage : kStages) {
+  for (Stage stage : stages.all()) {
     StageCoverage& coverage = requirement.stages[stage_index(stage)];
-    if (!judged(stage) || coverage.evidence.empty()) {
+    if (!stages.judged_by_results(stage) || coverage.evidence.empty()) {
       continue;
     }
     for (Evidence& evidence : coverage.evidence) {
@@ -150,13 +147,14 @@ void judge(RequirementTrace& requirement, const TestLinks& links,
 
 void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const Manifest& manifest,
                   const ProjectFiles& project) {
-  const TestLinks links(run.tests, scan, manifest.extensions, project);
+  const StageTable& stages = manifest.stages;
+  const TestLinks links(run.tests, scan, manifest.extensions, stages, project);
   TraceResults results{
       run.files, std::move(run.tests), {}, std::move(run.conflicts), links.ambiguous(), {}};
   results.linked.assign(results.tests.size(), false);
   for (const FileScan& file : scan.files) {
     for (const Tag& tag : file.tags) {
-      if (!judged(tag.stage)) {
+      if (!stages.judged_by_results(tag.stage)) {
         continue;
       }
       const TagOwners& owners = links.owners_at(file.path, tag.line);
@@ -168,18 +166,18 @@ void verify_trace(Trace& trace, TestRun run, const ScanResult& scan, const Manif
                                  results.ambiguous_tags.back().line == tag.line;
       if (!owners.rivals.empty() && !line_reported) {
         results.ambiguous_tags.push_back({file.path, tag.line,
-                                          fmt::format("[{}->{}]", stage_name(tag.stage), tag.id),
+                                          fmt::format("[{}->{}]", stages.name(tag.stage), tag.id),
                                           owners.rivals});
       }
     }
   }
   for (auto* traces : {&trace.requirements, &trace.beyond_scope}) {
     for (RequirementTrace& requirement : *traces) {
-      judge(requirement, links, results.tests);
+      judge(requirement, links, stages, results.tests);
     }
   }
   trace.results = std::move(results);
-  add_findings(trace);
+  add_findings(trace, stages);
   stand_requirements(manifest, trace);
 }
 

@@ -24,7 +24,7 @@ TEST(Baseline, ReadsBackEveryFindingCodeAReportWrites) {
         findings.empty() ? "" : ", ", finding_code_name(code));
   }
   scratch.write("baseline.json", "{\"findings\": [" + findings + "]}");
-  const std::vector<Finding> read = read_baseline(scratch.path() / "baseline.json");
+  const std::vector<Finding> read = read_baseline(scratch.path() / "baseline.json", StageTable());
   ASSERT_EQ(kFindingCodes.size(), read.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     EXPECT_EQ(finding_code_name(kFindingCodes[i]), finding_code_name(read[i].code));
@@ -35,7 +35,7 @@ TEST(Baseline, ReadsBackEveryFindingCodeAReportWrites) {
 // baseline: the members the requirement model adds are no obstacle.
 TEST(Baseline, AReportOfTheRequirementModelIsABaseline) {
   const std::vector<Finding> read =
-      read_baseline(std::string(REPORT_GOLDEN_DIR) + "/model-check.json");
+      read_baseline(std::string(REPORT_GOLDEN_DIR) + "/model-check.json", StageTable());
   std::vector<std::string> codes;
   for (const Finding& finding : read) {
     codes.emplace_back(finding_code_name(finding.code));

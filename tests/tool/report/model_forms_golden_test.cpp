@@ -7,12 +7,12 @@
 // The manifest's model (statements, attributes, parents, the types' rules) is set on the
 // parsed manifest as its reader fills it, and the run is made in this process from the scan
 // to the report. UPDATE_GOLDEN=1 writes the files anew, as for report_forms_golden_test.cpp.
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/tool/report/golden_files.h"
 
 #include "tests/tool/model_links.h"
 #include "tests/tool/scratch.h"
@@ -125,23 +125,6 @@ struct Form {
   std::string_view golden;
 };
 
-std::string golden_path(std::string_view name) {
-  return std::string(REPORT_GOLDEN_DIR) + "/" + std::string(name);
-}
-
-std::string read_golden(std::string_view name) {
-  std::ifstream file(golden_path(name), std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read golden file " << name << " (UPDATE_GOLDEN=1 writes it)";
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool updating_golden() {
-  const char* update = std::getenv("UPDATE_GOLDEN");
-  return update != nullptr && std::string_view(update) == "1";
-}
-
 class ModelForms : public testing::Test {
  protected:
   void SetUp() override {
@@ -183,12 +166,7 @@ TEST_F(ModelForms, EachFormIsItsGoldenFileByteForByte) {
   };
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.golden);
-    const std::string actual = report(form);
-    if (updating_golden()) {
-      std::ofstream(golden_path(form.golden), std::ios::binary) << actual;
-      continue;
-    }
-    EXPECT_EQ(read_golden(form.golden), actual);
+    tool_test::expect_golden(form.golden, report(form));
   }
 }
 

@@ -121,22 +121,26 @@ TEST(Hierarchy, StatesRollUpToEveryAncestorAndObsoleteOnesCountForNothing) {
        {"SYS-1 covered/missing not deep covered", "SYS-2 covered/covered",
         "SW-1 missing/missing not deep covered", "SW-2 covered/covered",
         "SW-3 obsolete/obsolete not deep covered", "T-1 covered/covered", "T-2 covered/covered"}},
+      // A failed or unverified requirement is not covered, on its own or in depth: no form
+      // counts it covered.
       {"a failed test at the bottom fails every ancestor in depth, along both parents",
        all,
        {{"SW-2", StageState::kVerified},
         {"T-1", StageState::kVerified},
         {"T-2", StageState::kFailed}},
-       {"SYS-1 covered/failed", "SYS-2 covered/failed", "SW-1 covered/failed",
-        "SW-2 verified/failed", "SW-3 obsolete/obsolete not deep covered", "T-1 verified/failed",
-        "T-2 failed/failed"}},
+       {"SYS-1 covered/failed not deep covered", "SYS-2 covered/failed not deep covered",
+        "SW-1 covered/failed not deep covered", "SW-2 verified/failed not deep covered",
+        "SW-3 obsolete/obsolete not deep covered", "T-1 verified/failed not deep covered",
+        "T-2 failed/failed not deep covered"}},
       {"failed is worse than missing, missing than unverified, covered than verified",
        without_sw1,
        {{"SW-2", StageState::kUnverified},
         {"T-1", StageState::kFailed},
         {"T-2", StageState::kVerified}},
        {"SYS-1 covered/failed not deep covered", "SYS-2 covered/covered",
-        "SW-1 missing/failed not deep covered", "SW-2 unverified/failed",
-        "SW-3 obsolete/obsolete not deep covered", "T-1 failed/failed", "T-2 verified/verified"}},
+        "SW-1 missing/failed not deep covered", "SW-2 unverified/failed not deep covered",
+        "SW-3 obsolete/obsolete not deep covered", "T-1 failed/failed not deep covered",
+        "T-2 verified/verified"}},
   };
   const Manifest manifest = tree();
   for (const Row& row : kRows) {

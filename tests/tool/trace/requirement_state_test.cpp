@@ -19,7 +19,7 @@ struct StageRow {
 };
 
 RequirementTrace traced(const Requirement& requirement, StageRow impl, StageRow unit) {
-  RequirementTrace trace{&requirement, {}};
+  RequirementTrace trace{&requirement, std::vector<StageCoverage>(StageTable::kBuiltInCount)};
   const auto set = [&](Stage stage, const StageRow& row) {
     StageCoverage& coverage = trace.stages[stage_index(stage)];
     coverage.required = row.required;
