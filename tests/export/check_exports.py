@@ -58,6 +58,9 @@ owner = { description = "who answers for it" }
 [types]
 SYS = { description = "system", refined_by = ["SW"] }
 SW = { description = "software", refines = ["SYS"] }
+[stages]
+hil = { description = "on the test rig", judged_by_results = true }
+review = { description = "reviewed", judged_by_results = false }
 [[requirements]]
 id = "SYS-001"
 title = "%s"
@@ -94,7 +97,7 @@ requirements = ["SYS-001", "SW-001"]
 ''' % HOSTILE.replace('"', '\\"')
 
 TESTS = """TEST_CASE("reads the pedal") {
-  // [unit->SW-001]
+  // [unit->SW-001] [hil->SW-001]
 }
 TEST_CASE("reads it twice") {
   // [unit->SW-001] [int->SW-001]
@@ -114,7 +117,7 @@ FORMATS = ["reqif", "needs-json", "lobster-req", "lobster-imp", "lobster-act"]
 def build_model_project(root):
     write(root, "quillmark.toml", MANIFEST)
     write(root, "src/pedal.c", "// [impl->SW-001]\nint pedal;\n  /* [impl->SW-001] [impl->SW-002] */\n")
-    write(root, "src/docs.c", "// [doc->SYS-001]\n")
+    write(root, "src/docs.c", "// [doc->SYS-001]\n// [review->SW-001]\n")
     write(root, "tests/pedal_test.cpp", TESTS)
     write(root, "results.xml", RESULTS)
 
@@ -201,6 +204,7 @@ def check_model_reqif(tool, schema, root):
             fault(f"model.reqif: SYS-001's {key} is {sys1.get(key)!r}, not {value!r}")
     sw1 = objects["SW-001"][1]
     for key, value in {"quillmark.state": ["failed"], "quillmark.evidence.impl": "2",
+                       "quillmark.evidence.hil": "1", "quillmark.evidence.review": "1",
                        "quillmark.evidence.unit": "2", "quillmark.evidence.int": "1"}.items():
         if sw1.get(key) != value:
             fault(f"model.reqif: SW-001's {key} is {sw1.get(key)!r}, not {value!r}")
@@ -287,7 +291,7 @@ def check_needs(tool, interchange, root):
                 "type": "SYS", "status": "approved", "links": [], "tags": ["brakes"],
                 "asil": "D", "owner": "anne & <bob>", "rationale": "safety first",
                 "quillmark_state": "covered", "quillmark_deep_state": "failed",
-                "quillmark_doc_evidence": 1}
+                "quillmark_doc_evidence": 1, "quillmark_review_evidence": 0}
     for key, value in expected.items():
         if sys1.get(key) != value:
             fault(f"needs.json: SYS-001's {key} is {sys1.get(key)!r}, not {value!r}")
@@ -346,7 +350,7 @@ def check_lobster(tool, root):
     if requirements["req SW-001"]["refs"] != ["req SYS-001", "req SYS-002"]:
         fault(f"lobster-req: SW-001 refs {requirements['req SW-001']['refs']}")
     if requirements["req SYS-001"]["location"] != {"kind": "file", "file": "quillmark.toml",
-                                                   "line": 10, "column": 6}:
+                                                   "line": 13, "column": 6}:
         fault(f"lobster-req: SYS-001 at {requirements['req SYS-001']['location']}")
     for form in ("lobster-imp", "lobster-act"):
         for item in traces[form]["data"]:
@@ -361,7 +365,9 @@ def check_lobster(tool, root):
         fault(f"lobster-imp: items {implementation}, not {wanted}")
     activities = {item["tag"]: (item["name"], item["status"])
                   for item in traces["lobster-act"]["data"]}
+    # A stage of [stages] that results judge is an activity too; one they do not judge is not.
     wanted = {"unit tests/pedal_test.cpp:2": ("t.global.reads the pedal", "ok"),
+              "hil tests/pedal_test.cpp:2": ("t.global.reads the pedal", "ok"),
               "unit tests/pedal_test.cpp:5": ("t.global.reads it twice", "fail"),
               "int tests/pedal_test.cpp:5": ("t.global.reads it twice", "fail")}
     if activities != wanted:
