@@ -4,6 +4,7 @@
 
 #include "tool/base/executable_build.h"
 #include "tool/cli/results_files.h"
+#include "tool/export/export.h"
 #include "tool/gate/baseline.h"
 #include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
@@ -34,6 +35,7 @@ ReportKind report_kind(Command command) {
     case Command::kLsp:
     case Command::kMerge:
     case Command::kDiff:
+    case Command::kExport:
       break;
   }
   return ReportKind::kCheck;
@@ -124,6 +126,12 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   Trace trace = build_trace(manifest, scope, scan);
   if (test_run) {
     verify_trace(trace, std::move(*test_run), scan, manifest, project);
+  }
+  if (options.command == Command::kExport) {
+    const ExportInput input{manifest, trace, scan, project_root.filename().string(),
+                            options.written_at};
+    write_export(out, options.export_format, input);
+    return Exit::ok;
   }
   if (options.command == Command::kList && missing) {
     keep_lacking(trace, *missing);
