@@ -14,6 +14,11 @@ namespace tool {
 
 namespace {
 
+// The standard attributes that hold a requirement's type and rationale, as quillmark export
+// writes them: a source's `type` wins over the file's.
+constexpr std::string_view kTypeName = "ReqIF.Category";
+constexpr std::string_view kRationaleName = "ReqIF.Description";
+
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -90,9 +95,13 @@ class ReqifImport {
   }
 
  private:
+  // Read into the requirement's own fields, or, "quillmark." ones, what quillmark export
+  // wrote of its verdict: states and evidence counts are not the requirement's, and reading
+  // them back as attributes would change its fingerprint on every run.
   bool mapped(std::string_view long_name) const {
     return long_name == source_.id || long_name == source_.title || long_name == source_.text ||
-           long_name == "ReqIF.ChapterName";
+           long_name == "ReqIF.ChapterName" || long_name == kTypeName ||
+           long_name == kRationaleName || long_name.starts_with("quillmark.");
   }
 
   bool taken_type(const ReqifObject& object) const {
@@ -181,7 +190,8 @@ class ReqifImport {
       requirement.title = object.long_name;
     }
     requirement.text = value_of(object, source_.text);
-    requirement.type = source_.type;
+    requirement.rationale = value_of(object, kRationaleName);
+    requirement.type = source_.type ? source_.type : value_of(object, kTypeName);
     requirement.required_stages = source_.required_stages;
     requirement.file = imported_.file;
     requirement.line = object.line;

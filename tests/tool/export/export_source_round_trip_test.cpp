@@ -19,6 +19,8 @@ owner = { description = "who answers for it" }
 [[requirements]]
 id = "SYS-001"
 title = "Brake on demand & <now>"
+type = "SYS"
+rationale = "stopping distance"
 text = """The car shall brake
 within 2 s."""
 asil = "D"
@@ -45,21 +47,21 @@ required_stages = []
 )";
 
 // What the JSON report says of a requirement that an export carries: its id, title,
-// statement, parents and, with `attributes`, those the first project declares (the second
-// one reads the export's verdict, quillmark.state and the rest, as attributes besides; a
-// needs.json source gives none, its reader taking a need's own fields alone).
-json carried(const json& requirement, bool with_attributes) {
-  json attributes = json::object();
-  for (const std::string name : {"status", "asil", "owner"}) {
-    if (with_attributes && requirement.at("attributes").contains(name)) {
-      attributes[name] = requirement.at("attributes").at(name);
-    }
+// statement and parents and, from ReqIF, its type, rationale and every attribute, exactly:
+// the verdict the export writes (quillmark.state and the rest) is the first project's, not
+// the requirement's, and is not read back. A needs.json source gives no attributes, its
+// reader taking a need's own fields alone.
+json carried(const json& requirement, bool from_reqif) {
+  json kept{{"id", requirement.at("id")},
+            {"title", requirement.at("title")},
+            {"text", requirement.at("text")},
+            {"refines", requirement.at("refines")}};
+  if (from_reqif) {
+    kept["type"] = requirement.at("type");
+    kept["rationale"] = requirement.at("rationale");
+    kept["attributes"] = requirement.at("attributes");
   }
-  return json{{"id", requirement.at("id")},
-              {"title", requirement.at("title")},
-              {"text", requirement.at("text")},
-              {"attributes", std::move(attributes)},
-              {"refines", requirement.at("refines")}};
+  return kept;
 }
 
 TEST(ExportRoundTrip, AnExportReadsBackAsASourceOfAnotherProject) {
