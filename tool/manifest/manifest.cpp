@@ -82,7 +82,8 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
                            toml_error_message(error.description(),
                                               character_at(text, at.line, at.column))));
   }
-  nodes.check_keys(root, {"scan", "attributes", "types", "requirements", "groups", "results"},
+  nodes.check_keys(root, {"scan", "attributes", "types", "requirements", "groups", "results",
+                          "review"},
                    "the manifest");
   Manifest manifest;
   // Requirements are read before groups and after attributes and types whatever the file's
@@ -103,6 +104,9 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
   }
   if (const toml::node* groups = root.get("groups")) {
     read_groups(nodes, nodes.array_at(*groups, "\"groups\""), manifest);
+  }
+  if (const toml::node* review = root.get("review")) {
+    read_review(nodes, nodes.table_at(*review, "\"review\""), manifest);
   }
   if (const toml::node* results = root.get("results")) {
     read_results(nodes, nodes.table_at(*results, "\"results\""), manifest);

@@ -61,7 +61,7 @@ AttributeDefinition read_attribute(const ManifestNodes& nodes, const toml::key& 
   }
   const std::string what = fmt::format("attribute \"{}\" in [attributes]", name);
   const toml::table& table = nodes.table_at(value, what);
-  nodes.check_keys(table, {"description", "values"}, what);
+  nodes.check_keys(table, {"description", "values", "fingerprint"}, what);
   AttributeDefinition definition{name, {}, std::nullopt};
   if (const toml::node* description = table.get("description")) {
     definition.description =
@@ -69,6 +69,10 @@ AttributeDefinition read_attribute(const ManifestNodes& nodes, const toml::key& 
   }
   if (const toml::node* values = table.get("values")) {
     definition.values = read_values(nodes, *values, name);
+  }
+  if (const toml::node* fingerprint = table.get("fingerprint")) {
+    definition.fingerprint =
+        nodes.bool_at(*fingerprint, fmt::format("\"fingerprint\" of {}", what));
   }
   return definition;
 }
