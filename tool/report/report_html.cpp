@@ -210,6 +210,9 @@ std::string finding_scope(const Finding& finding) {
     case FindingCode::kMissingStage:
     case FindingCode::kFailedEvidence:
     case FindingCode::kUnverifiedStage:
+    case FindingCode::kSuspectLink:
+    case FindingCode::kUnstampedLink:
+    case FindingCode::kUnreviewed:
       return fmt::format(" data-requirement=\"{}\"", html(finding.requirement_id.value_or("")));
     case FindingCode::kUnknownRequirement:
       return " data-whole-project=\"\"";

@@ -36,6 +36,22 @@ Json evidence_json(const Evidence& entry, const Trace& trace) {
   return json;
 }
 
+// With the requirement model or stamps, "fingerprint" in full and "stamp", its short form;
+// once the project uses stamps or [review], "reviewed": the stamp of its review (null for
+// none) and whether that is its current version.
+void add_review_json(Json& json, const Requirement& requirement, const Trace& trace) {
+  const RequirementReview* review = trace.review ? trace.review->of(requirement.id) : nullptr;
+  if (review == nullptr) {
+    return;
+  }
+  json["fingerprint"] = review->fingerprint;
+  json["stamp"] = review->stamp;
+  if (trace.review->in_use) {
+    json["reviewed"] = {{"stamp", optional_text(review->reviewed)},
+                        {"current", review->reviewed_current}};
+  }
+}
+
 // "status" is the requirement's one word, the same as every form's, and "covered" whether it
 // counts as covered. With test results, the unit and int stages and the requirement get a
 // "state", the verdict of their tests alone, null where there is nothing to judge.
@@ -64,6 +80,7 @@ Json requirement_json(const RequirementTrace& requirement_trace, const Trace& tr
   if (judged) {
     json["state"] = stage_state_json(requirement_trace.state());
   }
+  add_review_json(json, requirement, trace);
   json["stages"] = std::move(stages);
   return json;
 }

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -71,8 +73,44 @@ constexpr std::array<Rule, 2> kResultRules = {{
      "Run the tests that carry the tags and pass their results, or tag a test that runs."},
 }};
 
-std::size_t rule_index(FindingCode code) {
-  return static_cast<std::size_t>(code);
+// The rules of the codes that stamps and [review] give; listed only when the project uses
+// them, for the same reason.
+constexpr std::array<Rule, 3> kReviewRules = {{
+    {FindingCode::kSuspectLink, "SuspectLink",
+     "A link was checked against another version of its requirement.",
+     "A tag or a refines entry carries a stamp that is not the current fingerprint of the "
+     "requirement it names: the requirement changed since the evidence or the child "
+     "requirement was checked against it.",
+     "Check the code, test or child requirement against the requirement as it now reads, then "
+     "run quillmark review with the requirement's id to write its current stamp."},
+    {FindingCode::kUnstampedLink, "UnstampedLink", "A link carries no stamp.",
+     "[review] stamps = \"required\": every tag and refines entry says which version of its "
+     "requirement it was checked against, and this one does not.",
+     "Check the link against the requirement, then run quillmark review with the requirement's "
+     "id (or quillmark review --init once for the whole project)."},
+    {FindingCode::kUnreviewed, "Unreviewed",
+     "A requirement is not reviewed at its current version.",
+     "[review] requirements = \"required\": the requirement's reviewed stamp is missing or is "
+     "not its current fingerprint, so its statement as it now reads was not reviewed.",
+     "Review the requirement's statement, then run quillmark review with its id."},
+}};
+
+// The rules a report lists, in order: a result's ruleIndex is its rule's place here.
+std::vector<Rule> listed_rules(bool with_results, bool with_review) {
+  std::vector<Rule> rules(kRules.begin(), kRules.end());
+  if (with_results) {
+    rules.insert(rules.end(), kResultRules.begin(), kResultRules.end());
+  }
+  if (with_review) {
+    rules.insert(rules.end(), kReviewRules.begin(), kReviewRules.end());
+  }
+  return rules;
+}
+
+std::size_t rule_index(FindingCode code, const std::vector<Rule>& rules) {
+  const auto found =
+      std::find_if(rules.begin(), rules.end(), [&](const Rule& rule) { return rule.code == code; });
+  return static_cast<std::size_t>(found - rules.begin());
 }
 
 // SARIF message text treats "[...](...)" as a link and "\" as an escape: both are escaped.
@@ -108,15 +146,10 @@ Json rule_json(const Rule& rule) {
           {"defaultConfiguration", {{"level", "error"}}}};
 }
 
-Json driver_json(bool with_results) {
+Json driver_json(const std::vector<Rule>& listed) {
   Json rules = Json::array();
-  for (const Rule& rule : kRules) {
+  for (const Rule& rule : listed) {
     rules.push_back(rule_json(rule));
-  }
-  if (with_results) {
-    for (const Rule& rule : kResultRules) {
-      rules.push_back(rule_json(rule));
-    }
   }
   return {{"name", "quillmark"},
           {"version", tool_version()},
@@ -155,12 +188,12 @@ std::string fingerprint_key(const Finding& finding) {
                      finding.path.value_or(""), finding.requirement_id.value_or(""), stage, text);
 }
 
-Json result_json(const Finding& finding, std::size_t occurrence) {
+Json result_json(const Finding& finding, std::size_t occurrence, const std::vector<Rule>& rules) {
   const std::string key = fmt::format("{}\n{}", fingerprint_key(finding), occurrence);
   const XXH64_hash_t hash = XXH3_64bits(key.data(), key.size());
   Json result = {
       {"ruleId", finding_code_name(finding.code)},
-      {"ruleIndex", rule_index(finding.code)},
+      {"ruleIndex", rule_index(finding.code, rules)},
       {"level", "error"},
       {"message", {{"text", message_text(result_message(finding))}}},
       {"locations", Json::array({location_json(finding.path.value_or(std::string(kManifestName)),
@@ -188,8 +221,11 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   Json results = Json::array();
   std::map<std::string, std::size_t> occurrences;
   const auto& findings = report.trace.findings;
+  const std::vector<Rule> rules = listed_rules(
+      report.trace.results.has_value(), report.trace.review && report.trace.review->in_use);
   for (std::size_t i = 0; i < findings.size() && i < kSarifResultLimit; ++i) {
-    results.push_back(result_json(findings[i], occurrences[fingerprint_key(findings[i])]++));
+    results.push_back(
+        result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
   }
   Json notifications = Json::array();
   if (findings.size() > kSarifResultLimit) {
@@ -209,7 +245,7 @@ void write_sarif_report(std::ostream& out, const Report& report) {
     invocation["toolExecutionNotifications"] = std::move(notifications);
   }
   write_document(out,
-                 document({{"tool", {{"driver", driver_json(report.trace.results.has_value())}}},
+                 document({{"tool", {{"driver", driver_json(rules)}}},
                            {"invocations", Json::array({std::move(invocation)})},
                            {"results", std::move(results)}}));
 }
@@ -228,7 +264,7 @@ void write_sarif_error(std::ostream& out, std::string_view kind, std::string_vie
   }
   Json invocation = {{"executionSuccessful", false},
                      {"toolExecutionNotifications", Json::array({std::move(notification)})}};
-  write_document(out, document({{"tool", {{"driver", driver_json(false)}}},
+  write_document(out, document({{"tool", {{"driver", driver_json(listed_rules(false, false))}}},
                                 {"invocations", Json::array({std::move(invocation)})},
                                 {"results", Json::array()}}));
 }

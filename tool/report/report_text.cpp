@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tool/report/report.h"
+#include "tool/report/review_text.h"
 #include "tool/report/terminal_text.h"
 #include "tool/report/text_style.h"
 
@@ -244,6 +245,7 @@ void write_text_report(std::ostream& out, const Report& report) {
   if (report.request.kind == ReportKind::kTrace) {
     for (const auto& requirement : report.trace.requirements) {
       write_requirement_detail(out, requirement, report.trace);
+      write_review_detail(out, report.manifest, *requirement.requirement, report.trace);
     }
   } else {
     write_requirement_lines(out, report.trace, style);

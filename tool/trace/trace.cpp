@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/trace/review_links.h"
 #include "tool/trace/suggest.h"
 
 namespace tool {
@@ -129,6 +130,12 @@ std::string_view finding_code_name(FindingCode code) {
       return "failed_evidence";
     case FindingCode::kUnverifiedStage:
       return "unverified_stage";
+    case FindingCode::kSuspectLink:
+      return "suspect_link";
+    case FindingCode::kUnstampedLink:
+      return "unstamped_link";
+    case FindingCode::kUnreviewed:
+      return "unreviewed";
   }
   return "unknown";
 }
@@ -205,6 +212,7 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
          std::nullopt,
          fmt::format("cannot read: {} (its tags, if any, are not counted)", path.reason)});
   }
+  add_review_findings(manifest, scan, trace, file_findings);
   // Files come in path order already; this settles ties between the kinds of finding.
   std::stable_sort(file_findings.begin(), file_findings.end(),
                    [](const Finding& a, const Finding& b) {

@@ -12,6 +12,7 @@
 #include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/requirement_state.h"
+#include "tool/trace/review_state.h"
 #include "tool/trace/scope.h"
 
 namespace tool {
@@ -75,10 +76,14 @@ enum class FindingCode {
   kUnreadablePath,
   kFailedEvidence,
   kUnverifiedStage,
+  // The last three come of stamps and [review].
+  kSuspectLink,
+  kUnstampedLink,
+  kUnreviewed,
 };
 
 // "missing_stage", "malformed_tag", "unknown_requirement", "unreadable_path",
-// "failed_evidence" or "unverified_stage".
+// "failed_evidence", "unverified_stage", "suspect_link", "unstamped_link" or "unreviewed".
 std::string_view finding_code_name(FindingCode code);
 
 // Something to fix.
@@ -177,10 +182,13 @@ struct Trace {
   // position in Manifest::requirements, in scope or not, so that a report can show the
   // parents and children of one in scope with their states; empty otherwise.
   std::vector<Standing> standings;
+  // With the requirement model or stamps (Manifest::uses_model, TraceReview::in_use): each
+  // requirement's fingerprint and review and the project's suspect links.
+  std::optional<TraceReview> review;
   // missing_stage first, by requirement in scope order and then by stage; then the findings
-  // about files, by path and line. unknown_requirement only when the whole project is in
-  // scope; malformed_tag and unreadable_path always, since they may hide evidence of any
-  // requirement.
+  // about files, by path and line, those about links and reviews at quillmark.toml among
+  // them. unknown_requirement only when the whole project is in scope; malformed_tag and
+  // unreadable_path always, since they may hide evidence of any requirement.
   std::vector<Finding> findings;
   // Links not followed because they lead out of the project: no finding, since a project
   // may link to system headers or a shared toolchain, but never left out in silence.

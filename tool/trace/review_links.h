@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/manifest/manifest.h"
+#include "tool/scan/scan.h"
+#include "tool/trace/trace.h"
+
+namespace tool {
+
+// Fills trace.review (with the requirement model or once anything carries a stamp) and adds
+// to `findings` what the stamps and [review] say of the requirements in scope:
+// suspect_link for a tag or refines entry whose stamp is not its requirement's current
+// fingerprint (in scope when the requirement it names is, or, for a refines entry, the
+// requirement whose entry it is: a changed parent makes its children's links suspect, and
+// nothing a child does clears its parent's review); unstamped_link for a link without a
+// stamp when [review] stamps = "required"; unreviewed when [review] requirements =
+// "required" and a requirement's `reviewed` is not its current fingerprint. Obsolete
+// requirements are never judged. Expects trace.requirements to be the scope.
+void add_review_findings(const Manifest& manifest, const ScanResult& scan, Trace& trace,
+                         std::vector<Finding>& findings);
+
+// The findings' words: "tag [impl->REQ-A@3f2a9c] was checked against another version of
+// "REQ-A" (now 77b0e1; ...)" and the way out,
+std::string suspect_tag_message(Stage stage, std::string_view id, std::string_view stamp,
+                                std::string_view current);
+// "SW-1" refines "SYS-1@3f2a9c", checked against another version of "SYS-1" ...,
+std::string suspect_parent_message(std::string_view child, std::string_view parent,
+                                   std::string_view stamp, std::string_view current);
+// "tag [impl->REQ-A] carries no stamp ...", "refines entry "SYS-1" of "SW-1" carries ...",
+std::string unstamped_tag_message(Stage stage, std::string_view id);
+std::string unstamped_parent_message(std::string_view child, std::string_view parent);
+// and "requirement "REQ-A" is not reviewed at its current version 77b0e1 ...".
+std::string unreviewed_message(std::string_view id, const RequirementReview& review);
+
+}  // namespace tool
