@@ -74,6 +74,12 @@ struct Values {
   std::string shard;
   std::string max_file_size;
   std::vector<std::string> merge_inputs;
+  std::vector<std::string> review_ids;
+  bool review_init = false;
+  std::string review_stage;
+  std::string review_path;
+  bool dry_run = false;
+  bool assume_yes = false;
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
@@ -158,6 +164,18 @@ void add_merge_options(CLI::App& merge, Values& values) {
   merge.add_option("FILE", values.merge_inputs, "the shards' reports, one per shard")->required();
 }
 
+void add_review_options(CLI::App& review, Values& values) {
+  review.add_option("ID", values.review_ids, "the requirements reviewed, e.g. REQ-A-001");
+  review.add_flag("--init", values.review_init,
+                  "stamp every link of the project that carries no stamp yet (no ID)");
+  review.add_option("--stage", values.review_stage, "stamp only the tags of this stage")
+      ->type_name("STAGE");
+  review.add_option("--path", values.review_path, "stamp only in this file or directory")
+      ->type_name("PATH");
+  review.add_flag("--dry-run", values.dry_run, "print the edits as a unified diff, write nothing");
+  review.add_flag("-y,--yes", values.assume_yes, "write without asking");
+}
+
 // One command of the tool: the parser, the help, the dispatch and the errors' lists of
 // commands all come from this table. The shells' completions, written by hand, are held to
 // the help's list by tests/packaging/check_completion_commands.sh.
@@ -170,7 +188,7 @@ struct CommandRow {
   void (*add_options)(CLI::App&, Values&);
 };
 
-constexpr std::array<CommandRow, 6> kCommands = {{
+constexpr std::array<CommandRow, 7> kCommands = {{
     {Command::kCheck, "check", "",
      "judge the requirements in scope: exit 1 when anything is missing or wrong",
      add_check_options},
@@ -183,6 +201,9 @@ constexpr std::array<CommandRow, 6> kCommands = {{
      "serve editors the Language Server Protocol on standard input and output", add_no_options},
     {Command::kMerge, "merge", "FILE...",
      "combine the JSON reports of check --shard I/N into the report of one run", add_merge_options},
+    {Command::kReview, "review", "ID...",
+     "stamp the links to requirements reviewed with their current version (--init: all)",
+     add_review_options},
 }};
 
 void add_commands(CLI::App& app, Values& values) {
@@ -280,6 +301,34 @@ void add_gate_values(const Values& values, const CLI::App& used, Options& option
   options.merge_inputs.assign(values.merge_inputs.begin(), values.merge_inputs.end());
 }
 
+void add_review_values(const Values& values, const CLI::App& used, Options& options) {
+  options.review_ids = split_ids(values.review_ids);
+  options.review_init = values.review_init;
+  if (options.review_init && !options.review_ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "review --init stamps every link and takes no ID; give one or the other; {}",
+        kUsageHint));
+  }
+  if (!options.review_init && options.review_ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "review needs the ids of the requirements reviewed, as in quillmark review REQ-A-001, "
+        "or --init; {}",
+        kUsageHint));
+  }
+  if (given(used, "--stage")) {
+    options.review_stage = parse_stage(values.review_stage);
+    if (!options.review_stage) {
+      throw InvalidArgument(fmt::format("unknown stage \"{}\" for --stage (stages: {})",
+                                        values.review_stage, stage_names()));
+    }
+  }
+  if (given(used, "--path")) {
+    options.review_path = values.review_path;
+  }
+  options.dry_run = values.dry_run;
+  options.assume_yes = values.assume_yes;
+}
+
 Options to_options(const Values& values, const CLI::App& used, Command command) {
   Options options;
   options.command = command;
@@ -322,6 +371,9 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
     options.scope.ids = {values.trace_id};
   }
   add_gate_values(values, used, options);
+  if (command == Command::kReview) {
+    add_review_values(values, used, options);
+  }
   if (!values.max_file_size.empty()) {
     const auto size = parse_byte_size(values.max_file_size);
     if (!size) {

@@ -32,6 +32,7 @@ ReportKind report_kind(Command command) {
     case Command::kInit:
     case Command::kLsp:
     case Command::kMerge:
+    case Command::kReview:
       break;
   }
   return ReportKind::kCheck;

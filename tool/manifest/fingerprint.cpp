@@ -86,8 +86,8 @@ std::string normalised_text(std::string_view text) {
   return joined;
 }
 
-std::map<std::string, std::string, std::less<>> fingerprint_fields(
-    const Manifest& manifest, const Requirement& requirement) {
+std::map<std::string, std::string, std::less<>> fingerprint_fields(const Manifest& manifest,
+                                                                   const Requirement& requirement) {
   std::map<std::string, std::string, std::less<>> fields;
   fields["id"] = requirement.id;
   if (requirement.title) {

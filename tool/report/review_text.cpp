@@ -12,7 +12,8 @@ std::string reviewed_text(const RequirementReview& review) {
   if (!review.reviewed) {
     return "never";
   }
-  return fmt::format("{} ({})", *review.reviewed, review.reviewed_current ? "current" : "not current");
+  return fmt::format("{} ({})", *review.reviewed,
+                     review.reviewed_current ? "current" : "not current");
 }
 
 // "src/brake.c:12  [impl->SW-1@3f2a9c]" or "quillmark.toml:9  "SW-2" refines it at 3f2a9c".

@@ -27,8 +27,8 @@ std::vector<RequirementReview> requirement_reviews(const Manifest& manifest,
   reviews.reserve(manifest.requirements.size());
   for (std::size_t i = 0; i < manifest.requirements.size(); ++i) {
     const Requirement& requirement = manifest.requirements[i];
-    RequirementReview review{fingerprints.current(i).full(), fingerprints.stamp(i),
-                             std::nullopt, false};
+    RequirementReview review{fingerprints.current(i).full(), fingerprints.stamp(i), std::nullopt,
+                             false};
     if (requirement.reviewed) {
       review.reviewed = requirement.reviewed->stamp;
       review.reviewed_current = stamp_matches(requirement.reviewed->stamp, fingerprints.known(i));
@@ -41,8 +41,8 @@ std::vector<RequirementReview> requirement_reviews(const Manifest& manifest,
 // What the stamps say, gathered in one pass over the tags and the refines entries.
 class LinkJudge {
  public:
-  LinkJudge(const Manifest& manifest, const ProjectFingerprints& fingerprints,
-            const Trace& trace, TraceReview& review, std::vector<Finding>& findings)
+  LinkJudge(const Manifest& manifest, const ProjectFingerprints& fingerprints, const Trace& trace,
+            TraceReview& review, std::vector<Finding>& findings)
       : manifest_(manifest), fingerprints_(fingerprints), review_(review), findings_(findings) {
     for (const RequirementTrace& requirement : trace.requirements) {
       in_scope_.insert(requirement.requirement->id);
@@ -94,8 +94,8 @@ class LinkJudge {
       if (obsolete || stamp_matches(*link.stamp, fingerprints_.known(target))) {
         continue;
       }
-      review_.suspect.push_back({target, child, std::nullopt, std::string(kManifestName),
-                                 link.line, link.column, *link.stamp});
+      review_.suspect.push_back({target, child, std::nullopt, std::string(kManifestName), link.line,
+                                 link.column, *link.stamp});
       if (judged) {
         findings_.push_back({FindingCode::kSuspectLink, link.id, std::nullopt,
                              std::string(kManifestName), link.line, link.column,
@@ -130,36 +130,41 @@ void add_unreviewed(const Manifest& manifest, const Trace& trace, std::vector<Fi
 
 std::string suspect_tag_message(Stage stage, std::string_view id, std::string_view stamp,
                                 std::string_view current) {
-  return fmt::format("tag [{}->{}@{}] was checked against another version of \"{}\" (now {}; "
-                     "{}): check it against the requirement and run quillmark review {}",
-                     stage_name(stage), id, stamp, id, current, kChangeUnknown, id);
+  return fmt::format(
+      "tag [{}->{}@{}] was checked against another version of \"{}\" (now {}; "
+      "{}): check it against the requirement and run quillmark review {}",
+      stage_name(stage), id, stamp, id, current, kChangeUnknown, id);
 }
 
 std::string suspect_parent_message(std::string_view child, std::string_view parent,
                                    std::string_view stamp, std::string_view current) {
-  return fmt::format("\"{}\" refines \"{}@{}\", another version of \"{}\" (now {}; {}): check "
-                     "\"{}\" against it and run quillmark review {}",
-                     child, parent, stamp, parent, current, kChangeUnknown, child, parent);
+  return fmt::format(
+      "\"{}\" refines \"{}@{}\", another version of \"{}\" (now {}; {}): check "
+      "\"{}\" against it and run quillmark review {}",
+      child, parent, stamp, parent, current, kChangeUnknown, child, parent);
 }
 
 std::string unstamped_tag_message(Stage stage, std::string_view id) {
-  return fmt::format("tag [{}->{}] carries no stamp, which [review] requires: check it against "
-                     "the requirement and run quillmark review {}",
-                     stage_name(stage), id, id);
+  return fmt::format(
+      "tag [{}->{}] carries no stamp, which [review] requires: check it against "
+      "the requirement and run quillmark review {}",
+      stage_name(stage), id, id);
 }
 
 std::string unstamped_parent_message(std::string_view child, std::string_view parent) {
-  return fmt::format("refines entry \"{}\" of \"{}\" carries no stamp, which [review] requires: "
-                     "check \"{}\" against it and run quillmark review {}",
-                     parent, child, child, parent);
+  return fmt::format(
+      "refines entry \"{}\" of \"{}\" carries no stamp, which [review] requires: "
+      "check \"{}\" against it and run quillmark review {}",
+      parent, child, child, parent);
 }
 
 std::string unreviewed_message(std::string_view id, const RequirementReview& review) {
   const std::string reviewed =
       review.reviewed ? fmt::format("reviewed at {}", *review.reviewed) : "never reviewed";
-  return fmt::format("requirement \"{}\" is not reviewed at its current version {} ({}): review "
-                     "its statement and run quillmark review {}",
-                     id, review.stamp, reviewed, id);
+  return fmt::format(
+      "requirement \"{}\" is not reviewed at its current version {} ({}): review "
+      "its statement and run quillmark review {}",
+      id, review.stamp, reviewed, id);
 }
 
 void add_review_findings(const Manifest& manifest, const ScanResult& scan, Trace& trace,
@@ -169,11 +174,11 @@ void add_review_findings(const Manifest& manifest, const ScanResult& scan, Trace
     return;
   }
   const ProjectFingerprints fingerprints(manifest);
-  trace.review = TraceReview{requirement_reviews(manifest, fingerprints),
-                             {manifest.requirement_positions.begin(),
-                              manifest.requirement_positions.end()},
-                             {},
-                             in_use};
+  trace.review =
+      TraceReview{requirement_reviews(manifest, fingerprints),
+                  {manifest.requirement_positions.begin(), manifest.requirement_positions.end()},
+                  {},
+                  in_use};
   LinkJudge judge(manifest, fingerprints, trace, *trace.review, findings);
   for (std::size_t child = 0; child < manifest.requirements.size(); ++child) {
     judge.judge_parents(child);

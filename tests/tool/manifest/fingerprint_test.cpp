@@ -1,10 +1,11 @@
+#include "tool/manifest/fingerprint.h"
+
 #include <set>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
-#include "tool/manifest/fingerprint.h"
 #include "tool/manifest/manifest.h"
 
 namespace tool {
@@ -66,9 +67,8 @@ TEST(Fingerprint, ChangesWithTheStatementButNotItsFormatting) {
       {"the order of keys",
        edited("title = \"Brake on request\"\ntext", "text") + "title = \"Brake on request\"\n",
        false},
-      {"the order of attributes' values", edited("asil = \"B\"\nowner = \"ana\"",
-                                                 "owner = \"ana\"\nasil = \"B\""),
-       false},
+      {"the order of attributes' values",
+       edited("asil = \"B\"\nowner = \"ana\"", "owner = \"ana\"\nasil = \"B\""), false},
       {"the rationale", edited("stopping distance", "comfort"), false},
       {"an attribute that opts out", edited("owner = \"ana\"", "owner = \"bo\""), false},
       {"a stamp on a parent", edited("[\"SYS-1\"]", "[\"SYS-1@3f2a9c\"]"), false},
@@ -134,8 +134,8 @@ TEST(Fingerprint, NormalisedText) {
   };
 
   constexpr Row kRows[] = {
-      {"a  b\t c", "a b c"},      {"\n\n a\r\nb \r\r", " a\nb"}, {"a\n\nb", "a\n\nb"},
-      {"  \n\t\n", ""},            {"a\rb", "a\nb"},
+      {"a  b\t c", "a b c"}, {"\n\n a\r\nb \r\r", " a\nb"}, {"a\n\nb", "a\n\nb"}, {"  \n\t\n", ""},
+      {"a\rb", "a\nb"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.text);

@@ -141,9 +141,7 @@ TEST(ReviewLinks, AChangeMakesTheLinksBelowItSuspectAndNothingAbove) {
       {"in scope through the parent it names",
        {{"SYS-1", "SW-1"}, "optional", "optional", false, "approved", {{}, {"SYS-1"}}},
        {"suspect_link SYS-1 quillmark.toml:14", "suspect_link SYS-1 quillmark.toml:22"}},
-      {"out of scope",
-       {{"SW-1"}, "optional", "optional", false, "approved", {{}, {"SW-2"}}},
-       {}},
+      {"out of scope", {{"SW-1"}, "optional", "optional", false, "approved", {{}, {"SW-2"}}}, {}},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.what);
@@ -203,8 +201,7 @@ TEST(ReviewLinks, MessagesNameTheStampAndTheCurrentVersion) {
                   "fields that changed are not known): check \"SW-1\" against it and run "
                   "quillmark review SYS-1",
                   old_sys, now_sys),
-      "requirement \"SW-2\" is not reviewed at its current version " +
-          review.of("SW-2")->stamp +
+      "requirement \"SW-2\" is not reviewed at its current version " + review.of("SW-2")->stamp +
           " (never reviewed): review its statement and run quillmark review SW-2",
       fmt::format("\"SW-2\" refines \"SYS-1@{}\", another version of \"SYS-1\" (now {}; the "
                   "fields that changed are not known): check \"SW-2\" against it and run "
@@ -221,8 +218,7 @@ TEST(ReviewLinks, MessagesNameTheStampAndTheCurrentVersion) {
 }
 
 TEST(ReviewLinks, NoStampsNoModelNoReview) {
-  const Manifest manifest =
-      parse_manifest("[[requirements]]\nid = \"A\"\nrequired_stages = []\n");
+  const Manifest manifest = parse_manifest("[[requirements]]\nid = \"A\"\nrequired_stages = []\n");
   ScanResult scan;
   scan.files.push_back({"a.c", {{Stage::kImpl, "A", 1, 1}}, {}, {}});
   const Trace plain = build_trace(manifest, resolve_scope(manifest, {}), scan);
