@@ -36,7 +36,16 @@ std::vector<Line> lines_of(std::string_view text) {
 struct Chunk {
   std::vector<Line> removed;
   std::string replaced;
+  // Whole lines put in before the line, which stays as it was: context, not a change.
+  bool inserted_before = false;
 };
+
+// Every edit puts whole lines in at the line's start.
+bool only_inserts_lines(const std::vector<ByteEdit>& edits) {
+  return std::all_of(edits.begin(), edits.end(), [](const ByteEdit& edit) {
+    return edit.offset == 0 && edit.length == 0 && edit.text.ends_with('\n');
+  });
+}
 
 void write_line(std::string& out, char mark, const Line& line) {
   out += mark;
@@ -94,7 +103,14 @@ std::string unified_diff(std::string_view path, std::string_view before,
       chunk.removed.push_back(lines[index]);
       old_text = std::string(lines[index].text) + (lines[index].ended ? "\n" : "");
     }
-    chunk.replaced = apply_edits(old_text, std::move(line_edits));
+    if (index < lines.size() && only_inserts_lines(line_edits)) {
+      chunk.inserted_before = true;
+      for (const ByteEdit& edit : line_edits) {
+        chunk.replaced += edit.text;
+      }
+    } else {
+      chunk.replaced = apply_edits(old_text, std::move(line_edits));
+    }
     chunks.emplace(index, std::move(chunk));
   }
 
@@ -119,10 +135,18 @@ std::string unified_diff(std::string_view path, std::string_view before,
         }
         continue;
       }
+      const std::vector<Line> made = lines_of(chunk->second.replaced);
+      if (chunk->second.inserted_before) {
+        for (const Line& line : made) {
+          write_line(body, '+', line);
+        }
+        write_line(body, ' ', chunk->second.removed.front());
+        added += static_cast<std::ptrdiff_t>(made.size());
+        continue;
+      }
       for (const Line& line : chunk->second.removed) {
         write_line(body, '-', line);
       }
-      const std::vector<Line> made = lines_of(chunk->second.replaced);
       for (const Line& line : made) {
         write_line(body, '+', line);
       }
