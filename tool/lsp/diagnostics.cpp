@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tool/manifest/manifest.h"
+#include "tool/trace/review_links.h"
 #include "tool/trace/trace.h"
 
 namespace tool::lsp {
@@ -19,11 +20,33 @@ json diagnostic(const TextRange& range, FindingCode code, const std::string& mes
           {"message", message}};
 }
 
+// Each tag whose stamp is suspect, or missing where [review] requires one, marked from its
+// "[" to its "]"; the data holds what the code action writes.
+void add_stamp_diagnostics(const Workspace& workspace, const Source& source,
+                           const Manifest& manifest, const ProjectFingerprints& fingerprints,
+                           const TagScan& scan, json& diagnostics) {
+  for (const Tag& tag : scan.tags) {
+    const auto verdict = tag_stamp_verdict(manifest, fingerprints, tag);
+    if (!verdict) {
+      continue;
+    }
+    const std::string message =
+        verdict->code == FindingCode::kSuspectLink
+            ? suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current)
+            : unstamped_tag_message(tag.stage, tag.id);
+    json entry =
+        diagnostic(workspace.tag_range(source, tag.line, tag.column), verdict->code, message);
+    entry["data"] = {{"id", tag.id}, {"stage", stage_name(tag.stage)}, {"stamp", verdict->current}};
+    diagnostics.push_back(std::move(entry));
+  }
+}
+
 }  // namespace
 
 FileDiagnostics::FileDiagnostics(const Workspace& workspace) : workspace_(workspace) {
   if (const Manifest* manifest = workspace.index.manifest()) {
     suggester_.emplace(*manifest);
+    fingerprints_.emplace(*manifest);
   }
 }
 
@@ -56,6 +79,7 @@ json FileDiagnostics::of(const std::string& path) {
     }
     diagnostics.push_back(std::move(entry));
   }
+  add_stamp_diagnostics(workspace_, source, *manifest, *fingerprints_, *scan, diagnostics);
   return diagnostics;
 }
 
@@ -72,6 +96,9 @@ std::string FileDiagnostics::verdicts(const TagScan& scan) {
     if (manifest->find_requirement(tag.id) == nullptr) {
       verdicts += fmt::format("unknown {}:{} {} {}\n", tag.line, tag.column, tag.id,
                               suggester_->nearest_id(tag.id));
+    } else if (const auto stamp = tag_stamp_verdict(*manifest, *fingerprints_, tag)) {
+      verdicts += fmt::format("{} {}:{} {}\n", finding_code_name(stamp->code), tag.line,
+                              tag.column, stamp->current);
     }
   }
   return verdicts;

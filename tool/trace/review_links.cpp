@@ -50,29 +50,25 @@ class LinkJudge {
   }
 
   void judge_tag(const FileScan& file, const Tag& tag) {
-    const auto position = manifest_.requirement_positions.find(tag.id);
-    if (position == manifest_.requirement_positions.end() ||
-        manifest_.requirements[position->second].obsolete()) {
+    const auto verdict = tag_stamp_verdict(manifest_, fingerprints_, tag);
+    if (!verdict) {
       return;
     }
     const bool judged = in_scope_.contains(tag.id);
-    const std::size_t target = position->second;
-    if (!tag.stamp) {
-      if (judged && manifest_.review.stamps_required) {
+    if (verdict->code == FindingCode::kUnstampedLink) {
+      if (judged) {
         findings_.push_back({FindingCode::kUnstampedLink, tag.id, tag.stage, file.path, tag.line,
                              tag.column, unstamped_tag_message(tag.stage, tag.id)});
       }
       return;
     }
-    if (stamp_matches(*tag.stamp, fingerprints_.known(target))) {
-      return;
-    }
+    const std::size_t target = manifest_.requirement_positions.find(tag.id)->second;
     review_.suspect.push_back(
         {target, std::nullopt, tag.stage, file.path, tag.line, tag.column, *tag.stamp});
     if (judged) {
       findings_.push_back(
           {FindingCode::kSuspectLink, tag.id, tag.stage, file.path, tag.line, tag.column,
-           suspect_tag_message(tag.stage, tag.id, *tag.stamp, fingerprints_.stamp(target))});
+           suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current)});
     }
   }
 
@@ -127,6 +123,26 @@ void add_unreviewed(const Manifest& manifest, const Trace& trace, std::vector<Fi
 }
 
 }  // namespace
+
+std::optional<TagStampVerdict> tag_stamp_verdict(const Manifest& manifest,
+                                                 const ProjectFingerprints& fingerprints,
+                                                 const Tag& tag) {
+  const auto position = manifest.requirement_positions.find(tag.id);
+  if (position == manifest.requirement_positions.end() ||
+      manifest.requirements[position->second].obsolete()) {
+    return std::nullopt;
+  }
+  const std::string& current = fingerprints.stamp(position->second);
+  if (!tag.stamp) {
+    return manifest.review.stamps_required
+               ? std::optional<TagStampVerdict>({FindingCode::kUnstampedLink, current})
+               : std::nullopt;
+  }
+  if (stamp_matches(*tag.stamp, fingerprints.known(position->second))) {
+    return std::nullopt;
+  }
+  return TagStampVerdict{FindingCode::kSuspectLink, current};
+}
 
 std::string suspect_tag_message(Stage stage, std::string_view id, std::string_view stamp,
                                 std::string_view current) {

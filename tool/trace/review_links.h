@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tool/manifest/fingerprint.h"
 #include "tool/manifest/manifest.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/trace.h"
@@ -21,6 +23,18 @@ namespace tool {
 // requirements are never judged. Expects trace.requirements to be the scope.
 void add_review_findings(const Manifest& manifest, const ScanResult& scan, Trace& trace,
                          std::vector<Finding>& findings);
+
+// What the stamp of a tag naming a declared, not obsolete requirement says: kSuspectLink for
+// a stamp that is not its current fingerprint, kUnstampedLink for none where [review]
+// requires one; with the requirement's current short fingerprint, the stamp to write.
+struct TagStampVerdict {
+  FindingCode code;
+  std::string current;
+};
+
+std::optional<TagStampVerdict> tag_stamp_verdict(const Manifest& manifest,
+                                                 const ProjectFingerprints& fingerprints,
+                                                 const Tag& tag);
 
 // The findings' words: "tag [impl->REQ-A@3f2a9c] was checked against another version of
 // "REQ-A" (now 77b0e1; ...)" and the way out,
