@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "tool/gate/read_report.h"
+#include "tool/trace/review_links.h"
 
 namespace tool {
 
@@ -14,7 +15,8 @@ using FindingKey = std::tuple<FindingCode, std::string, int, std::string>;
 
 FindingKey key_of(const Finding& finding) {
   return {finding.code, finding.requirement_id.value_or(""),
-          finding.stage ? static_cast<int>(stage_index(*finding.stage)) : -1, finding.message};
+          finding.stage ? static_cast<int>(stage_index(*finding.stage)) : -1,
+          message_across_runs(finding)};
 }
 
 bool outside(const Finding& finding, const std::set<std::string, std::less<>>& changed) {

@@ -32,7 +32,8 @@ void add_stamp_diagnostics(const Workspace& workspace, const Source& source,
     }
     const std::string message =
         verdict->code == FindingCode::kSuspectLink
-            ? suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current)
+            ? suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current,
+                                  change_since(nullptr, *tag.stamp, {}))
             : unstamped_tag_message(tag.stage, tag.id);
     json entry =
         diagnostic(workspace.tag_range(source, tag.line, tag.column), verdict->code, message);

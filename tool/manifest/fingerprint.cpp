@@ -12,12 +12,16 @@ namespace tool {
 
 namespace {
 
+// Before an attribute's name among the fields, so that an attribute never takes the place of
+// a field of the entry.
+constexpr std::string_view kAttributePrefix = "attribute.";
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
 // Each field as "name=length:value\n", in name order: no value can pass for another field.
-std::string canonical_form(const std::map<std::string, std::string, std::less<>>& fields) {
+std::string canonical_form(const FingerprintFields& fields) {
   std::string form;
   for (const auto& [name, value] : fields) {
     form += fmt::format("{}={}:{}\n", name, value.size(), value);
@@ -102,8 +106,7 @@ std::map<std::string, std::string, std::less<>> fingerprint_fields(const Manifes
   for (const AttributeValue& attribute : requirement.attributes) {
     const AttributeDefinition* definition = manifest.find_attribute(attribute.name);
     if (definition == nullptr || definition->fingerprint) {
-      // Prefixed, so that an attribute can never take the place of a field of the entry.
-      fields["attribute." + attribute.name] = normalised_text(attribute.value);
+      fields[std::string(kAttributePrefix) + attribute.name] = normalised_text(attribute.value);
     }
   }
   if (!requirement.refines.empty()) {
@@ -115,6 +118,28 @@ std::map<std::string, std::string, std::less<>> fingerprint_fields(const Manifes
     fields["refines"] = std::move(parents);
   }
   return fields;
+}
+
+std::vector<std::string> changed_fields(const FingerprintFields& before,
+                                        const FingerprintFields& now) {
+  std::vector<std::string> names;
+  const auto shown = [](std::string_view name) {
+    return std::string(name.starts_with(kAttributePrefix) ? name.substr(kAttributePrefix.size())
+                                                          : name);
+  };
+  for (const auto& [name, value] : now) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != value) {
+      names.push_back(shown(name));
+    }
+  }
+  for (const auto& [name, value] : before) {
+    if (!now.contains(name)) {
+      names.push_back(shown(name));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<Fingerprint> known_fingerprints(const Manifest& manifest,

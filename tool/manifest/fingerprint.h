@@ -24,12 +24,19 @@ struct Fingerprint {
   std::string full() const;
 };
 
+// A requirement's fields by name, as fingerprint_fields gives them.
+using FingerprintFields = std::map<std::string, std::string, std::less<>>;
+
+// The names of the fields that differ between two versions of a requirement, as people read
+// them ("text", "asil", "refines"), in name order.
+std::vector<std::string> changed_fields(const FingerprintFields& before,
+                                        const FingerprintFields& now);
+
 // The fields of a requirement that make its fingerprint, each normalised, by name: "id",
 // "title", "text", "type", "refines" (the parents' ids, one per line, in the order written)
 // and each attribute whose definition does not opt out. The order of keys in the manifest,
 // its comments, the rationale and the stamps of `refines` never enter it.
-std::map<std::string, std::string, std::less<>> fingerprint_fields(const Manifest& manifest,
-                                                                   const Requirement& requirement);
+FingerprintFields fingerprint_fields(const Manifest& manifest, const Requirement& requirement);
 
 // `text` with line ends made "\n", blanks at the end of each line dropped, each run of
 // blanks inside a line made one, and blank lines at the start and end dropped: reformatting

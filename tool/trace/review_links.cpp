@@ -41,9 +41,14 @@ std::vector<RequirementReview> requirement_reviews(const Manifest& manifest,
 // What the stamps say, gathered in one pass over the tags and the refines entries.
 class LinkJudge {
  public:
-  LinkJudge(const Manifest& manifest, const ProjectFingerprints& fingerprints, const Trace& trace,
-            TraceReview& review, std::vector<Finding>& findings)
-      : manifest_(manifest), fingerprints_(fingerprints), review_(review), findings_(findings) {
+  LinkJudge(const Manifest& manifest, const ProjectFingerprints& fingerprints,
+            const FingerprintHistory* history, const Trace& trace, TraceReview& review,
+            std::vector<Finding>& findings)
+      : manifest_(manifest),
+        fingerprints_(fingerprints),
+        history_(history),
+        review_(review),
+        findings_(findings) {
     for (const RequirementTrace& requirement : trace.requirements) {
       in_scope_.insert(requirement.requirement->id);
     }
@@ -66,9 +71,10 @@ class LinkJudge {
     review_.suspect.push_back(
         {target, std::nullopt, tag.stage, file.path, tag.line, tag.column, *tag.stamp});
     if (judged) {
-      findings_.push_back(
-          {FindingCode::kSuspectLink, tag.id, tag.stage, file.path, tag.line, tag.column,
-           suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current)});
+      findings_.push_back({FindingCode::kSuspectLink, tag.id, tag.stage, file.path, tag.line,
+                           tag.column,
+                           suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current,
+                                               change(target, *tag.stamp))});
     }
   }
 
@@ -93,17 +99,27 @@ class LinkJudge {
       review_.suspect.push_back({target, child, std::nullopt, std::string(kManifestName), link.line,
                                  link.column, *link.stamp});
       if (judged) {
-        findings_.push_back({FindingCode::kSuspectLink, link.id, std::nullopt,
-                             std::string(kManifestName), link.line, link.column,
-                             suspect_parent_message(requirement.id, link.id, *link.stamp,
-                                                    fingerprints_.stamp(target))});
+        findings_.push_back(
+            {FindingCode::kSuspectLink, link.id, std::nullopt, std::string(kManifestName),
+             link.line, link.column,
+             suspect_parent_message(requirement.id, link.id, *link.stamp,
+                                    fingerprints_.stamp(target), change(target, *link.stamp))});
       }
     }
   }
 
  private:
+  std::string change(std::size_t target, const std::string& stamp) const {
+    if (history_ == nullptr) {
+      return std::string(kChangeUnknown);
+    }
+    return change_since(history_, stamp,
+                        fingerprint_fields(manifest_, manifest_.requirements[target]));
+  }
+
   const Manifest& manifest_;
   const ProjectFingerprints& fingerprints_;
+  const FingerprintHistory* history_;
   TraceReview& review_;
   std::vector<Finding>& findings_;
   std::unordered_set<std::string_view> in_scope_;
@@ -144,20 +160,48 @@ std::optional<TagStampVerdict> tag_stamp_verdict(const Manifest& manifest,
   return TagStampVerdict{FindingCode::kSuspectLink, current};
 }
 
+std::string message_across_runs(const Finding& finding) {
+  if (finding.code != FindingCode::kSuspectLink) {
+    return finding.message;
+  }
+  // "... (now 77b0e1; text changed): ..." loses "; text changed".
+  const auto now = finding.message.find(" (now ");
+  const auto change = now == std::string::npos ? now : finding.message.find("; ", now);
+  const auto close = change == std::string::npos ? change : finding.message.find("): ", change);
+  if (close == std::string::npos) {
+    return finding.message;
+  }
+  return finding.message.substr(0, change) + finding.message.substr(close);
+}
+
+std::string change_since(const FingerprintHistory* history, std::string_view stamp,
+                         const FingerprintFields& now) {
+  const FingerprintFields* before = history == nullptr ? nullptr : history->fields_of(stamp);
+  if (before == nullptr) {
+    return std::string(kChangeUnknown);
+  }
+  const std::vector<std::string> names = changed_fields(*before, now);
+  if (names.empty()) {
+    return std::string(kChangeUnknown);
+  }
+  return fmt::format("{} changed", fmt::join(names, " changed, "));
+}
+
 std::string suspect_tag_message(Stage stage, std::string_view id, std::string_view stamp,
-                                std::string_view current) {
+                                std::string_view current, std::string_view change) {
   return fmt::format(
       "tag [{}->{}@{}] was checked against another version of \"{}\" (now {}; "
       "{}): check it against the requirement and run quillmark review {}",
-      stage_name(stage), id, stamp, id, current, kChangeUnknown, id);
+      stage_name(stage), id, stamp, id, current, change, id);
 }
 
 std::string suspect_parent_message(std::string_view child, std::string_view parent,
-                                   std::string_view stamp, std::string_view current) {
+                                   std::string_view stamp, std::string_view current,
+                                   std::string_view change) {
   return fmt::format(
       "\"{}\" refines \"{}@{}\", another version of \"{}\" (now {}; {}): check "
       "\"{}\" against it and run quillmark review {}",
-      child, parent, stamp, parent, current, kChangeUnknown, child, parent);
+      child, parent, stamp, parent, current, change, child, parent);
 }
 
 std::string unstamped_tag_message(Stage stage, std::string_view id) {
@@ -183,7 +227,8 @@ std::string unreviewed_message(std::string_view id, const RequirementReview& rev
       id, review.stamp, reviewed, id);
 }
 
-void add_review_findings(const Manifest& manifest, const ScanResult& scan, Trace& trace,
+void add_review_findings(const Manifest& manifest, const ScanResult& scan,
+                         const FingerprintHistory* history, Trace& trace,
                          std::vector<Finding>& findings) {
   const bool in_use = manifest.uses_review || any_tag_stamped(scan);
   if (!manifest.uses_model && !in_use) {
@@ -195,7 +240,7 @@ void add_review_findings(const Manifest& manifest, const ScanResult& scan, Trace
                   {manifest.requirement_positions.begin(), manifest.requirement_positions.end()},
                   {},
                   in_use};
-  LinkJudge judge(manifest, fingerprints, trace, *trace.review, findings);
+  LinkJudge judge(manifest, fingerprints, history, trace, *trace.review, findings);
   for (std::size_t child = 0; child < manifest.requirements.size(); ++child) {
     judge.judge_parents(child);
   }

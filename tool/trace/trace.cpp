@@ -185,7 +185,8 @@ std::string finding_place(const Finding& finding, bool with_column) {
   return place;
 }
 
-Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
+Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan,
+                  const FingerprintHistory* history) {
   Trace trace;
   trace.files_scanned = scan.files_scanned;
   trace.not_scanned = scan.not_scanned;
@@ -212,7 +213,7 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
          std::nullopt,
          fmt::format("cannot read: {} (its tags, if any, are not counted)", path.reason)});
   }
-  add_review_findings(manifest, scan, trace, file_findings);
+  add_review_findings(manifest, scan, history, trace, file_findings);
   // Files come in path order already; this settles ties between the kinds of finding.
   std::stable_sort(file_findings.begin(), file_findings.end(),
                    [](const Finding& a, const Finding& b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tool/base/stage.h"
+#include "tool/cache/fingerprint_history.h"
 #include "tool/manifest/manifest.h"
 #include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
@@ -202,7 +203,9 @@ struct Trace {
   std::vector<std::string> notes;
 };
 
-Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan);
+// With `history` (the cache's), a suspect link names the fields that changed.
+Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan,
+                  const FingerprintHistory* history = nullptr);
 
 // Keeps only the requirements that lack evidence for `stage` (list --missing); findings
 // stay as they are.

@@ -150,6 +150,22 @@ TEST_F(Review, OnlyTheStampBytesOfTheLinksToTheReviewedChange) {
   EXPECT_NE(std::string::npos, after.out.find("[impl->SYS-2] carries no stamp")) << after.out;
 }
 
+// The cache keeps the fields of each version seen: a later run names what changed since.
+TEST_F(Review, ASuspectLinkNamesTheFieldsThatChangedSinceARunSawThem) {
+  write_project({{"SW-1", "now"}, {"SYS-1", "now"}, {"SYS-2", "now"}});
+  ASSERT_EQ(0, tool_test::run_child(QUILLMARK_PATH, {"check"}, project_.path()).exit_code);
+  const std::string manifest = read_bytes(project_.path() / "quillmark.toml");
+  project_.write("quillmark.toml", replaced(manifest, "100 ms.", "50 ms."));
+  const auto cached = tool_test::run_child(QUILLMARK_PATH, {"check"}, project_.path());
+  EXPECT_NE(std::string::npos,
+            cached.out.find(fmt::format("[impl->SW-1@{}] was checked against another version "
+                                        "of \"SW-1\" (now ",
+                                        stamps_["SW-1"])))
+      << cached.out;
+  EXPECT_NE(std::string::npos, cached.out.find("; text changed): ")) << cached.out;
+  EXPECT_EQ(std::string::npos, run({"check"}).out.find("text changed"));
+}
+
 TEST_F(Review, StageAndPathKeepTheirTagsAlone) {
   write_project({});
   ASSERT_EQ(0, run({"review", "SW-1", "--stage", "unit", "-y"}).exit_code);
