@@ -42,6 +42,40 @@ void add_stamp_diagnostics(const Workspace& workspace, const Source& source,
   }
 }
 
+// Each refines entry whose stamp is not its parent's current fingerprint, marked over its
+// string.
+void add_refines_diagnostics(const Workspace& workspace, const Manifest& manifest,
+                             json& diagnostics) {
+  const ProjectFingerprints fingerprints(manifest);
+  const std::string& text = workspace.index.manifest_text();
+  const LineIndex& lines = workspace.index.manifest_lines();
+  for (const Requirement& requirement : manifest.requirements) {
+    for (const ParentLink& link : requirement.refines) {
+      const auto parent = manifest.requirement_positions.find(link.id);
+      if (!link.stamp || requirement.obsolete() ||
+          manifest.requirements[parent->second].obsolete() ||
+          stamp_matches(*link.stamp, fingerprints.known(parent->second))) {
+        continue;
+      }
+      const std::size_t line = link.line == 0 ? 0 : link.line - 1;
+      const std::string_view line_text = lines.line_text(text, line);
+      const std::size_t begin = bytes_for_column(line_text, link.column);
+      // The entry's quotes and what they hold: id, "@" and stamp.
+      const std::size_t end =
+          std::min(line_text.size(), begin + link.id.size() + link.stamp->size() + 3);
+      const std::string& current = fingerprints.stamp(parent->second);
+      json entry =
+          diagnostic(TextRange{{line, units_in(line_text.substr(0, begin), workspace.encoding)},
+                               {line, units_in(line_text.substr(0, end), workspace.encoding)}},
+                     FindingCode::kSuspectLink,
+                     suspect_parent_message(requirement.id, link.id, *link.stamp, current,
+                                            change_since(nullptr, *link.stamp, {})));
+      entry["data"] = {{"id", link.id}, {"stamp", current}};
+      diagnostics.push_back(std::move(entry));
+    }
+  }
+}
+
 }  // namespace
 
 FileDiagnostics::FileDiagnostics(const Workspace& workspace) : workspace_(workspace) {
@@ -98,8 +132,8 @@ std::string FileDiagnostics::verdicts(const TagScan& scan) {
       verdicts += fmt::format("unknown {}:{} {} {}\n", tag.line, tag.column, tag.id,
                               suggester_->nearest_id(tag.id));
     } else if (const auto stamp = tag_stamp_verdict(*manifest, *fingerprints_, tag)) {
-      verdicts += fmt::format("{} {}:{} {}\n", finding_code_name(stamp->code), tag.line,
-                              tag.column, stamp->current);
+      verdicts += fmt::format("{} {}:{} {}\n", finding_code_name(stamp->code), tag.line, tag.column,
+                              stamp->current);
     }
   }
   return verdicts;
@@ -127,6 +161,7 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
   if (manifest == nullptr || !scanned) {
     return diagnostics;
   }
+  add_refines_diagnostics(workspace, *manifest, diagnostics);
   for (const Requirement& requirement : manifest->requirements) {
     const IdEvidence* evidence = workspace.index.evidence(requirement.id);
     for (Stage stage : requirement.required_stages) {

@@ -226,6 +226,29 @@ TEST_F(SessionStream, ASuspectStampIsADiagnosticWithAFix) {
   EXPECT_NE(std::string::npos, hover.find("(stamp `" + current + "`)")) << hover;
 }
 
+TEST_F(SessionStream, ARefinesEntryWithAnOldStampIsADiagnostic) {
+  project_.write("quillmark.toml",
+                 "[[requirements]]\nid = \"SYS-1\"\ntext = \"It stops.\"\nrequired_stages = []\n"
+                 "[[requirements]]\nid = \"SW-1\"\nrefines = [\"SYS-1@0123ab\"]\n"
+                 "required_stages = []\n");
+  const std::string root = uri_of_path(project_.path());
+  feed(request(1, "initialize", {{"processId", nullptr}, {"rootUri", root}, {"capabilities", {}}}) +
+       notification("initialized"));
+  session_.handle(queue_->take());
+  nlohmann::json published;
+  for (const auto& message : written()) {
+    if (message.value("method", "") == "textDocument/publishDiagnostics" &&
+        message["params"]["uri"] == root + "/quillmark.toml") {
+      published = message["params"]["diagnostics"];
+    }
+  }
+  ASSERT_EQ(1U, published.size()) << published;
+  EXPECT_EQ("suspect_link", published[0]["code"]);
+  EXPECT_EQ((nlohmann::json{{"start", {{"line", 6}, {"character", 11}}},
+                            {"end", {{"line", 6}, {"character", 25}}}}),
+            published[0]["range"]);
+}
+
 TEST_F(SessionStream, TheExitStatusSaysWhetherShutdownCameFirst) {
   struct Row {
     std::string_view name;
