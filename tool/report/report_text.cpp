@@ -58,9 +58,9 @@ void write_requirement_lines(std::ostream& out, const Trace& trace, const TextSt
     width = std::min(kWidestIdColumn, std::max(width, requirement.requirement->id.size()));
   }
   for (const auto& requirement : trace.requirements) {
-    out << fmt::format("{:<{}}  {}  {}\n", terminal_text(requirement.requirement->id), width,
+    out << fmt::format("{:<{}}  {}  {}{}\n", terminal_text(requirement.requirement->id), width,
                        verdict(requirement, trace.results.has_value(), style),
-                       stage_summary(requirement));
+                       stage_summary(requirement), review_note(*requirement.requirement, trace));
   }
 }
 

@@ -35,6 +35,14 @@ std::string suspect_line(const Manifest& manifest, const SuspectLink& link,
 
 }  // namespace
 
+std::string review_note(const Requirement& requirement, const Trace& trace) {
+  const RequirementReview* review = trace.review ? trace.review->of(requirement.id) : nullptr;
+  if (review == nullptr || !review->reviewed || review->reviewed_current) {
+    return {};
+  }
+  return "  unreviewed";
+}
+
 void write_review_detail(std::ostream& out, const Manifest& manifest,
                          const Requirement& requirement, const Trace& trace) {
   if (!trace.review) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "tool/manifest/manifest.h"
 #include "tool/trace/trace.h"
@@ -13,5 +14,9 @@ namespace tool {
 // "path:line", so that each can be opened. Writes nothing without Trace::review.
 void write_review_detail(std::ostream& out, const Manifest& manifest,
                          const Requirement& requirement, const Trace& trace);
+
+// For a requirement's line in the report: "  unreviewed" when its `reviewed` is not its
+// current version, else nothing.
+std::string review_note(const Requirement& requirement, const Trace& trace);
 
 }  // namespace tool

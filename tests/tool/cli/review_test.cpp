@@ -128,6 +128,9 @@ TEST_F(Review, OnlyTheStampBytesOfTheLinksToTheReviewedChange) {
   ::chmod((project_.path() / "src/brake.c").c_str(), 0640);
   const auto before = run({"check"});
   EXPECT_EQ(1, before.exit_code) << before.out;
+  // SW-1 was reviewed at another version.
+  EXPECT_NE(std::string::npos, before.out.find("SW-1   covered  impl:2 unit:1  unreviewed\n"))
+      << before.out;
 
   const auto output = run({"review", "SW-1", "SYS-1", "-y"});
   ASSERT_EQ(0, output.exit_code) << output.err;
@@ -145,6 +148,7 @@ TEST_F(Review, OnlyTheStampBytesOfTheLinksToTheReviewedChange) {
 
   const auto after = run({"check"});
   EXPECT_EQ(1, after.exit_code);
+  EXPECT_EQ(std::string::npos, after.out.find("unreviewed")) << after.out;
   EXPECT_EQ(std::string::npos, after.out.find("suspect_link")) << after.out;
   EXPECT_EQ(std::string::npos, after.out.find("[impl->SW-1] carries no stamp")) << after.out;
   EXPECT_NE(std::string::npos, after.out.find("[impl->SYS-2] carries no stamp")) << after.out;
