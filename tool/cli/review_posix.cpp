@@ -1,20 +1,20 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fmt/format.h>
 
-#include "tool/base/executable_build.h"
 #include "tool/base/write_all.h"
 #include "tool/cli/atomic_file.h"
 #include "tool/cli/init.h"
 #include "tool/cli/review.h"
+#include "tool/cli/run.h"
 #include "tool/cli/unified_diff.h"
 #include "tool/manifest/errors.h"
 #include "tool/manifest/fingerprint.h"
 #include "tool/report/terminal_text.h"
-#include "tool/report/version.h"
 #include "tool/scan/read_manifest.h"
 #include "tool/scan/roots.h"
 #include "tool/trace/scope.h"
@@ -45,19 +45,6 @@ StampTargets stamp_targets(const Manifest& manifest, const Options& options) {
     targets.stamps[position] = fingerprints.stamp(position);
   }
   return targets;
-}
-
-ScanOptions review_scan_options(const Options& options, const std::filesystem::path& root) {
-  ScanOptions scan;
-  if (!options.no_cache) {
-    scan.cache_directory = options.cache_directory.empty()
-                               ? CacheFolder{root, std::filesystem::path(kToolFolder) / "cache"}
-                               : CacheFolder{options.cache_directory, {}};
-  }
-  scan.tool_version = tool_version();
-  scan.tool_build = executable_build();
-  scan.max_file_size = options.max_file_size;
-  return scan;
 }
 
 std::size_t stamp_count(const std::vector<StampedFile>& files) {
@@ -147,7 +134,7 @@ Exit review_project(const Options& options, const std::filesystem::path& project
   const Manifest manifest = parse_manifest(manifest_text);
   const auto roots = resolve_roots(project, manifest);
   const ScanResult scan =
-      scan_project(project, manifest, roots, review_scan_options(options, project_root));
+      scan_project(project, manifest, roots, scan_options(options, project_root));
   std::vector<std::string> left_alone;
   const std::vector<StampedFile> files =
       plan_stamps(project, manifest, manifest_text, scan, options, left_alone);

@@ -41,22 +41,6 @@ ReportKind report_kind(Command command) {
   return ReportKind::kCheck;
 }
 
-// The cache lives in the project unless the command line puts it elsewhere or turns it off.
-ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
-  ScanOptions scan;
-  if (!options.no_cache) {
-    scan.cache_directory =
-        options.cache_directory.empty()
-            ? CacheFolder{project_root, std::filesystem::path(kToolFolder) / "cache"}
-            : CacheFolder{options.cache_directory, {}};
-  }
-  scan.tool_version = tool_version();
-  scan.tool_build = executable_build();
-  scan.shard = options.shard;
-  scan.max_file_size = options.max_file_size;
-  return scan;
-}
-
 // The fields of the fingerprints earlier runs saw, from the cache folder; none without one.
 FingerprintHistory load_history(const ScanOptions& scan) {
   if (!scan.cache_directory) {
@@ -97,6 +81,22 @@ GateRequest gate_request(const Options& options, const std::filesystem::path& pr
 
 }  // namespace
 
+// The cache lives in the project unless the command line puts it elsewhere or turns it off.
+ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
+  ScanOptions scan;
+  if (!options.no_cache) {
+    scan.cache_directory =
+        options.cache_directory.empty()
+            ? CacheFolder{project_root, std::filesystem::path(kToolFolder) / "cache"}
+            : CacheFolder{options.cache_directory, {}};
+  }
+  scan.tool_version = tool_version();
+  scan.tool_build = executable_build();
+  scan.shard = options.shard;
+  scan.max_file_size = options.max_file_size;
+  return scan;
+}
+
 Exit merge(const Options& options, std::ostream& out) {
   const MergedRun run = merge_shards(options.merge_inputs, tool_version(), options.max_file_size);
   ReportRequest request;
@@ -117,9 +117,8 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const Scope scope = resolve_scope(manifest, options.scope);
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run = read_run_results(options, manifest, project);
-  const ScanResult scan =
-      scan_project(project, manifest, roots, scan_options(options, project_root));
   const ScanOptions cache = scan_options(options, project_root);
+  const ScanResult scan = scan_project(project, manifest, roots, cache);
   FingerprintHistory history = load_history(cache);
   Trace trace = build_trace(manifest, scope, scan, &history);
   if (trace.review) {

@@ -5,6 +5,7 @@
 
 #include "tool/cli/exit.h"
 #include "tool/cli/options.h"
+#include "tool/scan/scan.h"
 
 namespace tool {
 
@@ -12,6 +13,10 @@ namespace tool {
 // `check` or `trace` has a finding in scope, else Exit::ok. Writes nothing before the whole
 // report is ready. Throws ManifestError or InvalidArgument, for main to report.
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out);
+
+// How a command scans the project: with the cache in .quillmark/cache unless --cache-dir
+// puts it elsewhere or --no-cache turns it off, and with --shard and --max-file-size.
+ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root);
 
 // Writes the report of one run that the shards' reports of `merge` add up to, with the
 // status that run would have had. Throws InvalidArgument for a missing, doubled or foreign
