@@ -97,7 +97,8 @@ void AtomicFile::open_inside(const fs::path& project, const fs::path& relative) 
     FileDescriptor next = open_directory_at(directory_.get(), name.string(), false);
     if (!next.is_open()) {
       if (errno == ELOOP) {
-        refuse(what_, path_, fmt::format("\"{}\" is a symbolic link {}", reached.string(), kPlanted));
+        refuse(what_, path_,
+               fmt::format("\"{}\" is a symbolic link {}", reached.string(), kPlanted));
       }
       refuse(what_, path_, std::strerror(errno));
     }

@@ -306,8 +306,7 @@ void add_review_values(const Values& values, const CLI::App& used, Options& opti
   options.review_init = values.review_init;
   if (options.review_init && !options.review_ids.empty()) {
     throw InvalidArgument(fmt::format(
-        "review --init stamps every link and takes no ID; give one or the other; {}",
-        kUsageHint));
+        "review --init stamps every link and takes no ID; give one or the other; {}", kUsageHint));
   }
   if (!options.review_init && options.review_ids.empty()) {
     throw InvalidArgument(fmt::format(

@@ -14,11 +14,10 @@ namespace tool {
 
 namespace {
 
-constexpr FindingCode kCodes[] = {FindingCode::kMissingStage,       FindingCode::kMalformedTag,
-                                  FindingCode::kUnknownRequirement, FindingCode::kUnreadablePath,
-                                  FindingCode::kFailedEvidence,     FindingCode::kUnverifiedStage,
-                                  FindingCode::kSuspectLink,        FindingCode::kUnstampedLink,
-                                  FindingCode::kUnreviewed};
+constexpr FindingCode kCodes[] = {
+    FindingCode::kMissingStage,   FindingCode::kMalformedTag,   FindingCode::kUnknownRequirement,
+    FindingCode::kUnreadablePath, FindingCode::kFailedEvidence, FindingCode::kUnverifiedStage,
+    FindingCode::kSuspectLink,    FindingCode::kUnstampedLink,  FindingCode::kUnreviewed};
 
 FindingCode code_of(const ReportValue& json) {
   for (const FindingCode code : kCodes) {

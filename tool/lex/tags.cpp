@@ -230,8 +230,8 @@ std::string shown_text(std::string_view text, std::size_t bracket, std::size_t e
 
 // The "@3f2a9c]" after a tag's id at `at`: the stamp when it is 6 to 32 lowercase hex digits
 // and the "]" follows, otherwise what is wrong.
-std::optional<std::string> parse_stamp(std::string_view text, std::size_t end,
-                                       std::size_t id_begin, std::size_t at, std::string& id,
+std::optional<std::string> parse_stamp(std::string_view text, std::size_t end, std::size_t id_begin,
+                                       std::size_t at, std::string& id,
                                        std::optional<std::string>& stamp) {
   std::size_t stamp_end = at + 1;
   while (stamp_end < end && stamp_end - at <= kLongestStamp + 1 &&
@@ -240,9 +240,10 @@ std::optional<std::string> parse_stamp(std::string_view text, std::size_t end,
   }
   const std::string_view written = text.substr(at + 1, stamp_end - at - 1);
   if (!is_stamp_text(written)) {
-    return fmt::format("the stamp after \"@\" must be {} to {} lowercase hex digits, as "
-                       "\"@3f2a9c\" (quillmark review writes it)",
-                       kShortestStamp, kLongestStamp);
+    return fmt::format(
+        "the stamp after \"@\" must be {} to {} lowercase hex digits, as "
+        "\"@3f2a9c\" (quillmark review writes it)",
+        kShortestStamp, kLongestStamp);
   }
   if (stamp_end >= end || text[stamp_end] != ']') {
     return std::string("the closing \"]\" must follow the stamp");

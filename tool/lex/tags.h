@@ -28,8 +28,7 @@ struct Tag {
 
   // The byte offset of its "]": where a stamp is added, right after the one it replaces.
   std::size_t close_offset() const {
-    return offset + 1 + stage_name(stage).size() + 2 + id.size() +
-           (stamp ? 1 + stamp->size() : 0);
+    return offset + 1 + stage_name(stage).size() + 2 + id.size() + (stamp ? 1 + stamp->size() : 0);
   }
 
   // The same tag on the same line, wherever in it: one piece of evidence.

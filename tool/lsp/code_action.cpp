@@ -49,12 +49,12 @@ std::optional<json> stamp_action(const Workspace& workspace, const Source& sourc
   }
   json edit;
   edit["changes"][uri] = json::array({json{{"range", to_json(range)}, {"newText", text}}});
-  return json{{"title", fmt::format("Stamp [{}->{}] with its current version {}",
-                                    stage_name(tag.stage), tag.id, verdict->current)},
-              {"kind", "quickfix"},
-              {"edit", std::move(edit)},
-              {"diagnostics",
-               matching_diagnostics(params, finding_code_name(verdict->code), tag.line)}};
+  return json{
+      {"title", fmt::format("Stamp [{}->{}] with its current version {}", stage_name(tag.stage),
+                            tag.id, verdict->current)},
+      {"kind", "quickfix"},
+      {"edit", std::move(edit)},
+      {"diagnostics", matching_diagnostics(params, finding_code_name(verdict->code), tag.line)}};
 }
 
 }  // namespace

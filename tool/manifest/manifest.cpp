@@ -82,8 +82,8 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
                            toml_error_message(error.description(),
                                               character_at(text, at.line, at.column))));
   }
-  nodes.check_keys(root, {"scan", "attributes", "types", "requirements", "groups", "results",
-                          "review"},
+  nodes.check_keys(root,
+                   {"scan", "attributes", "types", "requirements", "groups", "results", "review"},
                    "the manifest");
   Manifest manifest;
   // Requirements are read before groups and after attributes and types whatever the file's

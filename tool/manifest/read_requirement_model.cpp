@@ -105,8 +105,7 @@ void read_reviewed(const ManifestNodes& nodes, const toml::node& node, Requireme
                            "lowercase hex digits (run quillmark review {} to write it)",
                            requirement.id, stamp, kShortestStamp, kLongestStamp, requirement.id));
   }
-  requirement.reviewed =
-      ReviewedStamp{stamp, node.source().begin.line, node.source().begin.column};
+  requirement.reviewed = ReviewedStamp{stamp, node.source().begin.line, node.source().begin.column};
 }
 
 }  // namespace

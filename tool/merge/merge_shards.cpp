@@ -296,8 +296,7 @@ std::optional<TraceReview> review_of(const std::vector<ShardReport>& shards,
   }
   TraceReview review;
   review.in_use = fullest->requirements.front().find("reviewed").has_value();
-  review.positions = {manifest.requirement_positions.begin(),
-                      manifest.requirement_positions.end()};
+  review.positions = {manifest.requirement_positions.begin(), manifest.requirement_positions.end()};
   for (const ReportValue& json : fullest->requirements) {
     RequirementReview entry{json.at("fingerprint").text(), json.at("stamp").text(), std::nullopt,
                             false};

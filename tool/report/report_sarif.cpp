@@ -221,11 +221,10 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   Json results = Json::array();
   std::map<std::string, std::size_t> occurrences;
   const auto& findings = report.trace.findings;
-  const std::vector<Rule> rules = listed_rules(
-      report.trace.results.has_value(), report.trace.review && report.trace.review->in_use);
+  const std::vector<Rule> rules = listed_rules(report.trace.results.has_value(),
+                                               report.trace.review && report.trace.review->in_use);
   for (std::size_t i = 0; i < findings.size() && i < kSarifResultLimit; ++i) {
-    results.push_back(
-        result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
+    results.push_back(result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
   }
   Json notifications = Json::array();
   if (findings.size() > kSarifResultLimit) {
@@ -244,10 +243,9 @@ void write_sarif_report(std::ostream& out, const Report& report) {
   if (!notifications.empty()) {
     invocation["toolExecutionNotifications"] = std::move(notifications);
   }
-  write_document(out,
-                 document({{"tool", {{"driver", driver_json(rules)}}},
-                           {"invocations", Json::array({std::move(invocation)})},
-                           {"results", std::move(results)}}));
+  write_document(out, document({{"tool", {{"driver", driver_json(rules)}}},
+                                {"invocations", Json::array({std::move(invocation)})},
+                                {"results", std::move(results)}}));
 }
 
 void write_sarif_error(std::ostream& out, std::string_view kind, std::string_view message,

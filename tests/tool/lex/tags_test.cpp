@@ -38,6 +38,7 @@ TEST(Tags, MalformedStampSaysWhatIsWrong) {
   constexpr std::string_view kDigits =
       "the stamp after \"@\" must be 6 to 32 lowercase hex digits, as \"@3f2a9c\" (quillmark "
       "review writes it)";
+
   struct Row {
     std::string_view text, reason;
   };
