@@ -101,6 +101,14 @@ void read_attributes(const ManifestNodes& nodes, const toml::table& attributes,
   for (const auto& [key, value] : written) {
     AttributeDefinition definition = read_attribute(nodes, *key, *value);
     if (definition.name == "status") {
+      // `status = { fingerprint = false }` keeps the built-in values and description: only
+      // what it gives is redeclared.
+      if (!definition.values) {
+        definition.values = declared.front().values;
+      }
+      if (definition.description.empty()) {
+        definition.description = declared.front().description;
+      }
       declared.front() = std::move(definition);
     } else {
       declared.push_back(std::move(definition));

@@ -3,7 +3,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tool/manifest/manifest.h"
@@ -85,6 +87,27 @@ TEST(Fingerprint, ChangesWithTheStatementButNotItsFormatting) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.changes, fingerprint_in(row.text) != base);
   }
+}
+
+// The status takes `fingerprint = false` too, and keeps its built-in values with it.
+TEST(Fingerprint, AStatusThatOptsOutKeepsItsValues) {
+  const auto manifest = [](std::string_view attributes, std::string_view status) {
+    return fmt::format(
+        "[attributes]\n{}\n[[requirements]]\nid = \"R\"\nstatus = \"{}\"\n"
+        "required_stages = []\n",
+        attributes, status);
+  };
+  const auto fingerprint = [](const std::string& text) {
+    const Manifest parsed = parse_manifest(text);
+    return fingerprint_of(parsed, parsed.requirements.front()).full();
+  };
+  EXPECT_NE(fingerprint(manifest("", "draft")), fingerprint(manifest("", "approved")));
+  constexpr std::string_view kOptedOut = "status = { fingerprint = false }";
+  EXPECT_EQ(fingerprint(manifest(kOptedOut, "draft")),
+            fingerprint(manifest(kOptedOut, "approved")));
+  EXPECT_EQ((std::vector<std::string>{"draft", "approved", "obsolete"}),
+            *parse_manifest(manifest(kOptedOut, "draft")).find_attribute("status")->values);
+  EXPECT_THROW(parse_manifest(manifest(kOptedOut, "done")), ManifestError);
 }
 
 TEST(Fingerprint, FullFormNamesTheAlgorithm) {
