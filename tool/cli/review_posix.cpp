@@ -83,6 +83,17 @@ std::vector<StampedFile> plan_stamps(const ProjectFiles& project, const Manifest
     if (!names_target || !path_selected(file.path, targets.path)) {
       continue;
     }
+    // Written through, a link would change the file it leads to, which the scan reads (and
+    // review stamps) by its own name if it lies under the roots.
+    std::error_code status_error;
+    if (project.status(file.path, LastLink::kRefuse, status_error).type() ==
+        std::filesystem::file_type::symlink) {
+      left_alone.push_back(
+          fmt::format("{}: a symbolic link, never written through (its file is stamped by its "
+                      "own name where a scan reads it)",
+                      file.path));
+      continue;
+    }
     std::string text;
     if (const auto error = project.read(file.path, text)) {
       left_alone.push_back(fmt::format("{}: cannot read: {}", file.path, *error));
@@ -139,10 +150,7 @@ Exit review_project(const Options& options, const std::filesystem::path& project
   const std::vector<StampedFile> files =
       plan_stamps(project, manifest, manifest_text, scan, options, left_alone);
   for (const std::string& place : left_alone) {
-    out << fmt::format(
-        "note: {}: left alone (written in a way a stamp cannot be added to "
-        "without touching more)\n",
-        terminal_text(place));
+    out << fmt::format("note: left alone: {}\n", terminal_text(place));
   }
   if (files.empty()) {
     out << "nothing to stamp: every link is stamped with its requirement's current version\n";

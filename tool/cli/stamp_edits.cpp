@@ -11,6 +11,10 @@ namespace tool {
 
 namespace {
 
+constexpr std::string_view kUneditable =
+    "is written in a way a stamp cannot be written into without touching more (an escape, a "
+    "string over lines)";
+
 // The byte offset of a 1-based line and column (in code points, as toml++ counts them), or
 // nothing past the end.
 std::optional<std::size_t> offset_of(std::string_view text, std::size_t line, std::size_t column) {
@@ -94,8 +98,8 @@ void add_refines_edits(const Manifest& manifest, std::string_view text, const St
       const auto span = at ? plain_string_at(text, *at) : std::nullopt;
       const std::string expected = link.stamp ? link.id + "@" + *link.stamp : link.id;
       if (!span || text.substr(span->begin, span->end - span->begin) != expected) {
-        left_alone.push_back(fmt::format("{}:{}: refines entry \"{}\" of \"{}\"", kManifestName,
-                                         link.line, link.id, requirement.id));
+        left_alone.push_back(fmt::format("{}:{}: refines entry \"{}\" of \"{}\" {}", kManifestName,
+                                         link.line, link.id, requirement.id, kUneditable));
         continue;
       }
       if (auto edit = stamp_edit(link.id.size(), span->end, span->begin, link.stamp, *stamp,
@@ -148,8 +152,10 @@ void add_reviewed_edits(const Manifest& manifest, std::string_view text,
       if (auto edit = added_reviewed(text, requirement, *stamp)) {
         edits.push_back(std::move(*edit));
       } else {
-        left_alone.push_back(fmt::format("{}:{}: \"reviewed\" of \"{}\"", kManifestName,
-                                         requirement.line, requirement.id));
+        left_alone.push_back(
+            fmt::format("{}:{}: \"reviewed\" of \"{}\" cannot be added after its "
+                        "id (write reviewed = \"{}\" in its entry)",
+                        kManifestName, requirement.line, requirement.id, *stamp));
       }
       continue;
     }
@@ -157,8 +163,8 @@ void add_reviewed_edits(const Manifest& manifest, std::string_view text,
     const auto at = offset_of(text, reviewed.line, reviewed.column);
     const auto span = at ? plain_string_at(text, *at) : std::nullopt;
     if (!span || text.substr(span->begin, span->end - span->begin) != reviewed.stamp) {
-      left_alone.push_back(fmt::format("{}:{}: \"reviewed\" of \"{}\"", kManifestName,
-                                       reviewed.line, requirement.id));
+      left_alone.push_back(fmt::format("{}:{}: \"reviewed\" of \"{}\" {}", kManifestName,
+                                       reviewed.line, requirement.id, kUneditable));
     } else if (reviewed.stamp != *stamp) {
       edits.push_back({span->begin, reviewed.stamp.size(), *stamp});
     }

@@ -270,6 +270,34 @@ TEST_F(Review, UsageErrors) {
   expect_project({});
 }
 
+// What a stamp cannot be written into without touching more is left as it is, and named.
+TEST(ReviewLeftAlone, EscapesInlineEntriesAndLinksAreNamed) {
+  tool_test::ScratchDir project;
+  const std::string manifest =
+      "requirements = [{ id = \"SYS-1\", required_stages = [] },\n"
+      "  { id = \"SW-1\", refines = [\"SYS\\u002d1\"], required_stages = [] }]\n";
+  project.write("quillmark.toml", manifest);
+  project.write("src/a.c", "// [impl->SYS-1]\n");
+  std::filesystem::create_symlink("a.c", project.path() / "src" / "link.c");
+  const auto output =
+      tool_test::run_child(QUILLMARK_PATH, {"--no-cache", "review", "SYS-1", "-y"}, project.path());
+  ASSERT_EQ(0, output.exit_code) << output.err;
+  EXPECT_EQ(
+      "note: left alone: quillmark.toml:2: refines entry \"SYS-1\" of \"SW-1\" is written in "
+      "a way a stamp cannot be written into without touching more (an escape, a string over "
+      "lines)\n"
+      "note: left alone: quillmark.toml:1: \"reviewed\" of \"SYS-1\" cannot be added after its "
+      "id (write reviewed = \"" +
+          tool::ProjectFingerprints(tool::parse_manifest(manifest)).stamp(0) +
+          "\" in its entry)\n"
+          "note: left alone: src/link.c: a symbolic link, never written through (its file is "
+          "stamped by its own name where a scan reads it)\n"
+          "src/a.c: 1 link stamped\n",
+      output.out);
+  EXPECT_EQ(manifest, read_bytes(project.path() / "quillmark.toml"));
+  EXPECT_TRUE(std::filesystem::is_symlink(project.path() / "src" / "link.c"));
+}
+
 // Someone saves a file while review runs: the file keeps their bytes, and review says so.
 TEST_F(Review, AFileEditedBetweenReadAndWriteIsRefused) {
   write_project({});
