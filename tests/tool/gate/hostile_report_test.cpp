@@ -136,8 +136,8 @@ TEST_F(HostileReport, MergeNamesTheFileAndTheMemberOfEveryImpossibleValue) {
 // Every code a report may hold is one a baseline reads: those of test results and of stamps
 // too, which a check with results or stamps writes.
 TEST_F(HostileReport, ABaselineTakesEveryFindingCode) {
-  for (const std::string code : {"failed_evidence", "unverified_stage", "suspect_link",
-                                 "unstamped_link", "unreviewed"}) {
+  for (const std::string code :
+       {"failed_evidence", "unverified_stage", "suspect_link", "unstamped_link", "unreviewed"}) {
     SCOPED_TRACE(code);
     const std::string file = mutated({"check", "--json", "--no-cache"}, {"/findings/1/code", code});
     const auto output = run({"check", "--baseline", file});
