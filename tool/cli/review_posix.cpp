@@ -33,7 +33,7 @@ StampTargets stamp_targets(const Manifest& manifest, const Options& options) {
   targets.path = options.review_path;
   if (options.review_init) {
     for (std::size_t i = 0; i < manifest.requirements.size(); ++i) {
-      targets.stamps[i] = fingerprints.stamp(i);
+      targets.stamps[i] = StampTarget{fingerprints.stamp(i), fingerprints.current(i).hex};
     }
     return targets;
   }
@@ -42,7 +42,8 @@ StampTargets stamp_targets(const Manifest& manifest, const Options& options) {
   request.ids = options.review_ids;
   for (const std::string& id : resolve_scope(manifest, request).effective_ids) {
     const std::size_t position = manifest.requirement_positions.find(id)->second;
-    targets.stamps[position] = fingerprints.stamp(position);
+    targets.stamps[position] =
+        StampTarget{fingerprints.stamp(position), fingerprints.current(position).hex};
   }
   return targets;
 }

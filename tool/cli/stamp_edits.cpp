@@ -35,6 +35,10 @@ std::optional<std::size_t> offset_of(std::string_view text, std::size_t line, st
   return at < text.size() ? std::optional(at) : std::nullopt;
 }
 
+bool is_current(std::string_view stamp, const StampTarget& target) {
+  return stamp.size() >= kShortestStamp && target.hex.starts_with(stamp);
+}
+
 // A one-line TOML string without escapes at `at`: where its contents begin and end.
 struct StringSpan {
   std::size_t begin;
@@ -62,21 +66,21 @@ std::optional<StringSpan> plain_string_at(std::string_view text, std::size_t at)
   return std::nullopt;
 }
 
-// The edit that gives `contents` (an id, maybe "@stamp" after it, spanning `span`) the
-// stamp `stamp`; nothing when it needs none.
+// The edit that gives a link's string or tag (an id of `id_size` bytes from `begin`, maybe
+// "@stamp" after it, up to `end`) the target's stamp; nothing when its stamp is current.
 std::optional<ByteEdit> stamp_edit(std::size_t id_size, std::size_t end, std::size_t begin,
-                                   const std::optional<std::string>& old, const std::string& stamp,
+                                   const std::optional<std::string>& old, const StampTarget& target,
                                    bool only_unstamped) {
   if (!old) {
-    return ByteEdit{end, 0, "@" + stamp};
+    return ByteEdit{end, 0, "@" + target.stamp};
   }
-  if (only_unstamped || *old == stamp) {
+  if (only_unstamped || is_current(*old, target)) {
     return std::nullopt;
   }
-  return ByteEdit{begin + id_size + 1, old->size(), stamp};
+  return ByteEdit{begin + id_size + 1, old->size(), target.stamp};
 }
 
-const std::string* target_stamp(const Manifest& manifest, const StampTargets& targets,
+const StampTarget* target_stamp(const Manifest& manifest, const StampTargets& targets,
                                 std::string_view id) {
   const auto position = manifest.requirement_positions.find(id);
   if (position == manifest.requirement_positions.end()) {
@@ -90,7 +94,7 @@ void add_refines_edits(const Manifest& manifest, std::string_view text, const St
                        std::vector<ByteEdit>& edits, std::vector<std::string>& left_alone) {
   for (const Requirement& requirement : manifest.requirements) {
     for (const ParentLink& link : requirement.refines) {
-      const std::string* stamp = target_stamp(manifest, targets, link.id);
+      const StampTarget* stamp = target_stamp(manifest, targets, link.id);
       if (stamp == nullptr) {
         continue;
       }
@@ -144,18 +148,18 @@ void add_reviewed_edits(const Manifest& manifest, std::string_view text,
                         const StampTargets& targets, std::vector<ByteEdit>& edits,
                         std::vector<std::string>& left_alone) {
   for (const Requirement& requirement : manifest.requirements) {
-    const std::string* stamp = target_stamp(manifest, targets, requirement.id);
+    const StampTarget* stamp = target_stamp(manifest, targets, requirement.id);
     if (stamp == nullptr) {
       continue;
     }
     if (!requirement.reviewed) {
-      if (auto edit = added_reviewed(text, requirement, *stamp)) {
+      if (auto edit = added_reviewed(text, requirement, stamp->stamp)) {
         edits.push_back(std::move(*edit));
       } else {
         left_alone.push_back(
             fmt::format("{}:{}: \"reviewed\" of \"{}\" cannot be added after its "
                         "id (write reviewed = \"{}\" in its entry)",
-                        kManifestName, requirement.line, requirement.id, *stamp));
+                        kManifestName, requirement.line, requirement.id, stamp->stamp));
       }
       continue;
     }
@@ -165,8 +169,8 @@ void add_reviewed_edits(const Manifest& manifest, std::string_view text,
     if (!span || text.substr(span->begin, span->end - span->begin) != reviewed.stamp) {
       left_alone.push_back(fmt::format("{}:{}: \"reviewed\" of \"{}\" {}", kManifestName,
                                        reviewed.line, requirement.id, kUneditable));
-    } else if (reviewed.stamp != *stamp) {
-      edits.push_back({span->begin, reviewed.stamp.size(), *stamp});
+    } else if (!is_current(reviewed.stamp, *stamp)) {
+      edits.push_back({span->begin, reviewed.stamp.size(), stamp->stamp});
     }
   }
 }
@@ -192,7 +196,7 @@ std::vector<ByteEdit> tag_stamp_edits(const FileScan& file, std::string_view tex
     return edits;
   }
   for (const Tag& tag : file.tags) {
-    const std::string* stamp = target_stamp(manifest, targets, tag.id);
+    const StampTarget* stamp = target_stamp(manifest, targets, tag.id);
     if (stamp == nullptr || (targets.stage && *targets.stage != tag.stage)) {
       continue;
     }

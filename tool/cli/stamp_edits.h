@@ -12,11 +12,18 @@
 
 namespace tool {
 
+// A requirement whose links `quillmark review` stamps: the short fingerprint it writes, and
+// the hex a stamp written already must begin to be current.
+struct StampTarget {
+  std::string stamp;
+  std::string hex;
+};
+
 // The stamps `quillmark review` writes: for each requirement, by position in
-// Manifest::requirements, its current short fingerprint, or nothing when its links are left
-// alone.
+// Manifest::requirements, its target, or nothing when its links are left alone. A stamp that
+// is current already is left as it is, however short.
 struct StampTargets {
-  std::vector<std::optional<std::string>> stamps;
+  std::vector<std::optional<StampTarget>> stamps;
   // --init: stamp only the links that carry none; a stamp there already may be suspect, and
   // only a review of its requirement may clear it.
   bool only_unstamped = false;
