@@ -229,6 +229,36 @@ TEST_F(Review, OffATerminalItWritesOnlyWithYes) {
   expect_project({});
 }
 
+// On a terminal without -y: the diff, then the question; only a yes writes.
+TEST_F(Review, OnATerminalItAsksAfterShowingTheDiff) {
+  write_project({});
+  tool::Options options;
+  options.review_ids = {"SYS-2"};
+  options.no_cache = true;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    std::ostringstream out;
+    tool::ReviewConsole console;
+    console.interactive = true;
+    std::string shown_before_asking;
+    console.confirm = [&](std::ostream&) {
+      shown_before_asking = out.str();
+      return yes;
+    };
+    EXPECT_EQ(tool::Exit::ok, tool::review_project(options, project_.path(), out, console));
+    EXPECT_TRUE(shown_before_asking.starts_with("--- a/quillmark.toml\n")) << shown_before_asking;
+    EXPECT_NE(std::string::npos, shown_before_asking.find("+// [impl->SYS-2@"));
+    if (yes) {
+      EXPECT_TRUE(out.str().ends_with("docs/notes.c: 1 link stamped\n")) << out.str();
+    } else {
+      EXPECT_TRUE(out.str().ends_with("nothing written\n")) << out.str();
+      expect_project({});
+    }
+  }
+  EXPECT_EQ(as_written(kSources.at("docs/notes.c"), {{"SYS-2", "now"}}),
+            read_bytes(project_.path() / "docs/notes.c"));
+}
+
 TEST_F(Review, InitStampsOnlyWhatCarriesNoStamp) {
   write_project({{"SYS-1", "old"}});
   const auto output = run({"review", "--init", "-y"});
