@@ -8,6 +8,10 @@
 find_package(fmt CONFIG REQUIRED)
 find_package(tomlplusplus CONFIG REQUIRED)
 find_package(pugixml CONFIG REQUIRED)
+# minizip reads .reqifz archives; Debian ships it (and zlib) as static libraries too, where
+# libzip has none for the static tool. It has no CMake package, only a pkg-config file.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(minizip REQUIRED IMPORTED_TARGET minizip)
 
 option(ISSUES_STATIC_LINK "Link quillmark and the suite statically, so that they start fast" ON)
 
@@ -17,6 +21,8 @@ add_library(issues_toml INTERFACE)
 add_library(issues::toml ALIAS issues_toml)
 add_library(issues_pugixml INTERFACE)
 add_library(issues::pugixml ALIAS issues_pugixml)
+add_library(issues_minizip INTERFACE)
+add_library(issues::minizip ALIAS issues_minizip)
 
 if(ISSUES_STATIC_LINK)
   target_link_libraries(issues_fmt INTERFACE fmt::fmt-header-only)
@@ -25,10 +31,17 @@ if(ISSUES_STATIC_LINK)
   target_compile_definitions(issues_toml INTERFACE TOML_HEADER_ONLY=1)
   # Debian ships pugixml's static library too.
   target_link_libraries(issues_pugixml INTERFACE pugixml::static)
+  find_library(minizip_static NAMES libminizip.a HINTS ${minizip_LIBRARY_DIRS} REQUIRED)
+  find_library(zlib_static NAMES libz.a HINTS ${minizip_LIBRARY_DIRS} REQUIRED)
+  target_include_directories(issues_minizip SYSTEM INTERFACE ${minizip_INCLUDE_DIRS})
+  target_link_libraries(issues_minizip INTERFACE ${minizip_static} ${zlib_static})
 else()
   target_link_libraries(issues_fmt INTERFACE fmt::fmt)
   target_link_libraries(issues_toml INTERFACE tomlplusplus::tomlplusplus)
   target_link_libraries(issues_pugixml INTERFACE pugixml::shared)
+  # minizip's pkg-config file leaves zlib out of a shared link; the zip tests call it too.
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(issues_minizip INTERFACE PkgConfig::minizip ZLIB::ZLIB)
 endif()
 
 # Links an executable statically when ISSUES_STATIC_LINK is on, position-dependent, so that

@@ -13,6 +13,8 @@ packages=(
   libcli11-dev
   libgtest-dev
   libpugixml-dev
+  # .reqifz archives (tool/interchange); its static library serves the static tool.
+  libminizip-dev
   libgmock-dev
   libbenchmark-dev
   clang-14

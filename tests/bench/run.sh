@@ -9,6 +9,11 @@
 #             hover, memory (absolute figures; an editor's budget is the yardstick)
 #   results   check --json --results on 100,000 test cases, by file and line and by name
 #             alone / check --json without results
+#   hierarchy check --json --no-cache on projects of 10,000, 30,000 and 100,000 requirements in
+#             ten levels with ten tags each (1,000,000 at the largest): wall time and peak
+#             memory of one run each, with the hierarchy and with the same manifest flat
+#             (absolute figures: growth should be linear in both); and the same run in
+#             process by hierarchy_bench, which sets the parents on the flat manifest itself
 #   cache1g   on the 1 GiB tree: a warm re-check / rg -j2 / stat_floor; the same after editing
 #             1% of the files; a cold run that writes the cache / --no-cache; the cache's size;
 #             4 shards one after another and their merge / one run
@@ -17,14 +22,14 @@
 #
 # BUILD is a release build holding quillmark, issues and the targets of tests/bench
 # (cmake --preset release && cmake --build --preset release --target quillmark issues
-# static_stand_in suite_floor read_floor stat_floor edit_files). BEFORE_BUILD, another build's
+# static_stand_in suite_floor read_floor stat_floor edit_files hierarchy_bench). BEFORE_BUILD, another build's
 # quillmark and issues, runs in the same rounds, for a before-and-after. TREES (default: the system's temporary
 # directory) keeps the generated trees between calls. RUNS=N sets the number of rounds.
 # For a profile of one start: perf stat -r 200 BUILD/quillmark check --json (in the project).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-figure=${1:?figure: startup, suite, scan100, scan1g, html1g, lsp1g, results or cache1g}
+figure=${1:?figure: startup, suite, scan100, scan1g, html1g, lsp1g, results, hierarchy or cache1g}
 build=$(cd "${2:?build directory}" && pwd)
 before=${3:+$(cd "$3" && pwd)}
 trees=${4:-${TMPDIR:-/tmp}}
@@ -116,6 +121,25 @@ case $figure in
     compare --cwd "$root" "$build/quillmark check --json --results gtest.xml" \
       "$build/quillmark check --json --results names.xml" \
       ${before:+"$before/quillmark check --json"} "$build/quillmark check --json"
+    ;;
+  hierarchy)
+    # One run each, timed by the system: the largest takes seconds, and memory is the figure
+    # that a second run would not change. The exit status tells a run that refused the
+    # manifest (3) from one that traced it.
+    measure() {
+      (cd "$1" && /usr/bin/time -f '%e s wall, %M KiB peak, exit %x' "${@:2}" 2>&1 >/dev/null |
+        tail -1)
+    }
+    for count in 10000 30000 100000; do
+      deep=$trees/quillmark-bench-hierarchy-$count
+      flat=$trees/quillmark-bench-flat-$count
+      [[ -f $deep/quillmark.toml ]] || python3 "$here/make_hierarchy.py" "$deep" "$count"
+      [[ -f $flat/quillmark.toml ]] || python3 "$here/make_hierarchy.py" "$flat" "$count" --flat
+      echo "$count requirements, with the hierarchy: $(measure "$deep" "$build/quillmark" check --json --no-cache)"
+      echo "$count requirements, flat:               $(measure "$flat" "$build/quillmark" check --json --no-cache)"
+      "$build/tests/bench/hierarchy_bench" "$flat" "$flat/links.tsv"
+      "$build/tests/bench/hierarchy_bench" "$flat"
+    done
     ;;
   cache1g)
     root=$(tree 1024)

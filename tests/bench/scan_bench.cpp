@@ -160,9 +160,12 @@ BENCHMARK(BM_ScanProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 // tag in every file each file is lexed too.
 void BM_ScanText(benchmark::State& state) {
   const bool tagged = state.range(0) != 0;
+  // With stages of the project's own, whose words the search looks for too.
+  const bool declared = state.range(1) != 0;
   std::mt19937 random(7);
   std::vector<std::pair<tool::Language, std::string>> texts;
-  const auto manifest = tool::parse_manifest("");
+  const auto manifest = tool::parse_manifest(
+      declared ? "[stages]\nreview = {}\nmanual_check = { judged_by_results = true }\n" : "");
   for (const auto& language : languages()) {
     const std::string name = fmt::format("x{}", language.extension);
     texts.emplace_back(*manifest.extensions.language_for(name),
@@ -174,14 +177,14 @@ void BM_ScanText(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const auto& [family, text] : texts) {
-      benchmark::DoNotOptimize(tool::scan_text(family, text).tags.size());
+      benchmark::DoNotOptimize(tool::scan_text(family, text, manifest.stages).tags.size());
     }
   }
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ScanText)->ArgName("tagged")->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanText)->ArgNames({"tagged", "declared"})->ArgsProduct({{0, 1}, {0, 1}});
 
 }  // namespace
 

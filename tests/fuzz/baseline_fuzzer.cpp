@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzz::ScratchFile baseline("baseline.json");
   baseline.write(std::string_view(reinterpret_cast<const char*>(data), size));
   try {
-    check_findings(tool::read_baseline(baseline.path()));
+    check_findings(tool::read_baseline(baseline.path(), tool::StageTable()));
   } catch (const tool::InvalidArgument& error) {
     const std::string head = fmt::format("--baseline \"{}\"", baseline.path());
     if (!std::string_view(error.what()).starts_with(head)) {

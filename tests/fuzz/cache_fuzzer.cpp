@@ -26,6 +26,8 @@
 namespace {
 
 constexpr std::uint64_t kIdentity = 0x5175696c6c6d6b21;
+// A project with two stages of its own: a tag of either is a stage the cache may hold.
+constexpr std::size_t kStageCount = tool::StageTable::kBuiltInCount + 2;
 
 // The magic number, the version and the identity, as this build writes them.
 std::string header() {
@@ -130,13 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t sum = tool::checksum(bytes);
   bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
 
-  auto decoded = tool::decode_cache(std::move(bytes), kIdentity);
+  auto decoded = tool::decode_cache(std::move(bytes), kIdentity, kStageCount);
   if (const auto* reason = std::get_if<std::string>(&decoded)) {
     fuzz::require(!reason->empty(), "a refused cache says why");
     return 0;
   }
   const std::string again = written_again(std::get<tool::FileCache>(decoded));
-  auto redecoded = tool::decode_cache(again, kIdentity);
+  auto redecoded = tool::decode_cache(again, kIdentity, kStageCount);
   if (const auto* reason = std::get_if<std::string>(&redecoded)) {
     fuzz::violated(fmt::format("a cache written again from a decoded one is refused: {}", *reason));
   }

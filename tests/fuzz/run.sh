@@ -20,7 +20,7 @@ targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=(json text_form command_line manifest cache
            scan_c_like scan_hash scan_markdown scan_python scan_tla lex
-           json_text merge baseline results lsp_session)
+           json_text merge baseline results reqif lsp_session)
 fi
 
 dictionary_of() {

@@ -56,8 +56,18 @@ std::string with_newlines_only(std::string_view text) {
   return out;
 }
 
+// The built-ins and stages of a project's own, one of them starting as a built-in does and
+// one with a digit and a '_', so that the search for their words is checked too.
+const tool::StageTable kStageTable = [] {
+  tool::StageTable stages;
+  stages.declare("review", "", false);
+  stages.declare("impl_review", "", true);
+  stages.declare("sign_off2", "", false);
+  return stages;
+}();
+
 std::string tag_text(const tool::Tag& tag) {
-  return fmt::format("[{}->{}]", tool::stage_name(tag.stage), tag.id);
+  return fmt::format("[{}->{}]", kStageTable.name(tag.stage), tag.id);
 }
 
 void check_spans(std::string_view text, const std::vector<Span>& spans) {
@@ -70,10 +80,10 @@ void check_spans(std::string_view text, const std::vector<Span>& spans) {
 }
 
 // "[doc->", "[impl->", ...: how each stage's tags begin.
-const std::array<std::string, tool::kStageCount> kHeads = [] {
-  std::array<std::string, tool::kStageCount> heads;
-  for (const tool::Stage stage : tool::kStages) {
-    heads[tool::stage_index(stage)] = fmt::format("[{}->", tool::stage_name(stage));
+const std::vector<std::string> kHeads = [] {
+  std::vector<std::string> heads;
+  for (const tool::Stage stage : kStageTable.all()) {
+    heads.push_back(fmt::format("[{}->", kStageTable.name(stage)));
   }
   return heads;
 }();
@@ -94,7 +104,7 @@ std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Sp
     const std::string_view inside = text.substr(0, span.end);
     for (std::size_t at = inside.find('[', span.begin); at != std::string_view::npos;
          at = inside.find('[', at + 1)) {
-      for (const tool::Stage stage : tool::kStages) {
+      for (const tool::Stage stage : kStageTable.all()) {
         const std::string& head = kHeads[tool::stage_index(stage)];
         if (inside.substr(at).starts_with(head)) {
           const std::size_t id_begin = at + head.size();
@@ -166,10 +176,10 @@ bool same_findings(const tool::TagScan& a, const tool::TagScan& b) {
 void check_scan(tool::Language language, std::string_view text) {
   const std::vector<Span> spans = tool::comment_spans(language, text);
   check_spans(text, spans);
-  const tool::TagScan scan = tool::scan_text(language, text);
+  const tool::TagScan scan = tool::scan_text(language, text, kStageTable);
   check_tags(text, scan, spans);
   if (text.find('\r') != std::string_view::npos) {
-    require(same_findings(scan, tool::scan_text(language, with_newlines_only(text))),
+    require(same_findings(scan, tool::scan_text(language, with_newlines_only(text), kStageTable)),
             "\"\\r\\n\" and a lone \"\\r\" end lines as \"\\n\" does");
   }
 }

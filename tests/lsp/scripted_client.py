@@ -591,6 +591,100 @@ class Capabilities(ServerTest):
         self.assertIn('no blanks are allowed around "->"', diagnostics[0]["message"])
 
 
+# Two levels linked by their types' rules: SW-002 refines nothing (missing_parent) and no
+# requirement refines SYS-002 (missing_child).
+MODEL_MANIFEST = """\
+[scan]
+roots = ["src"]
+
+[attributes]
+asil = { description = "safety level", values = ["QM", "B", "D"] }
+
+[types]
+SYS = { description = "system", refined_by = ["SW"] }
+SW = { description = "software", refines = ["SYS"] }
+
+[[requirements]]
+id = "SYS-001"
+type = "SYS"
+title = "Stop"
+text = \"\"\"
+The car shall stop
+within 40 m.\"\"\"
+asil = "D"
+required_stages = []
+
+[[requirements]]
+id = "SYS-002"
+type = "SYS"
+required_stages = []
+
+[[requirements]]
+id = "SW-001"
+type = "SW"
+refines = [
+  "SYS-001",
+]
+required_stages = ["impl"]
+
+[[requirements]]
+id = "SW-002"
+type = "SW"
+required_stages = []
+"""
+
+
+class RequirementModel(ServerTest):
+    def setUp(self):
+        super().setUp()
+        self.write("quillmark.toml", MODEL_MANIFEST)
+
+    def line_of(self, text):
+        return MODEL_MANIFEST.splitlines().index(text)
+
+    def test_hover_shows_the_statement_attributes_parents_and_children(self):
+        self.start()
+        value = self.result("textDocument/hover", self.at("src/login.c", 0, 5))["contents"]["value"]
+        self.assertIn("not declared", value)
+        self.open("src/login.c", "// [impl->SW-001]\n")
+        value = self.result("textDocument/hover",
+                            self.at("quillmark.toml", self.line_of('id = "SYS-001"'), 7))["contents"]["value"]
+        for words in ["**SYS-001** Stop\n\nThe car shall stop  \nwithin 40 m.\n\n", "`asil`: D",
+                      "refines: none", "refined by: `SW-001` (covered)"]:
+            self.assertIn(words, value)
+        value = self.result("textDocument/hover", self.at("src/login.c", 0, 5))["contents"]["value"]
+        self.assertIn("refines: `SYS-001` (covered)  \nrefined by: none", value)
+
+    def test_an_id_in_refines_leads_to_its_requirement_and_completes(self):
+        self.start()
+        parent = self.line_of('  "SYS-001",')
+        definition = self.result("textDocument/definition", self.at("quillmark.toml", parent, 5))
+        self.assertEqual({"start": {"line": self.line_of('id = "SYS-001"'), "character": 6},
+                          "end": {"line": self.line_of('id = "SYS-001"'), "character": 13}},
+                         definition["range"])
+        edited = MODEL_MANIFEST.replace('  "SYS-001",\n', '  "SYS-001",\n  "SYS\n')
+        self.open("quillmark.toml", edited)
+        items = self.result("textDocument/completion", self.at("quillmark.toml", parent + 1, 6))
+        self.assertEqual(["SYS-001", "SYS-002", "SW-001", "SW-002"], [i["label"] for i in items])
+        self.assertEqual({"start": {"line": parent + 1, "character": 3},
+                          "end": {"line": parent + 1, "character": 6}}, items[0]["textEdit"]["range"])
+        # A type's refines names types, not requirements.
+        types = self.line_of('SW = { description = "software", refines = ["SYS"] }')
+        self.assertEqual([], self.result("textDocument/completion", self.at("quillmark.toml", types, 48)))
+
+    def test_a_missing_parent_or_child_is_diagnosed_at_the_id_line(self):
+        self.start()
+        diagnostics = self.client.wait_for(
+            lambda m: m.get("method") == "textDocument/publishDiagnostics"
+            and m["params"]["uri"] == self.uri("quillmark.toml")
+            and any(d["code"] == "missing_parent" for d in m["params"]["diagnostics"]))["params"]["diagnostics"]
+        found = sorted((d["code"], d["range"]["start"]["line"], d["range"]["start"]["character"])
+                       for d in diagnostics)
+        self.assertEqual([("missing_child", self.line_of('id = "SYS-002"'), 6),
+                          ("missing_parent", self.line_of('id = "SW-002"'), 6),
+                          ("missing_stage", self.line_of('id = "SW-001"'), 6)], found)
+
+
 if __name__ == "__main__":
     QUILLMARK = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

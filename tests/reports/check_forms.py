@@ -10,7 +10,11 @@ Builds small projects, writes every report form of each, and checks:
 - HTML with the Nu HTML checker, and in headless Chromium: its numbers, its filters against
   the command line's scope (the matrix, the totals, the coverage and the findings), no
   network request, titles that stay text;
-- --output: written whole or not at all.
+- with three levels of requirements and a failing test at the bottom, that every form gives
+  each ancestor the same state in depth, the page's tree and coverage by level among them,
+  and that its attribute filters count the levels again;
+- --output: written whole or not at all;
+- diff's Markdown with the CommonMark parser and its page with the Nu HTML checker.
 
 Usage: check_forms.py QUILLMARK [SCREENSHOT_DIR]. Exits 1 on any fault, printing each.
 """
@@ -148,6 +152,175 @@ def build_states_project(root):
           '</testsuite></testsuites>\n')
 
 
+# Three levels of requirements, linked by their types' rules, with one failing test at the
+# bottom: CMP-002's test fails, so SW-001 and SYS-001 fail in depth while each is covered on
+# its own; SW-002's branch passes. A statement and an attribute the page must escape.
+HOSTILE_TEXT = 'The car shall <stop> & "hold"\nwithin 40 m'
+LEVELS_MANIFEST = """[scan]
+roots = ["src", "tests"]
+[attributes]
+asil = { description = "safety level", values = ["QM", "B", "D"] }
+owner = { description = "who answers for it" }
+[types]
+SYS = { description = "System", refined_by = ["SW"] }
+SW = { description = "Software", refines = ["SYS"], refined_by = ["CMP"] }
+CMP = { description = "Component", refines = ["SW"] }
+[[requirements]]
+id = "SYS-001"
+type = "SYS"
+text = "%s"
+asil = "D"
+owner = "<b>ops</b> & co"
+required_stages = []
+[[requirements]]
+id = "SW-001"
+type = "SW"
+refines = ["SYS-001"]
+asil = "D"
+required_stages = []
+[[requirements]]
+id = "SW-002"
+type = "SW"
+refines = ["SYS-001"]
+asil = "QM"
+required_stages = []
+[[requirements]]
+id = "CMP-001"
+type = "CMP"
+refines = ["SW-001"]
+asil = "D"
+required_stages = ["impl", "unit"]
+[[requirements]]
+id = "CMP-002"
+type = "CMP"
+refines = ["SW-001"]
+asil = "D"
+required_stages = ["impl", "unit"]
+[[requirements]]
+id = "CMP-003"
+type = "CMP"
+refines = ["SW-002"]
+asil = "QM"
+required_stages = ["impl", "unit"]
+""" % HOSTILE_TEXT.replace('"', '\\"').replace("\n", "\\n")
+# What the rules of the hierarchy make of the states the project gives: failed, missing,
+# unverified, covered, verified, worst first.
+WORST_FIRST = ["failed", "missing", "unverified", "covered", "verified"]
+
+
+def build_levels_project(root):
+    write(root, "quillmark.toml", LEVELS_MANIFEST)
+    write(root, "src/brake.c", "// [impl->CMP-001] [impl->CMP-002] [impl->CMP-003]\n")
+    write(root, "tests/brake_test.cpp",
+          'TEST_CASE("reads") {\n  // [unit->CMP-001]\n}\n'
+          'TEST_CASE("brakes") {\n  // [unit->CMP-002]\n}\n'
+          'TEST_CASE("warns") {\n  // [unit->CMP-003]\n}\n')
+    write(root, "results.xml",
+          '<?xml version="1.0"?>\n<testsuites><testsuite name="brake">'
+          '<testcase classname="brake" name="reads"/>'
+          '<testcase classname="brake" name="brakes"><failure message="too slow"/></testcase>'
+          '<testcase classname="brake" name="warns"/>'
+          '</testsuite></testsuites>\n')
+
+
+def deep_states_by_rule(requirements):
+    """Each requirement's state in depth, worked out from the own states and children alone."""
+    by_id = {r["id"]: r for r in requirements}
+    deep = {}
+
+    def walk(id_):
+        if id_ not in deep:
+            states = [by_id[id_]["status"]] + [walk(child) for child in by_id[id_]["refinedBy"]]
+            deep[id_] = min(states, key=WORST_FIRST.index)
+        return deep[id_]
+
+    for id_ in by_id:
+        walk(id_)
+    return deep
+
+
+def level_counts(requirements):
+    counts = {}
+    for r in requirements:
+        row = counts.setdefault(f"{r['level']} {r['type'] or ''}", [0, 0, 0])
+        row[0] += 1
+        row[1] += 1 if r["covered"] else 0
+        row[2] += 1 if r["deep"]["covered"] else 0
+    return counts
+
+
+def check_levels(tool, root, page_path, screenshot):
+    """The deep states of each ancestor agree in every form."""
+    name = "three levels"
+    results = ["--results", "results.xml"]
+    forms, report = check_agreement(tool, root, name, ["--depth", *results])
+    requirements = report["requirements"]
+    deep = {r["id"]: r["deep"]["status"] for r in requirements}
+    own = {r["id"]: r["status"] for r in requirements}
+    # SW-002 requires no stage of its own: covered, which is worse than its child's verified.
+    wanted = {"SYS-001": "failed", "SW-001": "failed", "SW-002": "covered", "CMP-001": "verified",
+              "CMP-002": "failed", "CMP-003": "verified"}
+    if deep != wanted or deep != deep_states_by_rule(requirements):
+        fault(f"{name}: JSON states in depth {deep}, by the rule {deep_states_by_rule(requirements)}")
+    # SARIF: the failed tests are results, and the ancestors that fail in depth are those above
+    # a requirement with one.
+    failing = set()
+    for result in json.loads(forms["sarif"].stdout)["runs"][0]["results"]:
+        if result["ruleId"] == "failed_evidence":
+            failing.update(re.findall(r"evidence of ([\w.-]+)", result["message"]["text"]))
+    children = {r["id"]: r["refinedBy"] for r in requirements}
+
+    def holds_failure(id_):
+        return id_ in failing or any(holds_failure(child) for child in children[id_])
+
+    failed_in_depth = {id_ for id_ in children if holds_failure(id_)}
+    if failed_in_depth != {id_ for id_, state in deep.items() if state == "failed"}:
+        fault(f"{name}: SARIF's failed tests {sorted(failing)} fail {sorted(failed_in_depth)} in "
+              f"depth, JSON {deep}")
+    # Text: "ID  state  stages  (in depth: state)" where the state in depth is another.
+    text = forms["text"].stdout.decode("utf-8")
+    shown = {}
+    for line in text.splitlines():
+        words = line.split()
+        if words and words[0] in deep:
+            found = re.search(r"\(in depth: (\w+)\)", line)
+            shown[words[0]] = found.group(1) if found else words[1]
+    if shown != deep:
+        fault(f"{name}: the text report's states in depth {shown}, JSON {deep}")
+    traced = run(tool, root, ["trace", "SYS-001", *results]).stdout.decode("utf-8")
+    for id_ in ("SW-001", "SW-002", "CMP-002"):
+        line = next((l for l in traced.splitlines() if l.split()[:1] == [id_]), "")
+        state = re.search(r"\(in depth: (\w+)\)", line)
+        if line.split()[1:2] != [own[id_]] or (state.group(1) if state else own[id_]) != deep[id_]:
+            fault(f"{name}: trace SYS-001 shows {id_} as {line!r}, JSON {own[id_]}, {deep[id_]}")
+    # Markdown: the coverage per level as GitHub renders it.
+    _, rendered = render_markdown(forms["markdown"].stdout.decode("utf-8"))
+    reader = TableReader()
+    reader.feed(rendered)
+    levels = level_counts(requirements)
+    table = next((t for t in reader.tables if t and t[0][:2] == ["Level", "Type"]), [])
+    by_level = {f"{row[0]} {'' if row[1] == '(none)' else row[1]}": [int(cell) for cell in row[2:]]
+                for row in table[1:]}
+    if by_level != levels:
+        fault(f"{name}: the Markdown's coverage by level {by_level}, JSON {levels}")
+    check_markdown(forms["markdown"].stdout.decode("utf-8"), name)
+    # HTML, in the browser.
+    with open(page_path, "wb") as out:
+        out.write(forms["html"].stdout)
+
+    def chosen(attribute, value):
+        kept = [r for r in requirements if r["attributes"].get(attribute) == value]
+        return {"attribute": attribute, "value": value, "ids": [r["id"] for r in kept],
+                "levels": level_counts(kept)}
+
+    model = {"deep": deep, "own": own, "levels": levels,
+             "attribute_selections": [chosen("asil", "D"), chosen("asil", "QM"),
+                                      chosen("owner", "<b>ops</b> & co")]}
+    check_page(tool, root, report, page_path, screenshot, {}, [], ["--depth", *results],
+               [HOSTILE_TEXT], model)
+    os.remove(page_path)
+
+
 def build_many_findings_project(root):
     """More missing stages than a SARIF run may hold."""
     lines = []
@@ -235,13 +408,13 @@ def check_agreement(tool, root, name, extra=()):
                 fault(f"{name}: the evidence link {shown} names no line of its file")
 
     markdown = forms["markdown"].stdout.decode("utf-8")
+    findings = f"{summary['findingCount']} finding{'' if summary['findingCount'] == 1 else 's'}"
     heading = (f"{summary['coveredCount']} of {summary['requirementCount']} requirements "
-               f"covered, {summary['findingCount']} findings")
+               f"covered, {findings}")
     if heading not in markdown:
         fault(f"{name}: the Markdown heading does not say {heading!r}")
     text = forms["text"].stdout.decode("utf-8", "replace")
-    tail = (f"{summary['requirementCount']} requirements, {summary['coveredCount']} covered, "
-            f"{summary['findingCount']} findings")
+    tail = f"{summary['requirementCount']} requirements, {summary['coveredCount']} covered, {findings}"
     if tail not in text:
         fault(f"{name}: the text summary does not say {tail!r}")
     words = dict(line.split()[:2] for line in text.splitlines()
@@ -421,7 +594,7 @@ def selection(tool, root, groups, group, state, extra=()):
 
 
 def check_page(tool, root, report, page_path, screenshot, groups, selections, extra=(),
-               titles=()):
+               titles=(), model=None):
     done = subprocess.run(["java", "-jar", VNU, "--errors-only", page_path], capture_output=True,
                           text=True)
     if done.returncode != 0:
@@ -448,7 +621,11 @@ def check_page(tool, root, report, page_path, screenshot, groups, selections, ex
                 "scopes": scopes,
                 "selections": [selection(tool, root, groups, group, state, extra)
                                for group, state in selections],
-                "titles_as_text": list(titles)}
+                "titles_as_text": list(titles),
+                "states": ["", "covered", "missing", "verified", "failed", "unverified",
+                           *(["obsolete"] if model is not None else [])]}
+    if model is not None:
+        expected["model"] = model
     expected_path = page_path + ".expected.json"
     with open(expected_path, "w", encoding="utf-8") as out:
         json.dump(expected, out)
@@ -457,6 +634,34 @@ def check_page(tool, root, report, page_path, screenshot, groups, selections, ex
     print(done.stdout, end="")
     if done.returncode != 0:
         fault(f"the page in Chromium: {done.stdout}{done.stderr[-1000:]}")
+
+
+def check_diff(tool, root):
+    """diff's Markdown and page, of a change that adds a requirement titled to be linked, a
+    statement to be struck through and a tag in a file named to be linked."""
+    git = ["git", "-c", "user.name=t", "-c", "user.email=t@example.com"]
+    write(root, "quillmark.toml", STATES_MANIFEST.replace(LINKING_TITLE, "Old"))
+    write(root, "src/a.rs", "// [impl->REQ-COV]\n")
+    write(root, "tests/a_test.rs", "// [unit->REQ-VER]\n")
+    subprocess.run([*git, "init", "-q", "."], cwd=root, check=True)
+    subprocess.run([*git, "add", "-A"], cwd=root, check=True)
+    subprocess.run([*git, "commit", "-q", "-m", "one"], cwd=root, check=True)
+    write(root, "quillmark.toml", STATES_MANIFEST.replace(
+        'id = "REQ-COV"', 'id = "REQ-COV"\ntext = "It shall <b>work</b> ~~now~~ | @team"'))
+    write(root, LINKING_FILE, "// [impl->REQ-MISS]\n")
+    markdown = run(tool, root, ["diff", "HEAD", "--format", "markdown"])
+    if markdown.returncode != 0:
+        fault(f"diff: exit {markdown.returncode}: {markdown.stderr[:300]}")
+    check_markdown(markdown.stdout.decode("utf-8"), "diff",
+                   [LINKING_TITLE, LINKING_FILE + ":1", "<b>work</b>"])
+    page = os.path.join(root, "diff.html")
+    done = run(tool, root, ["diff", "HEAD", "--format", "html", "--output", page])
+    if done.returncode != 0:
+        fault(f"diff: exit {done.returncode}: {done.stderr[:300]}")
+    done = subprocess.run(["java", "-jar", VNU, "--errors-only", page], capture_output=True,
+                          text=True)
+    if done.returncode != 0:
+        fault(f"diff: the Nu HTML checker: {done.stderr[:1000]}")
 
 
 def check_output(tool, root):
@@ -546,7 +751,13 @@ def main():
             out.write(done.stdout)
         check_sarif(many_sarif, "past the result limit")
 
+        levels = os.path.join(scratch, "levels")
+        build_levels_project(levels)
+        check_levels(tool, levels, os.path.join(levels, "report.html"),
+                     os.path.join(shots or scratch, "quillmark-levels.png"))
+
         check_output(tool, os.path.join(scratch, "output"))
+        check_diff(tool, os.path.join(scratch, "diff"))
     if faults:
         print(f"{len(faults)} faults")
         return 1

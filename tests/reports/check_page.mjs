@@ -14,6 +14,56 @@ const expected = JSON.parse(readFileSync(expected_path, 'utf8'));
 const faults = [];
 const fault = (text) => faults.push(text);
 
+// The requirement model's parts of the page: each row's state in depth, the tree's states,
+// the coverage by level, and the attribute filters with the coverage by level they leave.
+async function check_model(page, model) {
+  const deep = await page.$$eval('#matrix tbody tr', (rows) =>
+    Object.fromEntries(rows.map((row) => [row.dataset.id, row.dataset.deep])));
+  if (JSON.stringify(deep) !== JSON.stringify(model.deep)) {
+    fault(`the rows' states in depth are ${JSON.stringify(deep)}, JSON ${JSON.stringify(model.deep)}`);
+  }
+  const tree = await page.$$eval('ul.tree li', (items) => items.map((item) => {
+    const states = item.querySelectorAll(':scope > span.state');
+    return [item.querySelector(':scope > span.id').textContent,
+      Array.from(states).map((state) => state.textContent)];
+  }));
+  for (const [id, states] of tree) {
+    const wanted = [model.own[id], model.deep[id]];
+    if (JSON.stringify(states) !== JSON.stringify(wanted)) {
+      fault(`the tree shows ${id} as ${JSON.stringify(states)}, JSON ${JSON.stringify(wanted)}`);
+    }
+  }
+  const tree_ids = [...new Set(tree.map(([id]) => id))].sort();
+  if (JSON.stringify(tree_ids) !== JSON.stringify(Object.keys(model.deep).sort())) {
+    fault(`the tree holds [${tree_ids}], the JSON report [${Object.keys(model.deep).sort()}]`);
+  }
+  const levels = async () => page.$$eval('#levels tbody tr:not([hidden])', (rows) =>
+    Object.fromEntries(rows.map((row) => [`${row.dataset.level} ${row.dataset.type}`,
+      Array.from(row.querySelectorAll('td')).slice(1).map((cell) => Number(cell.textContent))])));
+  const same = (a, b) => JSON.stringify(Object.entries(a).sort()) ===
+    JSON.stringify(Object.entries(b).sort());
+  const all_levels = await levels();
+  if (!same(all_levels, model.levels)) {
+    fault(`the coverage by level is ${JSON.stringify(all_levels)}, JSON ${JSON.stringify(model.levels)}`);
+  }
+  for (const chosen of model.attribute_selections) {
+    const select = `#filters select[data-attribute="${chosen.attribute}"]`;
+    await page.selectOption(select, chosen.value);
+    const what = `attribute ${chosen.attribute} = ${JSON.stringify(chosen.value)}`;
+    const shown = await page.$$eval('#matrix tbody tr:not([hidden])',
+      (rows) => rows.map((row) => row.dataset.id));
+    if (JSON.stringify(shown) !== JSON.stringify(chosen.ids)) {
+      fault(`with ${what}, the matrix shows [${shown}], JSON [${chosen.ids}]`);
+    }
+    const counted = await levels();
+    if (!same(counted, chosen.levels)) {
+      fault(`with ${what}, the coverage by level is ${JSON.stringify(counted)}, ` +
+            `JSON ${JSON.stringify(chosen.levels)}`);
+    }
+    await page.selectOption(select, '');
+  }
+}
+
 const { browser, close } = await launch_chromium();
 try {
   const page = await browser.newPage();
@@ -55,7 +105,7 @@ try {
   await page.selectOption('#filter-type', '');
   const states = await page.$$eval('#filter-state option', (options) =>
     options.map((option) => option.value));
-  const every_state = ['', 'covered', 'missing', 'verified', 'failed', 'unverified'];
+  const every_state = expected.states;
   if (JSON.stringify(states) !== JSON.stringify(every_state)) {
     fault(`the state filter offers [${states}], not [${every_state}]`);
   }
@@ -111,6 +161,9 @@ try {
   const scripts = await page.$$eval('script', (nodes) => nodes.length);
   if (scripts !== 1) {
     fault(`the page holds ${scripts} scripts; a title became markup`);
+  }
+  if (expected.model) {
+    await check_model(page, expected.model);
   }
   await page.screenshot({ path: screenshot, fullPage: true });
   console.log(`loaded in ${load_ms} ms`);

@@ -36,10 +36,11 @@ struct LoadedCache {
   std::optional<std::string> note;
 };
 
-// Reads the cache in `folder` and checks it against `identity`. Never fails: a cache that is
+// Reads the cache in `folder` and checks it against `identity` and `stage_count` (as
+// decode_cache does). Never fails: a cache that is
 // missing, unreadable, damaged, from another version or not a regular file is no cache, and so
 // is a folder that is a link, not a directory or another user's. Never waits on a FIFO.
-LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity);
+LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity, std::size_t stage_count);
 
 // Writes the bytes that `write` hands its sink as the cache in `folder`, creating the folder
 // with a .gitignore of "*" so that it never shows in git status. Atomic: the bytes go to a

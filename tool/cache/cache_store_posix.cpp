@@ -134,7 +134,7 @@ void write_gitignore(int folder) {
 
 }  // namespace
 
-LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity) {
+LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity, std::size_t stage_count) {
   OpenedFolder opened = open_folder(folder, false);
   if (!opened.directory.is_open()) {
     return LoadedCache{std::nullopt, std::move(opened.refused)};
@@ -147,7 +147,7 @@ LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity) {
   if (const auto* failed = std::get_if<std::optional<std::string>>(&read)) {
     return *failed ? ignored(**failed) : LoadedCache{};
   }
-  auto decoded = decode_cache(std::get<HeldBytes>(std::move(read)), identity);
+  auto decoded = decode_cache(std::get<HeldBytes>(std::move(read)), identity, stage_count);
   if (auto* reason = std::get_if<std::string>(&decoded)) {
     return ignored(*reason);
   }

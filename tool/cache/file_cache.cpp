@@ -70,7 +70,7 @@ void write_result(ByteWriter& out, const FileResult& result) {
 
 // Reads a result into `out`, or only steps over it and checks it when `out` is null. Counts
 // read from the bytes are not trusted to size anything before they are read.
-void read_result(ByteReader& in, bool& valid, FileResult* out) {
+void read_result(ByteReader& in, std::size_t stage_count, bool& valid, FileResult* out) {
   FileResult unused;
   FileResult& result = out != nullptr ? *out : unused;
   result.scanned = in.number<std::uint8_t>() != 0;
@@ -84,7 +84,7 @@ void read_result(ByteReader& in, bool& valid, FileResult* out) {
   for (std::uint32_t i = 0; i < tags && !in.short_read(); ++i) {
     const auto stage = in.number<std::uint8_t>();
     const std::string_view id = in.text();
-    valid = valid && stage < kStageCount && is_requirement_id(id);
+    valid = valid && stage < stage_count && is_requirement_id(id);
     const auto line = static_cast<std::size_t>(in.number<std::uint64_t>());
     const auto column = static_cast<std::size_t>(in.number<std::uint64_t>());
     const std::string_view stamp = in.text();
@@ -92,7 +92,7 @@ void read_result(ByteReader& in, bool& valid, FileResult* out) {
     const auto offset = static_cast<std::size_t>(in.number<std::uint64_t>());
     if (out != nullptr) {
       result.tags.tags.push_back(
-          {kStages[stage < kStageCount ? stage : 0], std::string(id), line, column,
+          {static_cast<Stage>(stage < stage_count ? stage : 0), std::string(id), line, column,
            stamp.empty() ? std::nullopt : std::optional<std::string>(stamp), offset});
     }
   }
@@ -215,7 +215,7 @@ std::optional<FileResult> FileCache::file_result(std::size_t index, Language lan
   }
   FileResult result;
   bool valid = true;
-  read_result(in, valid, &result);
+  read_result(in, stage_count_, valid, &result);
   return result;
 }
 
@@ -281,13 +281,15 @@ void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
   out.finish();
 }
 
-std::variant<FileCache, std::string> decode_cache(std::string bytes, std::uint64_t identity) {
+std::variant<FileCache, std::string> decode_cache(std::string bytes, std::uint64_t identity,
+                                                  std::size_t stage_count) {
   auto held = std::make_shared<const std::string>(std::move(bytes));
   const std::string_view view = *held;
-  return decode_cache(HeldBytes{view, std::move(held)}, identity);
+  return decode_cache(HeldBytes{view, std::move(held)}, identity, stage_count);
 }
 
-std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t identity) {
+std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t identity,
+                                                  std::size_t stage_count) {
   const std::string_view bytes = held.bytes;
   constexpr std::size_t kHeader = kMagic.size() + sizeof kFormatVersion;
   if (bytes.size() < kHeader || !bytes.starts_with(kMagic)) {
@@ -309,15 +311,17 @@ std::variant<FileCache, std::string> decode_cache(HeldBytes held, std::uint64_t 
   ByteReader entries(body, kHeader);
   if (entries.number<std::uint64_t>() != identity) {
     return std::string(
-        "written by another version or build of quillmark or for another extension table");
+        "written by another version or build of quillmark or for another extension or stage "
+        "table");
   }
   FileCache cache;
   cache.bytes_ = std::move(held);
   cache.begun_ns_ = entries.number<std::int64_t>();
+  cache.stage_count_ = stage_count;
   bool valid = true;
   index_entries(entries, body, cache.files_, valid, is_relative_path, [&] {
     valid = valid && entries.number<std::uint16_t>() < kLanguageCount;
-    read_result(entries, valid, nullptr);
+    read_result(entries, stage_count, valid, nullptr);
   });
   index_entries(entries, body, cache.listings_, valid, is_directory_path,
                 [&] { check_names(entries, valid); });

@@ -92,7 +92,8 @@ class FileCache {
   StoredListing listing(std::size_t index) const;
 
  private:
-  friend std::variant<FileCache, std::string> decode_cache(HeldBytes bytes, std::uint64_t identity);
+  friend std::variant<FileCache, std::string> decode_cache(HeldBytes bytes, std::uint64_t identity,
+                                                           std::size_t stage_count);
 
   // Where an entry's fields begin, after its path, and where the entry ends.
   struct Place {
@@ -108,6 +109,8 @@ class FileCache {
 
   HeldBytes bytes_;
   std::int64_t begun_ns_ = 0;
+  // Every stored tag's stage is below it: decode_cache checked them.
+  std::size_t stage_count_ = 0;
   // Sorted by path, each path once.
   std::vector<Place> files_;
   std::vector<Place> listings_;
@@ -136,7 +139,8 @@ struct ListingRecord {
 std::string stored_names(const std::vector<ListedName>& names);
 
 // The cache as bytes: a magic number, the format's version, `identity` (a hash of all that
-// decides how files are read: the tool's version and build, the extension table, the project),
+// decides how files are read: the tool's version and build, the extension table, the stages'
+// names, the project),
 // the run's start, the files' entries, the listings, and an XXH3 checksum of everything before
 // it.
 void encode_cache(std::uint64_t identity, std::int64_t begun_ns,
@@ -150,11 +154,14 @@ std::string encode_cache(std::uint64_t identity, std::int64_t begun_ns,
 
 // The cache in `bytes`, or why it cannot be used ("truncated", "written by another version
 // of quillmark", "checksum mismatch"): then it is to be ignored and rebuilt. Every entry is
-// checked here, so that a later find never meets damage.
-std::variant<FileCache, std::string> decode_cache(HeldBytes bytes, std::uint64_t identity);
+// checked here, so that a later find never meets damage: a tag's stage at or past
+// `stage_count`, the size of the project's stage table, is damage too.
+std::variant<FileCache, std::string> decode_cache(HeldBytes bytes, std::uint64_t identity,
+                                                  std::size_t stage_count);
 
 // The same for bytes in a string, which the cache then holds.
-std::variant<FileCache, std::string> decode_cache(std::string bytes, std::uint64_t identity);
+std::variant<FileCache, std::string> decode_cache(std::string bytes, std::uint64_t identity,
+                                                  std::size_t stage_count);
 
 // The hash of `parts` that decode_cache compares: each part with its length, so that no two
 // lists of parts hash alike by their concatenation.

@@ -12,6 +12,7 @@
 #include "tool/cli/usage_error.h"
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
+#include "tool/report/diff_report.h"
 #include "tool/report/link_base.h"
 #include "tool/report/version.h"
 
@@ -43,9 +44,10 @@ Out of scope requirements yield no finding.
 Text output is coloured on a terminal unless NO_COLOR is set; --color decides.
 
 Exit status:
-  0  nothing to fix (always for list and init)
+  0  nothing to fix (always for list and init; for diff, once it is written)
   1  findings in scope
-  2  invalid argument (also: init finds a quillmark.toml already there)
+  2  invalid argument (also: init finds a quillmark.toml already there; a revision
+     diff does not know, or whose quillmark.toml is broken)
   3  manifest error (also: no quillmark.toml found)
   4  the run could not finish: the report could not be written (a full disk, a
      closed pipe), or a fault of the tool itself
@@ -80,6 +82,8 @@ struct Values {
   std::string review_path;
   bool dry_run = false;
   bool assume_yes = false;
+  std::string diff_from;
+  std::string diff_to;
 };
 
 void add_json_flag(CLI::App& command, Values& values) {
@@ -176,6 +180,14 @@ void add_review_options(CLI::App& review, Values& values) {
   review.add_flag("-y,--yes", values.assume_yes, "write without asking");
 }
 
+void add_diff_options(CLI::App& diff, Values& values) {
+  diff.add_option("REV", values.diff_from, "the earlier git revision, e.g. origin/main")
+      ->required();
+  diff.add_option("REV2", values.diff_to, "the later git revision (default: the work tree)");
+  add_results_option(diff, values);
+  add_json_flag(diff, values);
+}
+
 // One command of the tool: the parser, the help, the dispatch and the errors' lists of
 // commands all come from this table. The shells' completions, written by hand, are held to
 // the help's list by tests/packaging/check_completion_commands.sh.
@@ -188,7 +200,7 @@ struct CommandRow {
   void (*add_options)(CLI::App&, Values&);
 };
 
-constexpr std::array<CommandRow, 7> kCommands = {{
+constexpr std::array<CommandRow, 8> kCommands = {{
     {Command::kCheck, "check", "",
      "judge the requirements in scope: exit 1 when anything is missing or wrong",
      add_check_options},
@@ -204,6 +216,10 @@ constexpr std::array<CommandRow, 7> kCommands = {{
     {Command::kReview, "review", "ID...",
      "stamp the links to requirements reviewed with their current version (--init: all)",
      add_review_options},
+    {Command::kDiff, "diff", "REV [REV2]",
+     "show what changed in requirements, evidence and states from REV to REV2 or the work tree "
+     "(exits 0)",
+     add_diff_options},
 }};
 
 void add_commands(CLI::App& app, Values& values) {
@@ -315,17 +331,34 @@ void add_review_values(const Values& values, const CLI::App& used, Options& opti
         kUsageHint));
   }
   if (given(used, "--stage")) {
-    options.review_stage = parse_stage(values.review_stage);
-    if (!options.review_stage) {
-      throw InvalidArgument(fmt::format("unknown stage \"{}\" for --stage (stages: {})",
-                                        values.review_stage, stage_names()));
-    }
+    options.review_stage = values.review_stage;
   }
   if (given(used, "--path")) {
     options.review_path = values.review_path;
   }
   options.dry_run = values.dry_run;
   options.assume_yes = values.assume_yes;
+}
+
+void add_diff_values(const Values& values, const CLI::App& used, Options& options) {
+  if (options.command != Command::kDiff) {
+    return;
+  }
+  options.revisions = {values.diff_from};
+  if (given(used, "REV2")) {
+    options.revisions.push_back(values.diff_to);
+    // Test results are the work tree's; a revision has only those committed in it.
+    if (!options.results.empty()) {
+      throw InvalidArgument(fmt::format(
+          "--results judges the work tree, and diff {} {} compares two revisions; give one "
+          "revision to compare with the work tree",
+          values.diff_from, values.diff_to));
+    }
+  }
+  if (!has_diff_form(options.format)) {
+    throw InvalidArgument(fmt::format("diff has no {} form (forms: text, json, markdown, html)",
+                                      format_name(options.format)));
+  }
 }
 
 Options to_options(const Values& values, const CLI::App& used, Command command) {
@@ -360,11 +393,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   options.results = values.results;
   options.scope = scope_request(values, used);
   if (given(used, "--missing")) {
-    options.missing = parse_stage(values.missing);
-    if (!options.missing) {
-      throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing (stages: {})",
-                                        values.missing, stage_names()));
-    }
+    options.missing = values.missing;
   }
   if (command == Command::kTrace) {
     options.scope.ids = {values.trace_id};
@@ -373,6 +402,7 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   if (command == Command::kReview) {
     add_review_values(values, used, options);
   }
+  add_diff_values(values, used, options);
   if (!values.max_file_size.empty()) {
     const auto size = parse_byte_size(values.max_file_size);
     if (!size) {

@@ -12,6 +12,7 @@
 #include "tool/cli/atomic_file.h"
 #include "tool/cli/checked_output.h"
 #include "tool/cli/cli.h"
+#include "tool/cli/diff_run.h"
 #include "tool/cli/exit.h"
 #include "tool/cli/init.h"
 #include "tool/cli/project_root.h"
@@ -123,6 +124,9 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
   }
   if (options.command == tool::Command::kReview) {
     return tool::review_project(options, find_project(start), out, terminal_console());
+  }
+  if (options.command == tool::Command::kDiff) {
+    return tool::run_diff(options, find_project(start), out);
   }
   return tool::run(options, find_project(start), out);
 }

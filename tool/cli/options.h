@@ -14,7 +14,7 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kReview };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kReview, kDiff };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };
@@ -28,8 +28,9 @@ struct Options {
   // --group, --ids, --type, --where, --under and --depth: what `check` and `list` judge;
   // for `trace`, its ID alone (with --depth, and what lies under it).
   ScopeRequest scope;
-  // --missing: `list` keeps the requirements in scope that lack evidence for this stage.
-  std::optional<Stage> missing;
+  // --missing: `list` keeps the requirements in scope that lack evidence for this stage, as
+  // written: the manifest says which stages there are (missing_stage reads it).
+  std::optional<std::string> missing;
   // --format (--json is --format json): the form of the report.
   ReportFormat format = ReportFormat::kText;
   // --output: write the report to this file, whole or not at all; empty for standard output.
@@ -67,14 +68,18 @@ struct Options {
   std::vector<std::string> review_ids;
   // review --init: stamp every unstamped link of the project.
   bool review_init = false;
-  // review --stage: only the tags of this stage.
-  std::optional<Stage> review_stage;
+  // review --stage: only the tags of this stage, as written: the manifest says which stages
+  // there are.
+  std::optional<std::string> review_stage;
   // review --path: only this file or the files under this directory.
   std::optional<std::string> review_path;
   // review --dry-run: print the edits as a unified diff, write nothing.
   bool dry_run = false;
   // review -y: write without asking.
   bool assume_yes = false;
+  // The revisions `diff` compares, the earlier first; one alone is compared with the work
+  // tree.
+  std::vector<std::string> revisions;
 };
 
 }  // namespace tool

@@ -23,13 +23,27 @@ namespace tool {
 
 namespace {
 
+// --stage's stage, which only the manifest's table can name.
+std::optional<Stage> review_stage(const Options& options, const StageTable& stages) {
+  if (!options.review_stage) {
+    return std::nullopt;
+  }
+  const auto stage = stages.find(*options.review_stage);
+  if (!stage) {
+    throw InvalidArgument(fmt::format("unknown stage \"{}\" for --stage{} (stages: {})",
+                                      *options.review_stage,
+                                      stages.did_you_mean(*options.review_stage), stages.names()));
+  }
+  return stage;
+}
+
 StampTargets stamp_targets(const Manifest& manifest, const Options& options) {
   const ProjectFingerprints fingerprints(manifest);
   StampTargets targets;
   targets.stamps.resize(manifest.requirements.size());
   targets.only_unstamped = options.review_init;
   targets.reviewed = !options.review_init;
-  targets.stage = options.review_stage;
+  targets.stage = review_stage(options, manifest.stages);
   targets.path = options.review_path;
   if (options.review_init) {
     for (std::size_t i = 0; i < manifest.requirements.size(); ++i) {

@@ -36,6 +36,7 @@ ReportKind report_kind(Command command) {
     case Command::kLsp:
     case Command::kMerge:
     case Command::kReview:
+    case Command::kDiff:
       break;
   }
   return ReportKind::kCheck;
@@ -68,10 +69,11 @@ void remember_fingerprints(const Manifest& manifest, const ScanOptions& scan,
   }
 }
 
-GateRequest gate_request(const Options& options, const std::filesystem::path& project_root) {
+GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
+                         const StageTable& stages) {
   GateRequest gate;
   if (!options.baseline.empty()) {
-    gate.baseline = read_baseline(options.baseline, options.max_file_size);
+    gate.baseline = read_baseline(options.baseline, stages, options.max_file_size);
   }
   if (options.changed_since) {
     gate.changed = files_changed_since(project_root, *options.changed_since);
@@ -79,9 +81,22 @@ GateRequest gate_request(const Options& options, const std::filesystem::path& pr
   return gate;
 }
 
+// --missing's stage, which only the manifest's table can name.
+std::optional<Stage> missing_stage(const Options& options, const StageTable& stages) {
+  if (!options.missing) {
+    return std::nullopt;
+  }
+  const auto stage = stages.find(*options.missing);
+  if (!stage) {
+    throw InvalidArgument(fmt::format("unknown stage \"{}\" for --missing{} (stages: {})",
+                                      *options.missing, stages.did_you_mean(*options.missing),
+                                      stages.names()));
+  }
+  return stage;
+}
+
 }  // namespace
 
-// The cache lives in the project unless the command line puts it elsewhere or turns it off.
 ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root) {
   ScanOptions scan;
   if (!options.no_cache) {
@@ -115,6 +130,7 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const Manifest manifest = read_manifest(project);
   const auto roots = resolve_roots(project, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
+  const std::optional<Stage> missing = missing_stage(options, manifest.stages);
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run = read_run_results(options, manifest, project);
   const ScanOptions cache = scan_options(options, project_root);
@@ -125,16 +141,16 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     remember_fingerprints(manifest, cache, history);
   }
   if (test_run) {
-    verify_trace(trace, std::move(*test_run), scan, manifest.extensions, project);
+    verify_trace(trace, std::move(*test_run), scan, manifest, project);
   }
-  if (options.command == Command::kList && options.missing) {
-    keep_lacking(trace, *options.missing);
+  if (options.command == Command::kList && missing) {
+    keep_lacking(trace, *missing);
   }
 
-  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root));
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root, manifest.stages));
 
   const ReportRequest request{report_kind(options.command),
-                              options.missing,
+                              missing,
                               options.color,
                               options.link_base,
                               options.shard,

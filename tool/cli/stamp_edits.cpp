@@ -200,14 +200,15 @@ std::vector<ByteEdit> tag_stamp_edits(const FileScan& file, std::string_view tex
     if (stamp == nullptr || (targets.stage && *targets.stage != tag.stage)) {
       continue;
     }
+    const std::string_view stage = manifest.stages.name(tag.stage);
     const std::string written =
-        fmt::format("[{}->{}{}]", stage_name(tag.stage), tag.id, tag.stamp ? "@" + *tag.stamp : "");
+        fmt::format("[{}->{}{}]", stage, tag.id, tag.stamp ? "@" + *tag.stamp : "");
     if (text.substr(tag.offset, written.size()) != written) {
       continue;
     }
-    const std::size_t id_begin = tag.offset + 1 + stage_name(tag.stage).size() + 2;
-    if (auto edit = stamp_edit(tag.id.size(), tag.close_offset(), id_begin, tag.stamp, *stamp,
-                               targets.only_unstamped)) {
+    const std::size_t id_begin = tag.offset + 1 + stage.size() + 2;
+    if (auto edit = stamp_edit(tag.id.size(), tag.close_offset(manifest.stages), id_begin,
+                               tag.stamp, *stamp, targets.only_unstamped)) {
       edits.push_back(std::move(*edit));
     }
   }

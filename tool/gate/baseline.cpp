@@ -19,18 +19,43 @@ FindingKey key_of(const Finding& finding) {
           message_across_runs(finding)};
 }
 
+// Whether a change must touch the finding's file to bring it: a tag's file, a file that
+// cannot be read, or quillmark.toml for the links between levels, which the manifest alone
+// decides, and for a stamp missing or a review not current. Coverage and test verdicts are
+// judged over the whole tree: a change anywhere may take evidence away or fail a test whose
+// file it left alone; a link turns suspect when quillmark.toml changes its requirement,
+// whichever file holds the link.
+bool comes_of_its_file(FindingCode code) {
+  switch (code) {
+    case FindingCode::kMalformedTag:
+    case FindingCode::kUnknownRequirement:
+    case FindingCode::kUnreadablePath:
+    case FindingCode::kMissingParent:
+    case FindingCode::kMissingChild:
+    case FindingCode::kUnstampedLink:
+    case FindingCode::kUnreviewed:
+      return true;
+    case FindingCode::kMissingStage:
+    case FindingCode::kFailedEvidence:
+    case FindingCode::kUnverifiedStage:
+    case FindingCode::kSuspectLink:
+      break;
+  }
+  return false;
+}
+
 bool outside(const Finding& finding, const std::set<std::string, std::less<>>& changed) {
-  return finding.code != FindingCode::kMissingStage && finding.path &&
-         !changed.contains(*finding.path);
+  return comes_of_its_file(finding.code) && finding.path && !changed.contains(*finding.path);
 }
 
 }  // namespace
 
-std::vector<Finding> read_baseline(const std::filesystem::path& path, std::uint64_t size_limit) {
+std::vector<Finding> read_baseline(const std::filesystem::path& path, const StageTable& stages,
+                                   std::uint64_t size_limit) {
   const ReportValue report = read_json_report(path, "--baseline", size_limit);
   std::vector<Finding> findings;
   for (const ReportValue& finding : report.at("findings").elements()) {
-    findings.push_back(finding_from_json(finding));
+    findings.push_back(finding_from_json(finding, stages));
   }
   return findings;
 }

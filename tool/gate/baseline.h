@@ -31,16 +31,20 @@ struct GateOutcome {
   std::size_t outside_change = 0;
 };
 
-// The findings of the JSON report in `path`. Throws InvalidArgument naming the file when it
-// cannot be read, is larger than `size_limit` bytes or is no report.
-std::vector<Finding> read_baseline(const std::filesystem::path& path,
+// The findings of the JSON report in `path`, their stages read by the project's `stages`.
+// Throws InvalidArgument naming the file when it cannot be read, is larger than `size_limit`
+// bytes or is no report, or when a finding names a stage the project does not have.
+std::vector<Finding> read_baseline(const std::filesystem::path& path, const StageTable& stages,
                                    std::uint64_t size_limit = kDefaultFileSizeLimit);
 
 // Narrows `trace.findings` as `request` asks. With changed files, a finding about a file
-// (any but missing_stage, which is about coverage of the whole tree) stays only when its file
-// changed. With a baseline, a finding stays only when the baseline does not hold it: matched
-// by code, requirement, stage and message (which quotes a tag's text), never by line or
-// path, so findings that move stay known. Each baseline finding matches at most one.
+// (a malformed tag, an undeclared id, an unreadable path, a missing stamp, or a missing
+// parent or child or a review not current, about quillmark.toml) stays only when its file
+// changed; a missing stage, failed evidence, an unverified stage and a suspect link are
+// about the whole tree and always stay. With a baseline, a finding stays only when the
+// baseline does not hold it: matched by code, requirement, stage and message (which quotes a
+// tag's text), never by line or path, so findings that move stay known. Each baseline
+// finding matches at most one.
 GateOutcome apply_gate(Trace& trace, const GateRequest& request);
 
 }  // namespace tool

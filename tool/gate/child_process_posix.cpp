@@ -112,12 +112,14 @@ std::vector<char*> null_terminated(const std::vector<std::string>& words) {
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& directory,
-                      const std::vector<EnvironmentChange>& changes) {
+                      const std::vector<EnvironmentChange>& changes, const ChildStreams& streams) {
   Pipe out = make_pipe();
   Pipe err = make_pipe();
   SpawnSetup setup;
-  ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&setup.actions, out.write_end.get(), STDOUT_FILENO);
+  ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, streams.input.c_str(), O_RDONLY,
+                                     0);
+  ::posix_spawn_file_actions_adddup2(
+      &setup.actions, streams.output >= 0 ? streams.output : out.write_end.get(), STDOUT_FILENO);
   ::posix_spawn_file_actions_adddup2(&setup.actions, err.write_end.get(), STDERR_FILENO);
   // The child's own directory, set in the child: never chdir in a threaded process.
   ::posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str());

@@ -75,9 +75,9 @@ std::string trimmed_output(std::string text) {
 }
 
 ChildResult run_git(const GitContext& context, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& directory) {
+                    const std::filesystem::path& directory, const ChildStreams& streams) {
   return run_child("git", git_command_line(context, arguments), directory,
-                   git_environment(context, directory));
+                   git_environment(context, directory), streams);
 }
 
 }  // namespace tool

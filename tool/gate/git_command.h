@@ -24,9 +24,10 @@ struct GitContext {
 // repository's files or configuration name is started (no monitor, hook, pager, external
 // diff, text conversion, filter of `context`, transport or credential helper), the user's
 // own configuration and safe.directory stay in force, and git never fetches or asks. Throws
-// std::runtime_error, worded for the user, when git cannot be started.
+// std::runtime_error, worded for the user, when git cannot be started. `streams` as for
+// run_child.
 ChildResult run_git(const GitContext& context, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& directory);
+                    const std::filesystem::path& directory, const ChildStreams& streams = {});
 
 // `text` without the line ends git puts after its last line, for a path or a message.
 std::string trimmed_output(std::string text);

@@ -14,13 +14,8 @@ namespace tool {
 
 namespace {
 
-constexpr FindingCode kCodes[] = {
-    FindingCode::kMissingStage,   FindingCode::kMalformedTag,   FindingCode::kUnknownRequirement,
-    FindingCode::kUnreadablePath, FindingCode::kFailedEvidence, FindingCode::kUnverifiedStage,
-    FindingCode::kSuspectLink,    FindingCode::kUnstampedLink,  FindingCode::kUnreviewed};
-
 FindingCode code_of(const ReportValue& json) {
-  for (const FindingCode code : kCodes) {
+  for (const FindingCode code : kFindingCodes) {
     if (finding_code_name(code) == json.text()) {
       return code;
     }
@@ -28,10 +23,10 @@ FindingCode code_of(const ReportValue& json) {
   json.fail(fmt::format("unknown finding code {}", json.json().dump()));
 }
 
-Stage stage_of(const ReportValue& json) {
-  const auto stage = parse_stage(json.text());
+Stage stage_of(const ReportValue& json, const StageTable& stages) {
+  const auto stage = stages.find(json.text());
   if (!stage) {
-    json.fail(fmt::format("unknown stage {} (stages: doc, impl, unit, int)", json.json().dump()));
+    json.fail(fmt::format("unknown stage {} (stages: {})", json.json().dump(), stages.names()));
   }
   return *stage;
 }
@@ -49,7 +44,7 @@ std::optional<std::size_t> optional_position(const ReportValue& object, std::str
 
 }  // namespace
 
-Finding finding_from_json(const ReportValue& json) {
+Finding finding_from_json(const ReportValue& json, const StageTable& stages) {
   Finding finding{code_of(json.at("code")),
                   optional_text(json, "requirementId"),
                   std::nullopt,
@@ -58,7 +53,7 @@ Finding finding_from_json(const ReportValue& json) {
                   optional_position(json, "column", "a column number"),
                   json.at("message").text()};
   if (const auto stage = json.find("stage")) {
-    finding.stage = stage_of(*stage);
+    finding.stage = stage_of(*stage, stages);
   }
   return finding;
 }

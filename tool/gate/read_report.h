@@ -17,8 +17,8 @@ namespace tool {
 ReportValue read_json_report(const std::filesystem::path& path, std::string_view role,
                              std::uint64_t size_limit = kDefaultFileSizeLimit);
 
-// A finding as the JSON report writes it. Throws InvalidArgument naming the member that is
-// missing, of another kind or out of range.
-Finding finding_from_json(const ReportValue& json);
+// A finding as the JSON report writes it, its stage one of `stages`. Throws InvalidArgument
+// naming the member that is missing, of another kind or out of range.
+Finding finding_from_json(const ReportValue& json, const StageTable& stages);
 
 }  // namespace tool

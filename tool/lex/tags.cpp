@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "tool/base/ascii_case.h"
 #include "tool/base/requirement_id.h"
 #include "tool/base/stamp_text.h"
 #include "tool/lex/lexing.h"
@@ -24,25 +23,15 @@ constexpr std::string_view kArrow = "->";
 // "→", which word processors and some editors put in place of "->": a near miss.
 constexpr std::string_view kUnicodeArrow = "\xE2\x86\x92";
 constexpr std::size_t kMaxShownText = 60;
-constexpr std::size_t kLongestStageWord = 4;
 
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+// A character a stage word can hold in any case: a declared stage's name may have digits and
+// '_'. A built-in word is all letters, so a run that holds others names no built-in.
+bool is_stage_word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The stage `word` names in any case ("impl", "IMPL", "Impl"): a tag in another case is a
-// near miss to report, not text to pass over.
-std::optional<Stage> stage_in_any_case(std::string_view word) {
-  for (Stage stage : kStages) {
-    if (equal_ignoring_ascii_case(word, stage_name(stage))) {
-      return stage;
-    }
-  }
-  return std::nullopt;
-}
-
-// What ends at some place of a text, read backwards: blanks, a run of at most one letter
-// more than a stage word has, blanks, and the "[" before them if there is one.
+// What ends at some place of a text, read backwards: blanks, a run of at most one character
+// more than the longest stage word has, blanks, and the "[" before them if there is one.
 struct WordBefore {
   // Where the word begins and ends; equal when there is no word.
   std::size_t word_begin;
@@ -56,14 +45,15 @@ struct WordBefore {
   }
 };
 
-WordBefore word_before(std::string_view text, std::size_t floor, std::size_t end) {
+WordBefore word_before(std::string_view text, std::size_t floor, std::size_t end,
+                       std::size_t longest_word) {
   WordBefore found{end, end, end, false};
   while (found.word_end > floor && is_blank(text[found.word_end - 1])) {
     --found.word_end;
   }
   found.word_begin = found.word_end;
-  while (found.word_begin > floor && found.word_end - found.word_begin <= kLongestStageWord &&
-         is_ascii_letter(text[found.word_begin - 1])) {
+  while (found.word_begin > floor && found.word_end - found.word_begin <= longest_word &&
+         is_stage_word_char(text[found.word_begin - 1])) {
     --found.word_begin;
   }
   found.blanks_begin = found.word_begin;
@@ -85,11 +75,12 @@ struct TagStart {
 };
 
 // The "[stage" that ends, maybe followed by blanks, at the arrow, not reaching before
-// `floor`.
+// `floor`. The stage word may be in any case ("impl", "IMPL", "Impl"): a tag in another case
+// is a near miss to report, not text to pass over.
 std::optional<TagStart> tag_start(std::string_view text, std::size_t floor, std::size_t arrow,
-                                  std::size_t arrow_size) {
-  const WordBefore before = word_before(text, floor, arrow);
-  const auto stage = stage_in_any_case(before.word(text));
+                                  std::size_t arrow_size, const StageTable& stages) {
+  const WordBefore before = word_before(text, floor, arrow, stages.longest_name());
+  const auto stage = stages.find_ignoring_case(before.word(text));
   if (!stage || !before.bracketed) {
     return std::nullopt;
   }
@@ -256,8 +247,8 @@ std::optional<std::string> parse_stamp(std::string_view text, std::size_t end, s
 // Parses the tag-like text at `start` within [.., end): a Tag when it is well-formed,
 // otherwise the reason it is not.
 std::optional<std::string> parse_tag(std::string_view text, std::size_t end, const TagStart& start,
-                                     std::string& id, std::optional<std::string>& stamp) {
-  const std::string_view stage = stage_name(start.stage);
+                                     std::string_view stage, std::string& id,
+                                     std::optional<std::string>& stamp) {
   if (start.word != start.bracket + 1) {
     return std::string("no blank is allowed after \"[\"");
   }
@@ -313,7 +304,8 @@ class TagsOnLine {
       line_ = tag.line;
       seen_.clear();
     }
-    std::string key(stage_name(tag.stage));
+    // The stage's value, not its name: the set is of this file's tags, named by one table.
+    std::string key(1, static_cast<char>(tag.stage));
     key += "->";
     key += tag.id;
     return seen_.insert(std::move(key)).second;
@@ -326,13 +318,13 @@ class TagsOnLine {
 
 }  // namespace
 
-bool has_tag_candidate(std::string_view text) {
+bool has_tag_candidate(std::string_view text, const StageTable& stages) {
   return for_each_arrow(text, 0, text.size(), [&](std::size_t arrow, std::size_t size) {
-    return tag_start(text, 0, arrow, size).has_value();
+    return tag_start(text, 0, arrow, size, stages).has_value();
   });
 }
 
-std::string candidate_carry(std::string_view text) {
+std::string candidate_carry(std::string_view text, const StageTable& stages) {
   // A candidate is "[", blanks, a stage word in any case, blanks and "->" or "→". Its
   // unfinished start at the end of the text is "[", blanks, a stage word or a piece of
   // one, and after a whole word, blanks and a piece of an arrow. Each run of blanks
@@ -347,41 +339,37 @@ std::string candidate_carry(std::string_view text) {
       break;
     }
   }
-  const WordBefore before = word_before(text, 0, end);
+  const WordBefore before = word_before(text, 0, end, stages.longest_name());
   const std::string_view word = before.word(text);
   if (before.bracketed) {
     const std::string_view blank_before = before.blanks_begin < before.word_begin ? " " : "";
     const std::string_view blank_after = before.word_end < end ? " " : "";
-    if (stage_in_any_case(word)) {
+    if (stages.find_ignoring_case(word)) {
       return fmt::format("[{}{}{}{}", blank_before, word, blank_after, arrow_piece);
     }
-    const bool piece_of_word =
-        blank_after.empty() && arrow_piece.empty() &&
-        std::any_of(kStages.begin(), kStages.end(), [&](Stage stage) {
-          return equal_ignoring_ascii_case(word, stage_name(stage).substr(0, word.size()));
-        });
-    if (piece_of_word) {
+    if (blank_after.empty() && arrow_piece.empty() && stages.starts_a_name(word)) {
       return fmt::format("[{}{}", blank_before, word);
     }
   }
-  constexpr std::size_t kLongestStart = 5;  // "[impl"
-  return std::string(text.substr(text.size() - std::min(text.size(), kLongestStart)));
+  // "[impl" with the four built-ins.
+  const std::size_t longest_start = 1 + stages.longest_name();
+  return std::string(text.substr(text.size() - std::min(text.size(), longest_start)));
 }
 
-TagScan find_tags(std::string_view text, std::span<const Span> spans) {
+TagScan find_tags(std::string_view text, std::span<const Span> spans, const StageTable& stages) {
   TagScan scan;
   LineCounter lines(text);
   TagsOnLine on_line;
   for (const Span& span : spans) {
     for_each_arrow(text, span.begin, span.end, [&](std::size_t arrow, std::size_t size) {
-      const auto start = tag_start(text, span.begin, arrow, size);
+      const auto start = tag_start(text, span.begin, arrow, size, stages);
       if (!start) {
         return false;
       }
       const auto [line, column] = lines.position_at(start->bracket);
       std::string id;
       std::optional<std::string> stamp;
-      if (auto reason = parse_tag(text, span.end, *start, id, stamp)) {
+      if (auto reason = parse_tag(text, span.end, *start, stages.name(start->stage), id, stamp)) {
         if (scan.malformed.size() < kListedPerFile) {
           scan.malformed.push_back(
               {line, column, shown_text(text, start->bracket, span.end), std::move(*reason)});

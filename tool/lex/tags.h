@@ -27,8 +27,9 @@ struct Tag {
   std::size_t offset = 0;
 
   // The byte offset of its "]": where a stamp is added, right after the one it replaces.
-  std::size_t close_offset() const {
-    return offset + 1 + stage_name(stage).size() + 2 + id.size() + (stamp ? 1 + stamp->size() : 0);
+  // `stages` is the table the tag was found with, which spells its stage word.
+  std::size_t close_offset(const StageTable& stages) const {
+    return offset + 1 + stages.name(stage).size() + 2 + id.size() + (stamp ? 1 + stamp->size() : 0);
   }
 
   // The same tag on the same line, wherever in it: one piece of evidence.
@@ -81,19 +82,20 @@ struct TagScan {
   Unlisted malformed_unlisted;
 };
 
-// Whether `text` holds anything that could be a tag: "->" right after "[" and a stage word,
-// blanks allowed between. Much cheaper than lexing; a file without a candidate has no tag
-// and no malformed tag.
-bool has_tag_candidate(std::string_view text);
+// Whether `text` holds anything that could be a tag: "->" right after "[" and a word of
+// `stages` in any case, blanks allowed between. Much cheaper than lexing; a file without a
+// candidate has no tag and no malformed tag.
+bool has_tag_candidate(std::string_view text, const StageTable& stages);
 
 // The end of `text` that a tag candidate in the text after it could start with, shortened
 // to a few bytes (a run of blanks before "->" counts as one). has_tag_candidate of this
 // carry followed by the next text finds every candidate that spans the two, so a large
 // file can be searched a block at a time.
-std::string candidate_carry(std::string_view text);
+std::string candidate_carry(std::string_view text, const StageTable& stages);
 
-// The tags and malformed tags inside `spans` (ascending, as comment_spans gives them).
-// Text outside the spans, code and string literals, is never read for tags.
-TagScan find_tags(std::string_view text, std::span<const Span> spans);
+// The tags and malformed tags inside `spans` (ascending, as comment_spans gives them), their
+// stage words those of `stages`. Text outside the spans, code and string literals, is never
+// read for tags.
+TagScan find_tags(std::string_view text, std::span<const Span> spans, const StageTable& stages);
 
 }  // namespace tool

@@ -38,7 +38,7 @@ std::optional<json> stamp_action(const Workspace& workspace, const Source& sourc
   }
   // A tag is ASCII from its "[" on: its "@" (or "]") comes that many units after it.
   TextRange range = workspace.tag_range(source, tag.line, tag.column);
-  range.start.character += 1 + stage_name(tag.stage).size() + 2 + tag.id.size();
+  range.start.character += 1 + manifest.stages.name(tag.stage).size() + 2 + tag.id.size();
   std::string text = "@" + verdict->current;
   if (tag.stamp) {
     range.start.character += 1;
@@ -50,8 +50,8 @@ std::optional<json> stamp_action(const Workspace& workspace, const Source& sourc
   json edit;
   edit["changes"][uri] = json::array({json{{"range", to_json(range)}, {"newText", text}}});
   return json{
-      {"title", fmt::format("Stamp [{}->{}] with its current version {}", stage_name(tag.stage),
-                            tag.id, verdict->current)},
+      {"title", fmt::format("Stamp [{}->{}] with its current version {}",
+                            manifest.stages.name(tag.stage), tag.id, verdict->current)},
       {"kind", "quickfix"},
       {"edit", std::move(edit)},
       {"diagnostics", matching_diagnostics(params, finding_code_name(verdict->code), tag.line)}};
@@ -88,7 +88,7 @@ json code_actions(const Workspace& workspace, const json& params) {
     }
     // A tag is ASCII from its "[" on, so its id starts that many units after it.
     TextRange id_range = workspace.tag_range(source, tag.line, tag.column);
-    id_range.start.character += 1 + stage_name(tag.stage).size() + 2;
+    id_range.start.character += 1 + manifest->stages.name(tag.stage).size() + 2;
     id_range.end.character = id_range.start.character + tag.id.size();
     json edit;
     edit["changes"][uri] = json::array({json{{"range", to_json(id_range)}, {"newText", nearest}}});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tool/lex/comment_spans.h"
+#include "tool/lsp/refines_completion.h"
 #include "tool/manifest/manifest.h"
 #include "tool/base/requirement_id.h"
 
@@ -28,14 +29,17 @@ bool in_comment(Language language, std::string_view text, std::size_t offset) {
                      [&](const Span& span) { return span.begin <= offset && offset <= span.end; });
 }
 
-json stage_items(std::string_view typed, const TextRange& replaced) {
+json stage_items(const StageTable& stages, std::string_view typed, const TextRange& replaced) {
   json items = json::array();
-  for (Stage stage : kStages) {
-    const std::string name(stage_name(stage));
-    if (name.starts_with(typed)) {
-      items.push_back(item(name, name + "->", replaced,
-                           "evidence in " + std::string(stage_evidence_place(stage)),
-                           kKindKeyword));
+  for (Stage stage : stages.all()) {
+    const StageDefinition& definition = stages.definition(stage);
+    if (definition.name.starts_with(typed)) {
+      // A declared stage is best told by what the manifest says of it.
+      std::string detail = definition.description.empty()
+                               ? "evidence in " + definition.evidence_place
+                               : definition.description;
+      items.push_back(
+          item(definition.name, definition.name + "->", replaced, std::move(detail), kKindKeyword));
     }
   }
   return items;
@@ -56,6 +60,9 @@ json completion(const Workspace& workspace, const json& params) {
   const std::string path =
       workspace.path_of(params.at("textDocument").at("uri").get<std::string>());
   const TextPosition position = position_from_json(params.at("position"));
+  if (path == kManifestName) {
+    return refines_completion(workspace, position);
+  }
   const Source source = workspace.source(path);
   const auto language = workspace.index.language_for(path, source.text);
   const Manifest* manifest = workspace.index.manifest();
@@ -77,13 +84,16 @@ json completion(const Workspace& workspace, const json& params) {
     return TextPosition{position.line, units_in(line.substr(0, byte), workspace.encoding)};
   };
   if (arrow == std::string_view::npos) {
-    if (!std::all_of(typed.begin(), typed.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    // What a stage name may hold: a declared one may have digits and '_'.
+    if (!std::all_of(typed.begin(), typed.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        })) {
       return json::array();
     }
-    return stage_items(typed, {start_of(bracket + 1), position});
+    return stage_items(manifest->stages, typed, {start_of(bracket + 1), position});
   }
   const std::string_view id = typed.substr(arrow + 2);
-  if (!parse_stage(typed.substr(0, arrow)) ||
+  if (!manifest->stages.find(typed.substr(0, arrow)) ||
       !std::all_of(id.begin(), id.end(), [](char c) { return is_id_char(c); })) {
     return json::array();
   }

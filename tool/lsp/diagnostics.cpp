@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tool/manifest/manifest.h"
+#include "tool/trace/hierarchy.h"
 #include "tool/trace/review_links.h"
 #include "tool/trace/trace.h"
 
@@ -32,12 +33,13 @@ void add_stamp_diagnostics(const Workspace& workspace, const Source& source,
     }
     const std::string message =
         verdict->code == FindingCode::kSuspectLink
-            ? suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current,
-                                  change_since(nullptr, *tag.stamp, {}))
-            : unstamped_tag_message(tag.stage, tag.id);
+            ? suspect_tag_message(manifest.stages.name(tag.stage), tag.id, *tag.stamp,
+                                  verdict->current, change_since(nullptr, *tag.stamp, {}))
+            : unstamped_tag_message(manifest.stages.name(tag.stage), tag.id);
     json entry =
         diagnostic(workspace.tag_range(source, tag.line, tag.column), verdict->code, message);
-    entry["data"] = {{"id", tag.id}, {"stage", stage_name(tag.stage)}, {"stamp", verdict->current}};
+    entry["data"] = {
+        {"id", tag.id}, {"stage", manifest.stages.name(tag.stage)}, {"stamp", verdict->current}};
     diagnostics.push_back(std::move(entry));
   }
 }
@@ -94,7 +96,8 @@ json FileDiagnostics::of(const std::string& path) {
   const Source source = workspace_.source(path);
   for (const MalformedTag& malformed : scan->malformed) {
     diagnostics.push_back(diagnostic(workspace_.tag_range(source, malformed.line, malformed.column),
-                                     FindingCode::kMalformedTag, malformed_tag_message(malformed)));
+                                     FindingCode::kMalformedTag,
+                                     malformed_tag_message(malformed, workspace_.index.stages())));
   }
   const Manifest* manifest = workspace_.index.manifest();
   if (manifest == nullptr) {
@@ -105,10 +108,11 @@ json FileDiagnostics::of(const std::string& path) {
       continue;
     }
     const std::string& nearest = suggester_->nearest_id(tag.id);
-    json entry = diagnostic(
-        workspace_.tag_range(source, tag.line, tag.column), FindingCode::kUnknownRequirement,
-        unknown_requirement_message(tag.stage, tag.id, suggester_->suggestion_for(tag.id)));
-    entry["data"] = {{"id", tag.id}, {"stage", stage_name(tag.stage)}};
+    json entry = diagnostic(workspace_.tag_range(source, tag.line, tag.column),
+                            FindingCode::kUnknownRequirement,
+                            unknown_requirement_message(manifest->stages, tag.stage, tag.id,
+                                                        suggester_->suggestion_for(tag.id)));
+    entry["data"] = {{"id", tag.id}, {"stage", manifest->stages.name(tag.stage)}};
     if (!nearest.empty()) {
       entry["data"]["suggestion"] = nearest;
     }
@@ -162,17 +166,27 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
     return diagnostics;
   }
   add_refines_diagnostics(workspace, *manifest, diagnostics);
+  const HierarchyRules rules(*manifest);
   for (const Requirement& requirement : manifest->requirements) {
+    // An obsolete requirement is listed, never judged.
+    if (requirement.obsolete()) {
+      continue;
+    }
     const IdEvidence* evidence = workspace.index.evidence(requirement.id);
     for (Stage stage : requirement.required_stages) {
-      if (evidence != nullptr && evidence->counts[stage_index(stage)] > 0) {
+      if (evidence != nullptr && evidence->count(stage) > 0) {
         continue;
       }
-      json entry = diagnostic(
-          workspace.requirement_range(requirement), FindingCode::kMissingStage,
-          missing_stage_message(stage) + " " + missing_stage_hint(requirement.id, stage));
-      entry["data"] = {{"id", requirement.id}, {"stage", stage_name(stage)}};
+      const StageTable& stages = manifest->stages;
+      json entry = diagnostic(workspace.requirement_range(requirement), FindingCode::kMissingStage,
+                              missing_stage_message(stages, stage) + " " +
+                                  missing_stage_hint(stages, requirement.id, stage));
+      entry["data"] = {{"id", requirement.id}, {"stage", stages.name(stage)}};
       diagnostics.push_back(std::move(entry));
+    }
+    for (const Finding& finding : rules.findings_for(requirement)) {
+      diagnostics.push_back(
+          diagnostic(workspace.requirement_range(requirement), finding.code, finding.message));
     }
   }
   return diagnostics;

@@ -38,8 +38,9 @@ class FileDiagnostics {
 };
 
 // The diagnostics of quillmark.toml: its error at its line and column when `error` is given,
-// otherwise, once the project has been scanned, each stage a requirement still lacks, on its
-// id line.
+// otherwise, once the project has been scanned, each stage a requirement still lacks and each
+// parent or child its type's rules ask for and it lacks, on its id line; none about an
+// obsolete requirement.
 json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned);
 
 }  // namespace tool::lsp

@@ -37,13 +37,29 @@ bool under_root(std::string_view path, std::string_view root) {
 
 }  // namespace
 
-void ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> roots,
+bool ProjectIndex::set_manifest(Manifest manifest, std::vector<std::string> roots,
                                 std::string text) {
+  const bool stages_changed = manifest.stages.names() != stages().names();
   exclude_.emplace(manifest.exclude);
   manifest_ = std::move(manifest);
   roots_ = std::move(roots);
   manifest_text_ = std::move(text);
   manifest_lines_ = LineIndex(manifest_text_);
+  if (stages_changed) {
+    std::vector<std::string> held;
+    for (const auto& [path, scan] : files_) {
+      held.push_back(path);
+    }
+    for (const std::string& path : held) {
+      rescan_file(path);
+    }
+  }
+  return stages_changed;
+}
+
+const StageTable& ProjectIndex::stages() const {
+  static const StageTable kBuiltIns;
+  return manifest_ ? manifest_->stages : kBuiltIns;
 }
 
 ProjectIndex::ProjectIndex(const std::filesystem::path& root)
@@ -95,6 +111,9 @@ std::optional<Language> ProjectIndex::language_for(std::string_view path,
 void ProjectIndex::count(const std::string& path, const TagScan& scan, bool add) {
   for (const Tag& tag : scan.tags) {
     IdEvidence& evidence = evidence_[tag.id];
+    if (evidence.counts.size() <= stage_index(tag.stage)) {
+      evidence.counts.resize(stage_index(tag.stage) + 1);
+    }
     auto& counted = evidence.counts[stage_index(tag.stage)];
     counted = add ? counted + 1 : counted - 1;
   }
@@ -149,7 +168,7 @@ void ProjectIndex::rescan_file(const std::string& path) {
     remove_file(path);
     return;
   }
-  set_file(path, scan_text(*language, text));
+  set_file(path, scan_text(*language, text, stages()));
 }
 
 void ProjectIndex::replace_all(ScanResult scan,

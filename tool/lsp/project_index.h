@@ -24,10 +24,16 @@ namespace tool::lsp {
 
 // What the project holds for one id: its evidence counted by stage, and the files that name it.
 struct IdEvidence {
-  // Indexed by stage_index(); a tag repeated on its line counts once, as in a check.
-  std::array<std::size_t, kStageCount> counts{};
+  // Indexed by stage_index(), as long as the highest stage counted needs; a tag repeated on
+  // its line counts once, as in a check.
+  std::vector<std::size_t> counts;
   // Project-relative paths, sorted; they point into the index's own keys.
   std::set<std::string_view> files;
+
+  // The evidence of `stage`: 0 for a stage never counted.
+  std::size_t count(Stage stage) const {
+    return stage_index(stage) < counts.size() ? counts[stage_index(stage)] : 0;
+  }
 };
 
 // The project's tags in memory, kept current file by file: from the editor's text for the
@@ -58,8 +64,15 @@ class ProjectIndex {
 
   const LineIndex& manifest_lines() const { return manifest_lines_; }
 
-  // Takes a manifest that parsed, with its checked scan roots (resolve_roots).
-  void set_manifest(Manifest manifest, std::vector<std::string> roots, std::string text);
+  // Takes a manifest that parsed, with its checked scan roots (resolve_roots). When its stages'
+  // names are not those of the manifest held, the files' tags were found with other stage
+  // words: each file held is read from the disk again, and it returns true so that the caller
+  // can lex the editor's open documents again too.
+  bool set_manifest(Manifest manifest, std::vector<std::string> roots, std::string text);
+
+  // The stages of the manifest held, or the four built-ins before the first: the words the
+  // files are lexed with.
+  const StageTable& stages() const;
 
   // The scan roots of the manifest held, project-relative.
   const std::vector<std::string>& roots() const { return roots_; }

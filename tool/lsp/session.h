@@ -58,6 +58,9 @@ class Session {
   // Reads the editor's (or the disk's) text of a file into the index and publishes what it
   // finds; the manifest is parsed again instead.
   void refresh(const std::string& path);
+  // Lexes one project file again, from the editor's text when it is open, as a check reads
+  // it; a file a check would not read leaves the index.
+  void index_source(const std::string& path);
   void load_manifest(const std::string& text);
   // The manifest from the editor when it is open there, else from the disk, by a check's
   // rules: one missing, refused or unreadable is the manifest's error.

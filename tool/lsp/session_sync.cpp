@@ -111,26 +111,37 @@ void Session::watched_files_changed(const json& params) {
 
 void Session::refresh(const std::string& path) {
   if (path == kManifestName) {
+    const std::string stages_before = workspace_->index.stages().names();
     reload_manifest();
-    // The files' tags are as they were: only what the manifest says of them may change, and
-    // that only with the ids it declares; most edits change a title or a stage.
-    if (declared_ids() != diagnosed_ids_) {
+    // The files' tags are as they were unless the stages changed: only what the manifest says
+    // of them may change, and that only with the ids it declares; most edits change a title or
+    // a required stage.
+    const bool stages_changed = workspace_->index.stages().names() != stages_before;
+    // A file with tags of a new stage only, which the index did not hold, is found by a scan.
+    if (stages_changed && !manifest_error_) {
+      start_scan();
+    }
+    if (declared_ids() != diagnosed_ids_ || stages_changed) {
       publish_files(Send::kIfVerdictsChanged);
     }
     publish_manifest();
     return;
   }
+  index_source(path);
+  publish_file(path);
+  publish_manifest();
+}
+
+void Session::index_source(const std::string& path) {
   // Read as a check reads it, never through a link out of the project; a file a check would
   // not read, excluded say, is not indexed.
   const Source source = workspace_->source(path);
   const auto language = workspace_->index.language_for(path, source.text);
   if (language) {
-    workspace_->index.set_file(path, scan_text(*language, source.text));
+    workspace_->index.set_file(path, scan_text(*language, source.text, workspace_->index.stages()));
   } else {
     workspace_->index.remove_file(path);
   }
-  publish_file(path);
-  publish_manifest();
 }
 
 void Session::load_manifest(const std::string& text) {
@@ -140,8 +151,21 @@ void Session::load_manifest(const std::string& text) {
   try {
     Manifest manifest = parse_manifest(text);
     auto roots = resolve_roots(workspace_->index.project(), manifest);
-    workspace_->index.set_manifest(std::move(manifest), std::move(roots), text);
+    const bool stages_changed =
+        workspace_->index.set_manifest(std::move(manifest), std::move(roots), text);
     manifest_error_.reset();
+    // The index read the other files from the disk again; the editor's text of the open ones
+    // is newer.
+    if (stages_changed) {
+      // A scan still running lexes with the old stage words: what it finds is dropped.
+      ++scan_generation_;
+      for (const std::string& uri : workspace_->documents.uris()) {
+        const std::string path = workspace_->path_of(uri);
+        if (path != kManifestName) {
+          index_source(path);
+        }
+      }
+    }
   } catch (const ManifestError& error) {
     // The last manifest that parsed stays, so that hover and completion go on working.
     manifest_error_ = error;

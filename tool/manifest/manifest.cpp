@@ -82,13 +82,14 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
                            toml_error_message(error.description(),
                                               character_at(text, at.line, at.column))));
   }
-  nodes.check_keys(root,
-                   {"scan", "attributes", "types", "requirements", "groups", "results", "review"},
-                   "the manifest");
+  nodes.check_keys(
+      root,
+      {"scan", "attributes", "types", "stages", "requirements", "groups", "results", "review"},
+      "the manifest");
   Manifest manifest;
-  // Requirements are read before groups and after attributes and types whatever the file's
-  // order: a group can only be checked against declared ids, a requirement against types and
-  // attributes.
+  // Requirements are read before groups and after attributes, types and stages whatever the
+  // file's order: a group can only be checked against declared ids, a requirement against
+  // types, attributes and stages.
   if (const toml::node* scan = root.get("scan")) {
     read_scan(nodes, nodes.table_at(*scan, "\"scan\""), manifest);
   }
@@ -98,6 +99,9 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
   }
   if (const toml::node* types = root.get("types")) {
     read_types(nodes, nodes.table_at(*types, "\"types\""), manifest);
+  }
+  if (const toml::node* stages = root.get("stages")) {
+    read_stages(nodes, nodes.table_at(*stages, "\"stages\""), manifest);
   }
   if (const toml::node* requirements = root.get("requirements")) {
     read_requirements(nodes, nodes.array_at(*requirements, "\"requirements\""), manifest);

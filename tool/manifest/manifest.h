@@ -55,7 +55,8 @@ struct Requirement {
   std::optional<std::string> title;
   // One of [types] when the manifest has that table.
   std::optional<std::string> type;
-  // Each stage at most once, in the order doc, impl, unit, int.
+  // Each stage at most once, in the order of Manifest::stages: doc, impl, unit, int, then
+  // the declared ones.
   std::vector<Stage> required_stages;
   // The line of its `id`, where findings about it point, and the column its value starts
   // at (1-based, in characters).
@@ -151,6 +152,9 @@ struct Manifest {
   std::vector<Group> groups;
   // [results] paths, in manifest order; empty when there is no [results] table.
   std::vector<ResultsPattern> results;
+  // The four built-in stages, then [stages] in the order written: every tag, requirement,
+  // report and cache of the project names its stages by this table.
+  StageTable stages;
   // The position in `requirements` of each id, so that lookups stay fast in a manifest of
   // many thousand requirements. parse_manifest fills it.
   std::map<std::string, std::size_t, std::less<>> requirement_positions;

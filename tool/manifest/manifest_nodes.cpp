@@ -94,4 +94,18 @@ void ManifestNodes::check_keys(const toml::table& table,
   }
 }
 
+std::vector<std::pair<const toml::key*, const toml::node*>> ManifestNodes::in_written_order(
+    const toml::table& table) {
+  std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+  for (const auto& [key, value] : table) {
+    entries.emplace_back(&key, &value);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const toml::source_position& left = a.first->source().begin;
+    const toml::source_position& right = b.first->source().begin;
+    return left.line != right.line ? left.line < right.line : left.column < right.column;
+  });
+  return entries;
+}
+
 }  // namespace tool

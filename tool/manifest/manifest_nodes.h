@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -33,6 +34,11 @@ class ManifestNodes {
   const toml::array& array_at(const toml::node& node, std::string_view what) const;
   const std::string& string_at(const toml::node& node, std::string_view what) const;
   bool bool_at(const toml::node& node, std::string_view what) const;
+
+  // A table's entries in the order the file writes them: toml++ keeps a table's keys sorted,
+  // and the user's order is the one the reports keep.
+  static std::vector<std::pair<const toml::key*, const toml::node*>> in_written_order(
+      const toml::table& table);
 
   // Unknown keys are errors: a misspelt "required_stage" must not silently mean "none".
   void check_keys(const toml::table& table, std::initializer_list<std::string_view> known,

@@ -27,6 +27,10 @@ void read_attributes(const ManifestNodes& nodes, const toml::table& attributes, 
 // [types]: each type's description and the levels its requirements link to.
 void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& manifest);
 
+// [stages]: the project's own stages besides the built-ins, before [[requirements]], whose
+// required_stages may name them.
+void read_stages(const ManifestNodes& nodes, const toml::table& stages, Manifest& manifest);
+
 // [[requirements]]: after [types], since a requirement's type must be declared there.
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 

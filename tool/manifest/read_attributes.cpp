@@ -87,18 +87,8 @@ AttributeDefinition builtin_status() {
 void read_attributes(const ManifestNodes& nodes, const toml::table& attributes,
                      Manifest& manifest) {
   manifest.uses_model = true;
-  // toml++ keeps a table's keys sorted; the user's order is the order of the file.
-  std::vector<std::pair<const toml::key*, const toml::node*>> written;
-  for (const auto& [key, value] : attributes) {
-    written.emplace_back(&key, &value);
-  }
-  std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) {
-    const toml::source_position& left = a.first->source().begin;
-    const toml::source_position& right = b.first->source().begin;
-    return left.line != right.line ? left.line < right.line : left.column < right.column;
-  });
   std::vector<AttributeDefinition> declared{builtin_status()};
-  for (const auto& [key, value] : written) {
+  for (const auto& [key, value] : ManifestNodes::in_written_order(attributes)) {
     AttributeDefinition definition = read_attribute(nodes, *key, *value);
     if (definition.name == "status") {
       // `status = { fingerprint = false }` keeps the built-in values and description: only

@@ -32,22 +32,23 @@ void check_type_declared(const ManifestNodes& nodes, const toml::node& type,
   }
 }
 
-// Each stage once, in the order doc, impl, unit, int, whatever the manifest's order.
-std::vector<Stage> read_stages(const ManifestNodes& nodes, const toml::node& node,
-                               std::string_view id) {
-  std::array<bool, kStageCount> wanted{};
+// Each stage once, in the order of the project's stages, whatever the manifest's order.
+std::vector<Stage> read_required_stages(const ManifestNodes& nodes, const toml::node& node,
+                                        std::string_view id, const StageTable& known) {
+  std::vector<bool> wanted(known.size());
   for (const toml::node& element : nodes.array_at(node, "\"required_stages\"")) {
     const auto& name = nodes.string_at(element, "each entry of \"required_stages\"");
-    const auto stage = parse_stage(name);
+    const auto stage = known.find(name);
     if (!stage) {
-      nodes.fail(element.source(), fmt::format("unknown stage \"{}\" in required_stages of "
-                                               "\"{}\" (known stages: {})",
-                                               name, id, stage_names()));
+      nodes.fail(
+          element.source(),
+          fmt::format("unknown stage \"{}\" in required_stages of \"{}\"{} (known stages: {})",
+                      name, id, known.did_you_mean(name), known.names()));
     }
     wanted[stage_index(*stage)] = true;
   }
   std::vector<Stage> stages;
-  for (Stage stage : kStages) {
+  for (Stage stage : known.all()) {
     if (wanted[stage_index(stage)]) {
       stages.push_back(stage);
     }
@@ -82,7 +83,8 @@ Requirement read_requirement(const ManifestNodes& nodes, const toml::table& tabl
                                          "required_stages = [] when it needs none)",
                                          requirement.id));
   }
-  requirement.required_stages = read_stages(nodes, *stages, requirement.id);
+  requirement.required_stages =
+      read_required_stages(nodes, *stages, requirement.id, manifest.stages);
   read_model_keys(nodes, table, attributes, manifest, requirement);
   return requirement;
 }

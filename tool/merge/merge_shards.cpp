@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 
 #include "tool/gate/read_report.h"
+#include "tool/gate/report_stages.h"
 #include "tool/manifest/errors.h"
+#include "tool/trace/hierarchy.h"
 
 namespace tool {
 
@@ -78,7 +80,11 @@ void check_same_run(const std::vector<ShardReport>& shards, std::string_view ver
       throw InvalidArgument(fmt::format("merge \"{}\" was written by quillmark \"{}\", this is {}",
                                         shard.path.string(), written_by, version));
     }
-    if (shard.json.at("filter").json() != first.json.at("filter").json() ||
+    const auto stages = shard.json.find("stages");
+    const auto first_stages = first.json.find("stages");
+    const bool same_stages = stages.has_value() == first_stages.has_value() &&
+                             (!stages || stages->json() == first_stages->json());
+    if (!same_stages || shard.json.at("filter").json() != first.json.at("filter").json() ||
         shard.requirements.size() != first.requirements.size()) {
       throw InvalidArgument(fmt::format(
           "merge \"{}\" judged other requirements than \"{}\": the shards must be of one run",
@@ -87,23 +93,83 @@ void check_same_run(const std::vector<ShardReport>& shards, std::string_view ver
   }
 }
 
+// A report of a manifest that uses the requirement model counts obsolete requirements, even
+// when it has none.
+bool uses_model(const ReportValue& report) {
+  return report.at("summary").at("statusCounts").json().contains("obsolete");
+}
+
+// What the requirement model says of a requirement in a report.
+void read_model_members(const ReportValue& json, Requirement& requirement) {
+  requirement.text = json.at("text").optional_text();
+  requirement.rationale = json.at("rationale").optional_text();
+  const ReportValue attributes = json.at("attributes");
+  if (!attributes.json().is_object()) {
+    attributes.fail("is no object of attribute values");
+  }
+  // The reader keeps an object's members by name, not in the order written: the built-in
+  // status comes first, as the manifest declares it, and the others follow by name.
+  for (const auto& [name, value] : attributes.json().items()) {
+    requirement.attributes.push_back({name, attributes.at(name).text()});
+  }
+  std::stable_partition(requirement.attributes.begin(), requirement.attributes.end(),
+                        [](const AttributeValue& attribute) { return attribute.name == "status"; });
+  for (std::string& parent : json.at("refines").texts()) {
+    requirement.refines.push_back({std::move(parent), 0, 0});
+  }
+}
+
+// Manifest::children from each requirement's "refinedBy", which lists them in manifest order.
+// Every requirement linked to must be in the report, and the links must form no cycle: only
+// then is the standing of each worked out as in one run.
+void read_children(const ShardReport& report, Manifest& manifest) {
+  manifest.children.assign(manifest.requirements.size(), {});
+  for (std::size_t r = 0; r < report.requirements.size(); ++r) {
+    const ReportValue refined_by = report.requirements[r].at("refinedBy");
+    for (const std::string& child : refined_by.texts()) {
+      const auto found = manifest.requirement_positions.find(child);
+      if (found == manifest.requirement_positions.end()) {
+        refined_by.fail(fmt::format(
+            "\"{}\" is refined by \"{}\", which the report leaves out: merge the shards of a "
+            "run whose scope holds every requirement under those it judges (add --depth)",
+            manifest.requirements[r].id, child));
+      }
+      manifest.children[r].push_back(found->second);
+    }
+  }
+  if (children_first(manifest).size() != manifest.requirements.size()) {
+    throw InvalidArgument(
+        fmt::format("merge \"{}\": the requirements refine each other in a "
+                    "cycle; give reports written by check --json",
+                    report.path.string()));
+  }
+}
+
 std::unique_ptr<Manifest> requirements_of(const ShardReport& report) {
   auto manifest = std::make_unique<Manifest>();
+  manifest->uses_model = uses_model(report.json);
+  manifest->stages = stages_of_report(report.json);
   for (const ReportValue& json : report.requirements) {
     Requirement requirement;
     requirement.id = json.at("id").text();
     requirement.title = json.at("title").optional_text();
     requirement.type = json.at("type").optional_text();
     const ReportValue stages = json.at("stages");
-    for (const Stage stage : kStages) {
-      if (stages.at(stage_name(stage)).at("required").flag()) {
+    for (const Stage stage : manifest->stages.all()) {
+      if (stages.at(manifest->stages.name(stage)).at("required").flag()) {
         requirement.required_stages.push_back(stage);
       }
+    }
+    if (manifest->uses_model) {
+      read_model_members(json, requirement);
     }
     manifest->requirements.push_back(std::move(requirement));
   }
   for (std::size_t i = 0; i < manifest->requirements.size(); ++i) {
     manifest->requirement_positions.emplace(manifest->requirements[i].id, i);
+  }
+  if (manifest->uses_model) {
+    read_children(report, *manifest);
   }
   return manifest;
 }
@@ -133,27 +199,29 @@ Scope scope_of(const ReportValue& report) {
 }
 
 // Whether a shard's requirement is the first shard's: its id and the stages it requires.
-bool same_requirement(const ReportValue& json, const RequirementTrace& first) {
+bool same_requirement(const ReportValue& json, const RequirementTrace& first,
+                      const StageTable& table) {
   const ReportValue stages = json.at("stages");
   return json.at("id").text() == first.requirement->id &&
-         std::all_of(kStages.begin(), kStages.end(), [&](Stage stage) {
-           return stages.at(stage_name(stage)).at("required").flag() == first.stage(stage).required;
+         std::all_of(table.all().begin(), table.all().end(), [&](Stage stage) {
+           return stages.at(table.name(stage)).at("required").flag() == first.stage(stage).required;
          });
 }
 
 // Each requirement's evidence, the union of the shards', in path and line order.
-void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
+void merge_evidence(const std::vector<ShardReport>& shards, const StageTable& stages,
+                    Trace& trace) {
   for (std::size_t r = 0; r < trace.requirements.size(); ++r) {
     for (const auto& shard : shards) {
-      if (!same_requirement(shard.requirements[r], trace.requirements[r])) {
+      if (!same_requirement(shard.requirements[r], trace.requirements[r], stages)) {
         throw InvalidArgument(fmt::format("merge \"{}\" judged other requirements than \"{}\"",
                                           shard.path.string(), shards.front().path.string()));
       }
     }
-    for (const Stage stage : kStages) {
+    for (const Stage stage : stages.all()) {
       auto& coverage = trace.requirements[r].stages[stage_index(stage)];
       for (const auto& shard : shards) {
-        const ReportValue stage_json = shard.requirements[r].at("stages").at(stage_name(stage));
+        const ReportValue stage_json = shard.requirements[r].at("stages").at(stages.name(stage));
         for (const ReportValue& entry : stage_json.at("evidence").elements()) {
           Evidence evidence;
           evidence.path = entry.at("path").text();
@@ -169,16 +237,26 @@ void merge_evidence(const std::vector<ShardReport>& shards, Trace& trace) {
   }
 }
 
+// The findings about a requirement's links, which the manifest alone decides: every shard
+// has the same.
+bool about_links(const Finding& finding) {
+  return finding.code == FindingCode::kMissingParent || finding.code == FindingCode::kMissingChild;
+}
+
 // What merging needs of a finding beyond what makes one: a missing stage's requirement and
-// stage, and the file of any other.
-Finding merged_finding(const ReportValue& json) {
-  Finding finding = finding_from_json(json);
+// stage, a missing parent's or child's requirement, and the file of any other.
+Finding merged_finding(const ReportValue& json, const StageTable& stages) {
+  Finding finding = finding_from_json(json, stages);
   if (finding.code == FindingCode::kMissingStage) {
     if (!finding.requirement_id) {
       json.at("requirementId").text();
     }
     if (!finding.stage) {
       json.at("stage").text();
+    }
+  } else if (about_links(finding)) {
+    if (!finding.requirement_id) {
+      json.at("requirementId").text();
     }
   } else if (!finding.path) {
     json.at("path").text();
@@ -187,18 +265,23 @@ Finding merged_finding(const ReportValue& json) {
 }
 
 // The findings in the order of an unsharded run: missing stages by requirement and stage,
-// found again over the merged evidence; then the findings about files, by path and line. A
-// finding that every shard has about the walk (a directory that cannot be read) is kept once.
-void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
+// found again over the merged evidence, each requirement's missing parent and child after
+// them; then the findings about files, by path and line. A finding that every shard has
+// about the walk (a directory that cannot be read) is kept once.
+void merge_findings(const std::vector<ShardReport>& shards, const StageTable& stages,
+                    Trace& trace) {
   std::map<std::pair<std::string, Stage>, Finding> missing;
+  std::map<std::pair<std::string, FindingCode>, Finding> links;
   std::vector<Finding> about_files;
   // Each finding as its text: a report of many thousand findings is not compared pair by pair.
   std::set<std::string> seen;
   for (const auto& shard : shards) {
     for (const ReportValue& json : shard.json.at("findings").elements()) {
-      Finding finding = merged_finding(json);
+      Finding finding = merged_finding(json, stages);
       if (finding.code == FindingCode::kMissingStage) {
         missing.try_emplace({*finding.requirement_id, *finding.stage}, std::move(finding));
+      } else if (about_links(finding)) {
+        links.try_emplace({*finding.requirement_id, finding.code}, std::move(finding));
       } else if (seen.insert(
                          json.json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
                      .second) {
@@ -210,7 +293,11 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
     return std::tie(*a.path, a.line) < std::tie(*b.path, b.line);
   });
   for (const auto& requirement : trace.requirements) {
-    for (const Stage stage : kStages) {
+    // No finding is about an obsolete requirement.
+    if (requirement.requirement->obsolete()) {
+      continue;
+    }
+    for (const Stage stage : stages.all()) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
         const auto found = missing.find({requirement.requirement->id, stage});
@@ -218,8 +305,14 @@ void merge_findings(const std::vector<ShardReport>& shards, Trace& trace) {
           throw InvalidArgument(fmt::format(
               "merge: no shard has evidence of {} for \"{}\", yet none reports it missing: are "
               "\"{}\" and the others of one run?",
-              stage_name(stage), requirement.requirement->id, shards.front().path.string()));
+              stages.name(stage), requirement.requirement->id, shards.front().path.string()));
         }
+        trace.findings.push_back(found->second);
+      }
+    }
+    for (const FindingCode code : {FindingCode::kMissingParent, FindingCode::kMissingChild}) {
+      const auto found = links.find({requirement.requirement->id, code});
+      if (found != links.end()) {
         trace.findings.push_back(found->second);
       }
     }
@@ -319,17 +412,24 @@ MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
   MergedRun run;
   run.manifest = requirements_of(shards.front());
   run.scope = scope_of(shards.front().json);
+  const StageTable& stages = run.manifest->stages;
   for (const auto& requirement : run.manifest->requirements) {
-    RequirementTrace trace;
-    trace.requirement = &requirement;
+    RequirementTrace trace{&requirement, std::vector<StageCoverage>(stages.size())};
     for (const Stage stage : requirement.required_stages) {
       trace.stages[stage_index(stage)].required = true;
     }
     run.trace.requirements.push_back(std::move(trace));
   }
   run.trace.review = review_of(shards, *run.manifest);
-  merge_evidence(shards, run.trace);
-  merge_findings(shards, run.trace);
+  merge_evidence(shards, stages, run.trace);
+  merge_findings(shards, stages, run.trace);
+  stand_requirements(*run.manifest, run.trace);
+  // A level counts the parents above, which a scope may leave out of the reports; the
+  // manifest alone decides it, so every shard gives the same.
+  for (std::size_t r = 0; r < run.trace.standings.size(); ++r) {
+    run.trace.standings[r].level =
+        shards.front().requirements[r].at("level").whole_number(1, "a level");
+  }
   merge_skipped(shards, run.trace);
   merge_not_scanned(shards, run.trace);
   return run;

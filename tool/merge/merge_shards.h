@@ -29,6 +29,10 @@ struct MergedRun {
 // shard's report, belongs to another run (other requirements, scope, shard count or
 // version), or when a shard is missing or given twice; and naming the file and the JSON
 // pointer of a member that is missing, of another kind or out of range.
+// With the requirement model, the standings are worked out again over the merged evidence;
+// each requirement's children must be among the reports' requirements (else InvalidArgument
+// saying to add --depth), and the attributes other than status come out by name rather than
+// in declared order.
 // `version` is this tool's: a report of another version may read files otherwise. A report
 // larger than `size_limit` bytes is refused unread.
 MergedRun merge_shards(const std::vector<std::filesystem::path>& reports, std::string_view version,

@@ -34,7 +34,17 @@ a { color: #0b57d0; }
 // command line would for that selection: the totals, the coverage by group and type, and the
 // findings (those about a shown requirement, those about undeclared ids only while nothing
 // narrows the whole project, and those about files always).
-inline constexpr std::string_view kHtmlScript = R"(
+// With the requirement model (Manifest::uses_model) the page also filters by attribute and
+// counts the coverage by level again: html_script() puts those parts between the pieces, and
+// without the model the script is the pieces alone.
+struct HtmlScriptPiece {
+  std::string_view text;
+  // Only in the page of a manifest that uses the requirement model.
+  bool model_only = false;
+};
+
+inline constexpr HtmlScriptPiece kHtmlScript[] = {
+    {R"(
 (function () {
   var form = document.getElementById('filters');
   var all = function (selector) {
@@ -67,7 +77,42 @@ inline constexpr std::string_view kHtmlScript = R"(
       line.hidden = requirements === 0;
     });
   }
-  function apply() {
+)"},
+    {R"(  // The requirement model's attributes of each row, read once.
+  var attribute_filters = all('#filters select[data-attribute]');
+  var attributes_of = new Map(rows.map(function (row) {
+    return [row, JSON.parse(row.dataset.attributes || '{}')];
+  }));
+  // A row shows when it has every attribute value a filter chose.
+  function has_attributes(row) {
+    var set = attributes_of.get(row);
+    return attribute_filters.every(function (select) {
+      var name = select.dataset.attribute;
+      return select.value === '' ||
+        (Object.prototype.hasOwnProperty.call(set, name) && set[name] === select.value);
+    });
+  }
+  // Each level's row counts the shown requirements of its level and type: all of them,
+  // those covered on their own and those covered in depth.
+  function recount_levels() {
+    all('#levels tbody tr').forEach(function (line) {
+      var counts = [0, 0, 0];
+      rows.forEach(function (row) {
+        var data = row.dataset;
+        if (!row.hidden && data.level === line.dataset.level && data.type === line.dataset.type) {
+          counts[0] += 1;
+          counts[1] += data.covered === 'yes' ? 1 : 0;
+          counts[2] += data.deepCovered === 'yes' ? 1 : 0;
+        }
+      });
+      var cells = line.querySelectorAll('td');
+      // After the cell of the type.
+      counts.forEach(function (count, i) { cells[i + 1].textContent = String(count); });
+      line.hidden = counts[0] === 0;
+    });
+  }
+)", true},
+    {R"(  function apply() {
     var text = field('filter-text').value.trim().toLowerCase();
     var ids = field('filter-ids').value.split(',').map(function (id) { return id.trim(); })
       .filter(function (id) { return id !== ''; });
@@ -87,7 +132,10 @@ inline constexpr std::string_view kHtmlScript = R"(
         (stage === '' || data.stages.split(' ').indexOf(stage) >= 0) &&
         (state === '' || data.state === state) &&
         (text === '' || row.textContent.toLowerCase().indexOf(text) >= 0);
-      row.hidden = !show;
+)"},
+    {R"(      show = show && has_attributes(row);
+)", true},
+    {R"(      row.hidden = !show;
       shown += show ? 1 : 0;
       covered += show && data.covered === 'yes' ? 1 : 0;
       if (show) {
@@ -116,13 +164,29 @@ inline constexpr std::string_view kHtmlScript = R"(
     recount('#coverage tr[data-type]', function (row, line) {
       return row.dataset.type === line.dataset.type;
     });
-    field('shown-count').textContent = shown + ' of ' + rows.length + ' shown';
+)"},
+    {R"(    recount_levels();
+)", true},
+    {R"(    field('shown-count').textContent = shown + ' of ' + rows.length + ' shown';
   }
   form.hidden = false;
   form.addEventListener('input', apply);
   form.addEventListener('submit', function (event) { event.preventDefault(); });
   apply();
 })();
+)"},
+};
+
+// The style of what the requirement model adds to the page: a statement keeps its line ends,
+// the tree of requirements is indented by level.
+inline constexpr std::string_view kHtmlModelStyle = R"(
+td.statement { white-space: pre-line; max-width: 40em; }
+td.attributes ul li, ul.tree li { list-style: none; }
+ul.tree { padding-left: 0; }
+ul.tree ul { padding-left: 1.5em; border-left: 1px solid #ccc; }
+ul.tree .state { font-weight: 600; }
+ul.tree .missing, ul.tree .failed, ul.tree .unverified { color: #8a1010; }
+ul.tree .covered, ul.tree .verified { color: #14532d; }
 )";
 
 }  // namespace tool

@@ -6,50 +6,16 @@
 
 #include <fmt/format.h>
 
+#include "tool/report/html_model.h"
 #include "tool/report/html_page.h"
+#include "tool/report/html_text.h"
 #include "tool/report/path_uri.h"
 #include "tool/report/report.h"
-#include "tool/report/utf8_text.h"
 #include "tool/report/version.h"
 
 namespace tool {
 
 namespace {
-
-// Text from the project as HTML text or an attribute value: markup characters become
-// references, control characters (not allowed in HTML) a blank, and invalid UTF-8 U+FFFD. A
-// requirement titled "<script>" is text on the page, never markup.
-std::string html(std::string_view raw) {
-  const std::string text = valid_utf8(raw);
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      case '\'':
-        result += "&#39;";
-        break;
-      case '\n':
-        result += "&#10;";
-        break;
-      default:
-        const auto byte = static_cast<unsigned char>(c);
-        result += byte < 0x20 || byte == 0x7F ? ' ' : c;
-    }
-  }
-  return result;
-}
 
 // The groups each requirement belongs to, in manifest order.
 std::map<std::string_view, std::vector<std::string_view>> groups_by_requirement(
@@ -106,11 +72,19 @@ void write_stage_cell(std::ostream& out, const ReportRequest& request,
 
 void write_matrix(std::ostream& out, const Report& report) {
   const auto groups = groups_by_requirement(report.manifest);
+  const bool model = report.manifest.uses_model;
   out << "<table id=\"matrix\"><caption>Requirements by stage</caption><thead><tr>"
-         "<th scope=\"col\">Requirement</th><th scope=\"col\">Title</th>"
-         "<th scope=\"col\">Type</th><th scope=\"col\">Groups</th><th scope=\"col\">State</th>";
-  for (Stage stage : kStages) {
-    out << "<th scope=\"col\">" << stage_name(stage) << "</th>";
+         "<th scope=\"col\">Requirement</th><th scope=\"col\">Title</th>";
+  if (model) {
+    out << "<th scope=\"col\">Statement</th><th scope=\"col\">Attributes</th>";
+  }
+  out << "<th scope=\"col\">Type</th><th scope=\"col\">Groups</th><th scope=\"col\">State</th>";
+  if (model) {
+    out << "<th scope=\"col\">In depth</th>";
+  }
+  const StageTable& stages = report.manifest.stages;
+  for (Stage stage : stages.all()) {
+    out << "<th scope=\"col\">" << html(stages.name(stage)) << "</th>";
   }
   out << "</tr></thead><tbody>\n";
   for (const auto& requirement : report.trace.requirements) {
@@ -120,21 +94,23 @@ void write_matrix(std::ostream& out, const Report& report) {
         found == groups.end() ? std::vector<std::string_view>() : found->second;
     std::vector<std::string_view> required;
     for (Stage stage : declared.required_stages) {
-      required.push_back(stage_name(stage));
+      required.push_back(stages.name(stage));
     }
     const RequirementState state = requirement_state(requirement);
     const std::string_view word = requirement_state_name(state);
     // data-covered lets the script count as every form counts.
     out << fmt::format(
         "<tr data-id=\"{}\" data-type=\"{}\" data-groups=\"{}\" data-stages=\"{}\" "
-        "data-state=\"{}\" data-covered=\"{}\"><th scope=\"row\">{}</th><td>{}</td><td>{}</td>"
-        "<td>{}</td><td class=\"{}\">{} {}</td>",
+        "data-state=\"{}\" data-covered=\"{}\"{}><th scope=\"row\">{}</th><td>{}</td>{}<td>{}</td>"
+        "<td>{}</td><td class=\"{}\">{} {}</td>{}",
         html(declared.id), html(declared.type.value_or("")), html(joined(member_of, "\n")),
-        joined(required, " "), word, counts_as_covered(state) ? "yes" : "no", html(declared.id),
-        html(declared.title.value_or("")), html(declared.type.value_or("")),
-        html(joined(member_of, ", ")), word, counts_as_covered(state) ? "&#10003;" : "&#10007;",
-        word);
-    for (Stage stage : kStages) {
+        joined(required, " "), word, counts_as_covered(state) ? "yes" : "no",
+        model ? model_row_data(report, declared) : "", html(declared.id),
+        html(declared.title.value_or("")), model ? model_row_cells(declared) : "",
+        html(declared.type.value_or("")), html(joined(member_of, ", ")), word,
+        counts_as_covered(state) ? "&#10003;" : "&#10007;", word,
+        model ? deep_state_cell(report, declared) : "");
+    for (Stage stage : stages.all()) {
       write_stage_cell(out, report.request, requirement.stage(stage));
     }
     out << "</tr>\n";
@@ -210,6 +186,8 @@ std::string finding_scope(const Finding& finding) {
     case FindingCode::kMissingStage:
     case FindingCode::kFailedEvidence:
     case FindingCode::kUnverifiedStage:
+    case FindingCode::kMissingParent:
+    case FindingCode::kMissingChild:
     case FindingCode::kSuspectLink:
     case FindingCode::kUnstampedLink:
     case FindingCode::kUnreviewed:
@@ -327,34 +305,48 @@ void write_filters(std::ostream& out, const Report& report) {
   }
   out << "</select></label> <label>Stage <select id=\"filter-stage\"><option value=\"\">any"
          "</option>";
-  for (Stage stage : kStages) {
-    out << fmt::format("<option>{}</option>", stage_name(stage));
+  for (Stage stage : report.manifest.stages.all()) {
+    out << fmt::format("<option>{}</option>", html(report.manifest.stages.name(stage)));
   }
   out << "</select></label> <label>State <select id=\"filter-state\"><option value=\"\">any"
          "</option>";
-  for (const RequirementState state : kRequirementStates) {
+  for (const RequirementState state : reported_states(report.manifest.uses_model)) {
     out << fmt::format("<option>{}</option>", requirement_state_name(state));
   }
-  out << "</select></label> <output id=\"shown-count\"></output></form>\n";
+  out << "</select></label>";
+  if (report.manifest.uses_model) {
+    write_attribute_filters(out, report);
+  }
+  out << " <output id=\"shown-count\"></output></form>\n";
 }
 
 }  // namespace
 
 void write_html_report(std::ostream& out, const Report& report) {
+  const bool model = report.manifest.uses_model;
   out << fmt::format(
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-      "<title>Traceability of {}</title><style>{}</style></head><body>\n",
-      html(report.project_name), kHtmlStyle);
+      "<title>Traceability of {}</title><style>{}{}</style></head><body>\n",
+      html(report.project_name), kHtmlStyle, model ? kHtmlModelStyle : "");
   write_header(out, report);
   out << "<main><section id=\"requirements\"><h2>Requirements</h2>\n";
   write_filters(out, report);
   write_matrix(out, report);
   out << "</section>\n";
   write_coverage(out, report);
+  if (model) {
+    write_hierarchy(out, report);
+  }
   write_findings(out, report);
   write_skipped(out, report);
-  out << fmt::format("</main><script>{}</script></body></html>\n", kHtmlScript);
+  out << "</main><script>";
+  for (const HtmlScriptPiece& piece : kHtmlScript) {
+    if (model || !piece.model_only) {
+      out << piece.text;
+    }
+  }
+  out << "</script></body></html>\n";
 }
 
 }  // namespace tool

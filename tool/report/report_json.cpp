@@ -8,6 +8,7 @@
 #include "tool/report/error_report.h"
 #include "tool/report/report.h"
 #include "tool/report/version.h"
+#include "tool/trace/hierarchy.h"
 
 namespace tool {
 
@@ -52,24 +53,56 @@ void add_review_json(Json& json, const Requirement& requirement, const Trace& tr
   }
 }
 
+// The members of the requirement model, after the others: the statement, the attributes it
+// sets in declared order, its parents as written, its children in manifest order, and the
+// standing of its subtree.
+void add_model_members(Json& json, const Requirement& requirement, const Report& report) {
+  json["text"] = optional_text(requirement.text);
+  json["rationale"] = optional_text(requirement.rationale);
+  Json attributes = Json::object();
+  for (const AttributeValue& attribute : requirement.attributes) {
+    attributes[attribute.name] = attribute.value;
+  }
+  json["attributes"] = std::move(attributes);
+  Json refines = Json::array();
+  for (const ParentLink& parent : requirement.refines) {
+    refines.push_back(parent.id);
+  }
+  json["refines"] = std::move(refines);
+  Json refined_by = Json::array();
+  for (const Requirement* child : report.manifest.children_of(requirement)) {
+    refined_by.push_back(child->id);
+  }
+  json["refinedBy"] = std::move(refined_by);
+  const Standing* standing = standing_of(report.trace, report.manifest, requirement);
+  const Standing fallback;
+  const Standing& deep = standing != nullptr ? *standing : fallback;
+  json["deep"] = {{"covered", deep.deep_covered},
+                  {"status", requirement_state_name(deep.deep_state)}};
+  json["level"] = deep.level;
+}
+
 // "status" is the requirement's one word, the same as every form's, and "covered" whether it
-// counts as covered. With test results, the unit and int stages and the requirement get a
-// "state", the verdict of their tests alone, null where there is nothing to judge.
-Json requirement_json(const RequirementTrace& requirement_trace, const Trace& trace) {
+// counts as covered. With test results, the stages judged by results (unit, int and the
+// declared ones that say so) and the requirement get a "state", the verdict of their tests
+// alone, null where there is nothing to judge.
+Json requirement_json(const RequirementTrace& requirement_trace, const Report& report) {
+  const Trace& trace = report.trace;
+  const StageTable& table = report.manifest.stages;
   const Requirement& requirement = *requirement_trace.requirement;
   const bool judged = trace.results.has_value();
   Json stages = Json::object();
-  for (Stage stage : kStages) {
+  for (Stage stage : table.all()) {
     const StageCoverage& coverage = requirement_trace.stage(stage);
     Json evidence = Json::array();
     for (const auto& entry : coverage.evidence) {
       evidence.push_back(evidence_json(entry, trace));
     }
     Json json = {{"required", coverage.required}, {"evidence", std::move(evidence)}};
-    if (judged && (stage == Stage::kUnit || stage == Stage::kInt)) {
+    if (judged && table.judged_by_results(stage)) {
       json["state"] = stage_state_json(coverage.state);
     }
-    stages[std::string(stage_name(stage))] = std::move(json);
+    stages[std::string(table.name(stage))] = std::move(json);
   }
   const RequirementState state = requirement_state(requirement_trace);
   Json json = {{"id", requirement.id},
@@ -82,6 +115,9 @@ Json requirement_json(const RequirementTrace& requirement_trace, const Trace& tr
   }
   add_review_json(json, requirement, trace);
   json["stages"] = std::move(stages);
+  if (report.manifest.uses_model) {
+    add_model_members(json, requirement, report);
+  }
   return json;
 }
 
@@ -97,11 +133,11 @@ Json test_json(const TestCase& test) {
   return json;
 }
 
-Json finding_json(const Finding& finding) {
+Json finding_json(const Finding& finding, const StageTable& stages) {
   Json json = {{"code", finding_code_name(finding.code)},
                {"requirementId", optional_text(finding.requirement_id)}};
   if (finding.stage) {
-    json["stage"] = stage_name(*finding.stage);
+    json["stage"] = stages.name(*finding.stage);
   }
   if (finding.path) {
     json["path"] = *finding.path;
@@ -131,9 +167,9 @@ Json not_scanned_json(const std::vector<NotScanned>& not_scanned) {
   return list;
 }
 
-Json summary_json(const ReportTotals& totals, const Trace& trace) {
+Json summary_json(const ReportTotals& totals, const Trace& trace, bool uses_model) {
   Json states = Json::object();
-  for (const RequirementState state : kRequirementStates) {
+  for (const RequirementState state : reported_states(uses_model)) {
     states[std::string(requirement_state_name(state))] = totals.in_state(state);
   }
   Json json = {{"requirementCount", totals.requirements},
@@ -173,7 +209,7 @@ Json filter_json(const Report& report) {
   if (request.depth) {
     filter["depth"] = true;
   }
-  filter["missing"] = missing ? Json(stage_name(*missing)) : Json(nullptr);
+  filter["missing"] = missing ? Json(report.manifest.stages.name(*missing)) : Json(nullptr);
   filter["effectiveIds"] = report.scope.effective_ids;
   return filter;
 }
@@ -230,7 +266,7 @@ void write_gate_members(std::ostream& out, const Report& report) {
   if (report.gate != nullptr && !request.baseline.empty()) {
     Json fixed = Json::array();
     for (const Finding& finding : report.gate->fixed) {
-      fixed.push_back(finding_json(finding));
+      fixed.push_back(finding_json(finding, report.manifest.stages));
     }
     out << ",\n  \"baseline\": ";
     write_nested(out, {{"path", request.baseline}, {"known", report.gate->known}, {"fixed", fixed}},
@@ -248,6 +284,23 @@ void write_gate_members(std::ostream& out, const Report& report) {
   }
 }
 
+// With [stages], the project's stages in report order, so that a reader of the report (merge,
+// --baseline) knows the declared ones without the manifest.
+void write_stages_member(std::ostream& out, const StageTable& stages) {
+  if (!stages.has_declared()) {
+    return;
+  }
+  Json list = Json::array();
+  for (Stage stage : stages.all()) {
+    const StageDefinition& definition = stages.definition(stage);
+    list.push_back({{"name", definition.name},
+                    {"description", definition.description},
+                    {"judgedByResults", definition.judged_by_results}});
+  }
+  out << ",\n  \"stages\": ";
+  write_nested(out, list, 1);
+}
+
 }  // namespace
 
 void write_json_report(std::ostream& out, const Report& report) {
@@ -255,8 +308,10 @@ void write_json_report(std::ostream& out, const Report& report) {
   const Trace& trace = report.trace;
   write_array_member(
       out, "requirements", trace.requirements,
-      [&](const RequirementTrace& requirement) { return requirement_json(requirement, trace); });
-  write_array_member(out, "findings", trace.findings, finding_json);
+      [&](const RequirementTrace& requirement) { return requirement_json(requirement, report); });
+  const StageTable& stages = report.manifest.stages;
+  write_array_member(out, "findings", trace.findings,
+                     [&](const Finding& finding) { return finding_json(finding, stages); });
   write_array_member(out, "skipped", trace.skipped, skipped_json);
   if (const auto& results = trace.results) {
     std::vector<std::size_t> unlinked;
@@ -288,9 +343,10 @@ void write_json_report(std::ostream& out, const Report& report) {
                        });
   }
   out << "  \"summary\": ";
-  write_nested(out, summary_json(report.totals(), trace), 1);
+  write_nested(out, summary_json(report.totals(), trace, report.manifest.uses_model), 1);
   out << ",\n  \"filter\": ";
   write_nested(out, filter_json(report), 1);
+  write_stages_member(out, stages);
   write_gate_members(out, report);
   out << ",\n  \"version\": " << Json(tool_version()).dump() << "\n}\n";
 }

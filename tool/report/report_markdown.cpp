@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/report/levels.h"
 #include "tool/report/markdown_text.h"
 #include "tool/report/report.h"
 
@@ -24,26 +25,27 @@ std::string_view command_word(ReportKind kind) {
   return "check";
 }
 
-std::string missing_stages(const RequirementTrace& requirement) {
+std::string missing_stages(const RequirementTrace& requirement, const StageTable& table) {
   std::string stages;
-  for (Stage stage : kStages) {
+  for (Stage stage : table.all()) {
     const auto& coverage = requirement.stage(stage);
     if (coverage.required && coverage.evidence.empty()) {
       stages += stages.empty() ? "" : ", ";
-      stages += stage_name(stage);
+      stages += table.name(stage);
     }
   }
   return stages;
 }
 
-// Every requirement not counted as covered; with test results, where a failed or unverified
-// one may stand among the missing, with its state.
+// Every requirement not counted as covered but obsolete ones; with test results, where a failed or
+// unverified one may stand among the missing, with its state.
 void write_uncovered(std::ostream& out, const Report& report) {
   const bool judged = report.trace.results.has_value();
   bool any = false;
   for (const auto& requirement : report.trace.requirements) {
     const RequirementState state = requirement_state(requirement);
-    if (counts_as_covered(state)) {
+    // An obsolete requirement is listed nowhere as a gap: it is never judged.
+    if (counts_as_covered(state) || state == RequirementState::kObsolete) {
       continue;
     }
     if (!any) {
@@ -56,7 +58,7 @@ void write_uncovered(std::ostream& out, const Report& report) {
     out << fmt::format("| {} | {} | {}{} |\n", markdown_text(declared.id),
                        markdown_text(declared.title.value_or("")),
                        judged ? fmt::format("{} | ", requirement_state_name(state)) : "",
-                       missing_stages(requirement));
+                       missing_stages(requirement, report.manifest.stages));
   }
 }
 
@@ -96,6 +98,20 @@ void write_results_table(std::ostream& out, const Report& report, const ReportTo
       results->files, results->tests.size(), results->tests.size() - results->linked_count());
 }
 
+// With the hierarchy: how each level is covered, on its own and in depth, by type.
+void write_levels(std::ostream& out, const Report& report) {
+  if (!report.manifest.uses_model) {
+    return;
+  }
+  out << "\n### Coverage by level\n\n| Level | Type | Requirements | Covered | Covered in depth |\n"
+         "|---:|---|---:|---:|---:|\n";
+  for (const LevelCoverage& row : coverage_by_level(report)) {
+    out << fmt::format("| {} | {} | {} | {} | {} |\n", row.level,
+                       row.type.empty() ? "(none)" : markdown_text(row.type), row.requirements,
+                       row.covered, row.deep_covered);
+  }
+}
+
 }  // namespace
 
 void write_markdown_report(std::ostream& out, const Report& report) {
@@ -113,6 +129,7 @@ void write_markdown_report(std::ostream& out, const Report& report) {
   out << fmt::format("| {} | {} | {} | {} | {} |\n", totals.requirements, totals.covered,
                      totals.findings, totals.files_scanned, passed ? "passed" : "failed");
   write_results_table(out, report, totals);
+  write_levels(out, report);
   write_uncovered(out, report);
   write_findings(out, report);
 }

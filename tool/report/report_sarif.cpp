@@ -95,21 +95,51 @@ constexpr std::array<Rule, 3> kReviewRules = {{
      "Review the requirement's statement, then run quillmark review with its id."},
 }};
 
-// The rules a report lists, in order: a result's ruleIndex is its rule's place here.
-std::vector<Rule> listed_rules(bool with_results, bool with_review) {
-  std::vector<Rule> rules(kRules.begin(), kRules.end());
-  if (with_results) {
-    rules.insert(rules.end(), kResultRules.begin(), kResultRules.end());
+// The rules of the links between levels that [types] asks for; listed only for a manifest
+// that uses the requirement model.
+constexpr std::array<Rule, 2> kHierarchyRules = {{
+    {FindingCode::kMissingParent, "MissingParent",
+     "A requirement refines no requirement of the level above.",
+     "The requirement's type lists types in its refines rule, and the requirement refines no "
+     "requirement of any of them, nor is it marked derived.",
+     "Name a parent of a listed type in the requirement's refines, such as refines = "
+     "[\"SYS-001\"], or mark it derived = true if it has no parent on purpose."},
+    {FindingCode::kMissingChild, "MissingChild",
+     "A requirement is refined by no requirement of the level below.",
+     "The requirement's type lists types in its refined_by rule, and no requirement of any of "
+     "them that is not obsolete refines it.",
+     "Add a requirement of a listed type whose refines names this one, or name this one in the "
+     "refines of an existing requirement."},
+}};
+
+// The rules a run lists, in the order of their codes: a result's ruleIndex is its rule's
+// place here.
+std::vector<const Rule*> listed_rules(bool with_results, bool with_model, bool with_review) {
+  std::vector<const Rule*> rules;
+  for (const Rule& rule : kRules) {
+    rules.push_back(&rule);
   }
-  if (with_review) {
-    rules.insert(rules.end(), kReviewRules.begin(), kReviewRules.end());
+  for (const Rule& rule : kResultRules) {
+    if (with_results) {
+      rules.push_back(&rule);
+    }
+  }
+  for (const Rule& rule : kHierarchyRules) {
+    if (with_model) {
+      rules.push_back(&rule);
+    }
+  }
+  for (const Rule& rule : kReviewRules) {
+    if (with_review) {
+      rules.push_back(&rule);
+    }
   }
   return rules;
 }
 
-std::size_t rule_index(FindingCode code, const std::vector<Rule>& rules) {
-  const auto found =
-      std::find_if(rules.begin(), rules.end(), [&](const Rule& rule) { return rule.code == code; });
+std::size_t rule_index(FindingCode code, const std::vector<const Rule*>& rules) {
+  const auto found = std::find_if(rules.begin(), rules.end(),
+                                  [&](const Rule* rule) { return rule->code == code; });
   return static_cast<std::size_t>(found - rules.begin());
 }
 
@@ -146,10 +176,10 @@ Json rule_json(const Rule& rule) {
           {"defaultConfiguration", {{"level", "error"}}}};
 }
 
-Json driver_json(const std::vector<Rule>& listed) {
+Json driver_json(const std::vector<const Rule*>& listed) {
   Json rules = Json::array();
-  for (const Rule& rule : listed) {
-    rules.push_back(rule_json(rule));
+  for (const Rule* rule : listed) {
+    rules.push_back(rule_json(*rule));
   }
   return {{"name", "quillmark"},
           {"version", tool_version()},
@@ -157,12 +187,12 @@ Json driver_json(const std::vector<Rule>& listed) {
           {"rules", std::move(rules)}};
 }
 
-std::string result_message(const Finding& finding) {
+std::string result_message(const Finding& finding, const StageTable& stages) {
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
     return fmt::format("Requirement {} has no {} evidence. Add a [{}->{}] tag in {}.",
-                       *finding.requirement_id, stage_name(*finding.stage),
-                       stage_name(*finding.stage), *finding.requirement_id,
-                       stage_evidence_place(*finding.stage));
+                       *finding.requirement_id, stages.name(*finding.stage),
+                       stages.name(*finding.stage), *finding.requirement_id,
+                       stages.evidence_place(*finding.stage));
   }
   return sentence(finding.message);
 }
@@ -179,8 +209,8 @@ Json location_json(std::string_view path, std::size_t line, std::optional<std::s
 
 // What identifies a finding however the lines around it move: its code, place, requirement
 // and text, never its line. Equal findings in one file are told apart by their order.
-std::string fingerprint_key(const Finding& finding) {
-  const std::string_view stage = finding.stage ? stage_name(*finding.stage) : "";
+std::string fingerprint_key(const Finding& finding, const StageTable& stages) {
+  const std::string_view stage = finding.stage ? stages.name(*finding.stage) : "";
   // The message of an undeclared id ends with a suggestion that changes with the manifest.
   const std::string_view text =
       finding.code == FindingCode::kMalformedTag ? std::string_view(finding.message) : "";
@@ -188,14 +218,15 @@ std::string fingerprint_key(const Finding& finding) {
                      finding.path.value_or(""), finding.requirement_id.value_or(""), stage, text);
 }
 
-Json result_json(const Finding& finding, std::size_t occurrence, const std::vector<Rule>& rules) {
-  const std::string key = fmt::format("{}\n{}", fingerprint_key(finding), occurrence);
+Json result_json(const Finding& finding, const StageTable& stages, std::size_t occurrence,
+                 const std::vector<const Rule*>& rules) {
+  const std::string key = fmt::format("{}\n{}", fingerprint_key(finding, stages), occurrence);
   const XXH64_hash_t hash = XXH3_64bits(key.data(), key.size());
   Json result = {
       {"ruleId", finding_code_name(finding.code)},
       {"ruleIndex", rule_index(finding.code, rules)},
       {"level", "error"},
-      {"message", {{"text", message_text(result_message(finding))}}},
+      {"message", {{"text", message_text(result_message(finding, stages))}}},
       {"locations", Json::array({location_json(finding.path.value_or(std::string(kManifestName)),
                                                finding.line.value_or(1), finding.column)})},
       {"partialFingerprints", {{kFingerprintName, fmt::format("{:016x}", hash)}}}};
@@ -218,13 +249,15 @@ void write_document(std::ostream& out, const Json& json) {
 }  // namespace
 
 void write_sarif_report(std::ostream& out, const Report& report) {
+  const auto rules = listed_rules(report.trace.results.has_value(), report.manifest.uses_model,
+                                  report.trace.review && report.trace.review->in_use);
   Json results = Json::array();
   std::map<std::string, std::size_t> occurrences;
   const auto& findings = report.trace.findings;
-  const std::vector<Rule> rules = listed_rules(report.trace.results.has_value(),
-                                               report.trace.review && report.trace.review->in_use);
   for (std::size_t i = 0; i < findings.size() && i < kSarifResultLimit; ++i) {
-    results.push_back(result_json(findings[i], occurrences[fingerprint_key(findings[i])]++, rules));
+    const StageTable& stages = report.manifest.stages;
+    results.push_back(result_json(findings[i], stages,
+                                  occurrences[fingerprint_key(findings[i], stages)]++, rules));
   }
   Json notifications = Json::array();
   if (findings.size() > kSarifResultLimit) {
@@ -262,9 +295,10 @@ void write_sarif_error(std::ostream& out, std::string_view kind, std::string_vie
   }
   Json invocation = {{"executionSuccessful", false},
                      {"toolExecutionNotifications", Json::array({std::move(notification)})}};
-  write_document(out, document({{"tool", {{"driver", driver_json(listed_rules(false, false))}}},
-                                {"invocations", Json::array({std::move(invocation)})},
-                                {"results", Json::array()}}));
+  write_document(out,
+                 document({{"tool", {{"driver", driver_json(listed_rules(false, false, false))}}},
+                           {"invocations", Json::array({std::move(invocation)})},
+                           {"results", Json::array()}}));
 }
 
 }  // namespace tool

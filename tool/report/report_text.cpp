@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -6,6 +7,7 @@
 #include "tool/report/review_text.h"
 #include "tool/report/terminal_text.h"
 #include "tool/report/text_style.h"
+#include "tool/trace/hierarchy.h"
 
 namespace tool {
 
@@ -27,41 +29,164 @@ std::string stage_count(const StageCoverage& coverage) {
 
 // "impl:2 unit:0": the required stages with their evidence count, and the stages that have
 // evidence without being required.
-std::string stage_summary(const RequirementTrace& requirement) {
+std::string stage_summary(const RequirementTrace& requirement, const StageTable& stages) {
   std::vector<std::string> parts;
-  for (Stage stage : kStages) {
+  for (Stage stage : stages.all()) {
     const auto& coverage = requirement.stage(stage);
     if (coverage.required) {
-      parts.push_back(fmt::format("{}:{}", stage_name(stage), stage_count(coverage)));
+      parts.push_back(fmt::format("{}:{}", stages.name(stage), stage_count(coverage)));
     } else if (!coverage.evidence.empty()) {
       parts.push_back(
-          fmt::format("{}:{} (not required)", stage_name(stage), stage_count(coverage)));
+          fmt::format("{}:{} (not required)", stages.name(stage), stage_count(coverage)));
     }
   }
   return parts.empty() ? std::string("no stages required")
                        : fmt::format("{}", fmt::join(parts, " "));
 }
 
-// The requirement's state; with test results, where "verified", "failed" and "unverified"
-// may stand, every word is padded to the longest so that the stages line up.
-std::string verdict(const RequirementTrace& requirement, bool judged, const TextStyle& style) {
-  const std::size_t width =
-      judged ? requirement_state_name(RequirementState::kUnverified).size() : 0;
-  const RequirementState state = requirement_state(requirement);
-  const std::string word = fmt::format("{:<{}}", requirement_state_name(state), width);
+// A state's word coloured as good or bad; an obsolete requirement is neither.
+std::string styled(RequirementState state, const std::string& word, const TextStyle& style) {
+  if (state == RequirementState::kObsolete) {
+    return word;
+  }
   return counts_as_covered(state) ? style.good(word) : style.bad(word);
 }
 
-void write_requirement_lines(std::ostream& out, const Trace& trace, const TextStyle& style) {
+// The requirement's state; with test results, where "verified", "failed" and "unverified"
+// may stand, or with the requirement model, where "obsolete" may, every word is padded to the
+// longest so that the stages line up.
+std::string verdict(const RequirementTrace& requirement, const Report& report,
+                    const TextStyle& style) {
+  const std::size_t width =
+      report.trace.results         ? requirement_state_name(RequirementState::kUnverified).size()
+      : report.manifest.uses_model ? requirement_state_name(RequirementState::kObsolete).size()
+                                   : 0;
+  const RequirementState state = requirement_state(requirement);
+  return styled(state, fmt::format("{:<{}}", requirement_state_name(state), width), style);
+}
+
+// "  (in depth: failed)" where the state of the requirement's subtree is not its own.
+std::string deep_note(const Standing* standing, const TextStyle& style) {
+  if (standing == nullptr || standing->deep_state == standing->own) {
+    return "";
+  }
+  const std::string word =
+      fmt::format("in depth: {}", requirement_state_name(standing->deep_state));
+  return fmt::format("  ({})", styled(standing->deep_state, word, style));
+}
+
+void write_requirement_lines(std::ostream& out, const Report& report, const TextStyle& style) {
+  const Trace& trace = report.trace;
   std::size_t width = 0;
   for (const auto& requirement : trace.requirements) {
     width = std::min(kWidestIdColumn, std::max(width, requirement.requirement->id.size()));
   }
   for (const auto& requirement : trace.requirements) {
-    out << fmt::format("{:<{}}  {}  {}{}\n", terminal_text(requirement.requirement->id), width,
-                       verdict(requirement, trace.results.has_value(), style),
-                       stage_summary(requirement), review_note(*requirement.requirement, trace));
+    out << fmt::format(
+        "{:<{}}  {}  {}{}{}\n", terminal_text(requirement.requirement->id), width,
+        verdict(requirement, report, style), stage_summary(requirement, report.manifest.stages),
+        deep_note(standing_of(trace, report.manifest, *requirement.requirement), style),
+        review_note(*requirement.requirement, trace));
   }
+}
+
+// "SW-001  failed  (in depth: failed)": a requirement the hierarchy links to, with its states.
+std::string linked_line(const Report& report, const Requirement& linked, const TextStyle& style) {
+  const Standing* standing = standing_of(report.trace, report.manifest, linked);
+  if (standing == nullptr) {
+    return terminal_text(linked.id);
+  }
+  const std::string word(requirement_state_name(standing->own));
+  return fmt::format("{}  {}{}", terminal_text(linked.id), styled(standing->own, word, style),
+                     deep_note(standing, style));
+}
+
+// A statement or rationale under its heading, a line of the text per line, its line ends
+// kept; a final line end closes the last line rather than open an empty one.
+void write_block(std::ostream& out, std::string_view heading, const std::string& text) {
+  out << fmt::format("  {}:\n", heading);
+  std::string_view rest = text;
+  if (rest.ends_with('\n')) {
+    rest.remove_suffix(1);
+  }
+  while (true) {
+    const std::size_t end = rest.find('\n');
+    out << "    " << terminal_text(rest.substr(0, end)) << '\n';
+    if (end == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// The requirements under `requirement`, a line each, indented by depth, in manifest order.
+// One reached twice is shown in full once, then by its id alone. Walked with a stack of its
+// own, so that a chain of any length prints.
+void write_children(std::ostream& out, const Report& report, const Requirement& requirement,
+                    const TextStyle& style) {
+  const Manifest& manifest = report.manifest;
+  const std::vector<const Requirement*> first = manifest.children_of(requirement);
+  if (first.empty()) {
+    return;
+  }
+  out << "  children:\n";
+
+  struct Pending {
+    const Requirement* requirement;
+    std::size_t depth;
+  };
+
+  std::vector<Pending> stack;
+  for (auto it = first.rbegin(); it != first.rend(); ++it) {
+    stack.push_back({*it, 0});
+  }
+  std::vector<bool> shown(manifest.requirements.size(), false);
+  while (!stack.empty()) {
+    const Pending next = stack.back();
+    stack.pop_back();
+    const std::string indent(4 + 2 * next.depth, ' ');
+    // children_of() points into Manifest::requirements.
+    const auto position = static_cast<std::size_t>(next.requirement - manifest.requirements.data());
+    if (shown[position]) {
+      out << indent << terminal_text(next.requirement->id) << " (see above)\n";
+      continue;
+    }
+    shown[position] = true;
+    out << indent << linked_line(report, *next.requirement, style) << '\n';
+    const std::vector<const Requirement*> children = manifest.children_of(*next.requirement);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      stack.push_back({*it, next.depth + 1});
+    }
+  }
+}
+
+// What the requirement model adds to `trace ID`: the statement, the rationale, the
+// attributes, the parents and the tree of children, each with its states.
+void write_model_detail(std::ostream& out, const Report& report, const Requirement& requirement,
+                        const TextStyle& style) {
+  if (requirement.text) {
+    write_block(out, "text", *requirement.text);
+  }
+  if (requirement.rationale) {
+    write_block(out, "rationale", *requirement.rationale);
+  }
+  if (!requirement.attributes.empty()) {
+    out << "  attributes:\n";
+    for (const AttributeValue& attribute : requirement.attributes) {
+      out << fmt::format("    {}: {}\n", terminal_text(attribute.name),
+                         terminal_text(attribute.value));
+    }
+  }
+  if (!requirement.refines.empty()) {
+    out << "  parents:\n";
+    for (const ParentLink& link : requirement.refines) {
+      const Requirement* parent = report.manifest.find_requirement(link.id);
+      out << "    "
+          << (parent != nullptr ? linked_line(report, *parent, style) : terminal_text(link.id))
+          << '\n';
+    }
+  }
+  write_children(out, report, requirement, style);
 }
 
 // "  passed  Suite.Name" after a piece of evidence judged by test results.
@@ -80,7 +205,9 @@ std::string evidence_state(const Evidence& evidence, const Trace& trace) {
 
 // One line per stage and piece of evidence, so that each "path:line" can be opened.
 void write_requirement_detail(std::ostream& out, const RequirementTrace& requirement,
-                              const Trace& trace) {
+                              const Report& report, const TextStyle& style) {
+  const Trace& trace = report.trace;
+  const StageTable& stages = report.manifest.stages;
   const Requirement& declared = *requirement.requirement;
   out << terminal_text(declared.id);
   if (declared.title) {
@@ -90,30 +217,36 @@ void write_requirement_detail(std::ostream& out, const RequirementTrace& require
     out << fmt::format(" (type {})", terminal_text(*declared.type));
   }
   out << '\n';
-  for (Stage stage : kStages) {
+  // The stage words line up: four wide with the built-ins alone.
+  const std::size_t width = stages.longest_name();
+  for (Stage stage : stages.all()) {
     const auto& coverage = requirement.stage(stage);
     const std::string_view need = coverage.required ? "required" : "optional";
     if (coverage.evidence.empty()) {
-      out << fmt::format("  {:<4}  {}  {}\n", stage_name(stage), need,
+      out << fmt::format("  {:<{}}  {}  {}\n", stages.name(stage), width, need,
                          coverage.required ? "missing" : "none");
     }
     for (const auto& evidence : coverage.evidence) {
-      out << fmt::format("  {:<4}  {}  {}:{}{}\n", stage_name(stage), need,
+      out << fmt::format("  {:<{}}  {}  {}:{}{}\n", stages.name(stage), width, need,
                          terminal_text(evidence.path), evidence.line,
                          evidence_state(evidence, trace));
     }
+  }
+  if (report.manifest.uses_model) {
+    write_model_detail(out, report, declared, style);
   }
 }
 
 // As compilers print them, "path:line:column: error: message", so that editors and CI
 // annotate the place.
-void write_finding(std::ostream& out, const Finding& finding, const TextStyle& style) {
+void write_finding(std::ostream& out, const Finding& finding, const StageTable& stages,
+                   const TextStyle& style) {
   out << fmt::format("{}: {} ", style.place(terminal_text(finding_place(finding, true))),
                      style.error("error:"));
   if (finding.code == FindingCode::kMissingStage && finding.requirement_id && finding.stage) {
-    out << fmt::format("{}: {} {}\n", terminal_text(*finding.requirement_id),
-                       terminal_text(finding.message),
-                       terminal_text(missing_stage_hint(*finding.requirement_id, *finding.stage)));
+    out << fmt::format(
+        "{}: {} {}\n", terminal_text(*finding.requirement_id), terminal_text(finding.message),
+        terminal_text(missing_stage_hint(stages, *finding.requirement_id, *finding.stage)));
   } else {
     out << terminal_text(finding.message) << '\n';
   }
@@ -181,16 +314,24 @@ std::string summary_line(const Report& report) {
   if (request.kind == ReportKind::kList && request.missing) {
     return fmt::format("{} of {} in scope lacking {} evidence; {}", totals.requirements,
                        counted(report.scope.effective_ids.size(), "requirement"),
-                       stage_name(*request.missing), tail);
+                       report.manifest.stages.name(*request.missing), tail);
   }
   if (request.kind == ReportKind::kTrace && trace.requirements.size() == 1) {
     const auto& requirement = trace.requirements[0];
-    return fmt::format("{}: {}, {}", terminal_text(requirement.requirement->id),
-                       requirement_state_name(requirement_state(requirement)), tail);
+    const Standing* standing = standing_of(trace, report.manifest, *requirement.requirement);
+    const std::string deep =
+        standing != nullptr && standing->deep_state != standing->own
+            ? fmt::format(" (in depth: {})", requirement_state_name(standing->deep_state))
+            : "";
+    return fmt::format("{}: {}{}, {}", terminal_text(requirement.requirement->id),
+                       requirement_state_name(requirement_state(requirement)), deep, tail);
   }
   const std::string_view in_scope = report.scope.request.is_whole_project() ? "" : " in scope";
-  return fmt::format("{}{}, {} covered, {}", counted(totals.requirements, "requirement"), in_scope,
-                     totals.covered, tail);
+  const std::size_t obsolete = totals.in_state(RequirementState::kObsolete);
+  const std::string listed_only =
+      report.manifest.uses_model && obsolete > 0 ? fmt::format(", {} obsolete", obsolete) : "";
+  return fmt::format("{}{}, {} covered{}, {}", counted(totals.requirements, "requirement"),
+                     in_scope, totals.covered, listed_only, tail);
 }
 
 // What --baseline and --changed-since left out, so that a passing gate still shows what it
@@ -244,14 +385,14 @@ void write_text_report(std::ostream& out, const Report& report) {
   const TextStyle style(report.request.color);
   if (report.request.kind == ReportKind::kTrace) {
     for (const auto& requirement : report.trace.requirements) {
-      write_requirement_detail(out, requirement, report.trace);
+      write_requirement_detail(out, requirement, report, style);
       write_review_detail(out, report.manifest, *requirement.requirement, report.trace);
     }
   } else {
-    write_requirement_lines(out, report.trace, style);
+    write_requirement_lines(out, report, style);
   }
   for (const auto& finding : report.trace.findings) {
-    write_finding(out, finding, style);
+    write_finding(out, finding, report.manifest.stages, style);
   }
   for (const auto& skipped : report.trace.skipped) {
     write_skipped(out, skipped, style);

@@ -21,8 +21,9 @@ std::string suspect_line(const Manifest& manifest, const SuspectLink& link,
                          const Requirement& requirement) {
   const std::string place = terminal_text(fmt::format("{}:{}", link.path, link.line));
   if (!link.child) {
-    return fmt::format("  suspect  {}  [{}->{}@{}] (below)\n", place, stage_name(*link.stage),
-                       terminal_text(requirement.id), link.stamp);
+    return fmt::format("  suspect  {}  [{}->{}@{}] (below)\n", place,
+                       manifest.stages.name(*link.stage), terminal_text(requirement.id),
+                       link.stamp);
   }
   const Requirement& child = manifest.requirements[*link.child];
   if (child.id == requirement.id) {

@@ -40,8 +40,8 @@ FileResult binary_result(std::size_t nul_offset) {
 // Reads `file` a block at a time until a tag candidate shows, keeping only a few bytes
 // between blocks. Counts the bytes read into `bytes`; sets `binary_at` when the first block
 // marks the file as binary.
-Search search_blocks(InputFile& file, std::string& block, std::uint64_t& bytes,
-                     std::optional<std::size_t>& binary_at) {
+Search search_blocks(InputFile& file, const StageTable& stages, std::string& block,
+                     std::uint64_t& bytes, std::optional<std::size_t>& binary_at) {
   block.clear();
   bool first = true;
   for (;;) {
@@ -54,13 +54,13 @@ Search search_blocks(InputFile& file, std::string& block, std::uint64_t& bytes,
       }
     }
     first = false;
-    if (has_tag_candidate(block)) {
+    if (has_tag_candidate(block, stages)) {
       return Search::kCandidate;
     }
     if (got < kBlockSize) {
       return Search::kNoCandidate;
     }
-    block = candidate_carry(block);
+    block = candidate_carry(block, stages);
   }
 }
 
@@ -71,12 +71,13 @@ void release_if_large(std::string& buffer) {
   }
 }
 
-FileResult scan_input(InputFile& input, Language language, std::string& contents) {
+FileResult scan_input(InputFile& input, Language language, const StageTable& stages,
+                      std::string& contents) {
   FileResult result;
   // A file past the size limit is searched too: only one with a candidate must be held whole.
   if (input.size_hint() > std::min<std::uint64_t>(kBlockSize, input.size_limit())) {
     std::optional<std::size_t> binary_at;
-    const Search search = search_blocks(input, contents, result.bytes, binary_at);
+    const Search search = search_blocks(input, stages, contents, result.bytes, binary_at);
     if (search == Search::kBinary) {
       return binary_result(*binary_at);
     }
@@ -93,13 +94,13 @@ FileResult scan_input(InputFile& input, Language language, std::string& contents
   }
   result.scanned = true;
   result.bytes = contents.size();
-  result.tags = scan_text(language, contents);
+  result.tags = scan_text(language, contents, stages);
   return result;
 }
 
 // With a cache, `cache` is it: a file whose entry holds is not read, and the others are stamped.
 FileOutcome scan_as(const ProjectFiles& project, const std::string& path, Language language,
-                    LastLink last, const ScanCache* cache) {
+                    LastLink last, const ScanCache* cache, const StageTable& stages) {
   if (cache != nullptr) {
     if (auto hit = cache->recall_file(path, language, last)) {
       return FileOutcome(std::move(hit->result), hit->stamp, language, true);
@@ -108,7 +109,7 @@ FileOutcome scan_as(const ProjectFiles& project, const std::string& path, Langua
   // One buffer per worker thread: most files are dropped right after reading.
   thread_local std::string contents;
   InputFile input = project.open(path, last);
-  FileResult result = scan_input(input, language, contents);
+  FileResult result = scan_input(input, language, stages, contents);
   release_if_large(contents);
   if (input.vanished()) {
     return FileOutcome();
@@ -128,7 +129,7 @@ FileOutcome scan_as(const ProjectFiles& project, const std::string& path, Langua
 // line is read to tell. The script is then opened again and read as any other file, so that the
 // cache and the reading of large files need not know how its language was found.
 FileOutcome scan_by_first_line(const ProjectFiles& project, const std::string& path, LastLink last,
-                               const ScanCache* cache) {
+                               const ScanCache* cache, const StageTable& stages) {
   std::string first_line;
   std::optional<Language> language;
   {
@@ -146,14 +147,15 @@ FileOutcome scan_by_first_line(const ProjectFiles& project, const std::string& p
     unknown.no_language = true;
     return unknown;
   }
-  return scan_as(project, path, *language, last, cache);
+  return scan_as(project, path, *language, last, cache, stages);
 }
 
 }  // namespace
 
-FileOutcome outcome_of(const ProjectFiles& project, const FoundFile& file, const ScanCache* cache) {
-  return file.language ? scan_as(project, file.path, *file.language, file.last, cache)
-                       : scan_by_first_line(project, file.path, file.last, cache);
+FileOutcome outcome_of(const ProjectFiles& project, const FoundFile& file, const ScanCache* cache,
+                       const StageTable& stages) {
+  return file.language ? scan_as(project, file.path, *file.language, file.last, cache, stages)
+                       : scan_by_first_line(project, file.path, file.last, cache, stages);
 }
 
 }  // namespace tool

@@ -65,7 +65,8 @@ struct FileOutcome {
 // only then; a file with a NUL byte in its first 8 KiB as binary. With a cache, a file whose entry
 // still holds is not read, and the others are stamped as they are opened. Never throws for
 // what the system refuses: that is the outcome's error; a file gone since the walk found it
-// has an empty outcome.
-FileOutcome outcome_of(const ProjectFiles& project, const FoundFile& file, const ScanCache* cache);
+// has an empty outcome. Tags are those of `stages`.
+FileOutcome outcome_of(const ProjectFiles& project, const FoundFile& file, const ScanCache* cache,
+                       const StageTable& stages);
 
 }  // namespace tool

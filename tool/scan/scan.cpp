@@ -26,18 +26,20 @@ constexpr std::size_t kFilesHandedOverAtOnce = 32;
 
 }  // namespace
 
-TagScan scan_text(Language language, std::string_view text) {
-  if (!has_tag_candidate(text)) {
+TagScan scan_text(Language language, std::string_view text, const StageTable& stages) {
+  if (!has_tag_candidate(text, stages)) {
     return {};
   }
   const auto spans = comment_spans(language, text);
-  return find_tags(text, spans);
+  return find_tags(text, spans, stages);
 }
 
 std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
                                   const Manifest& manifest, const ScanOptions& options) {
+  // A tag's stage is stored as its place in the table: another table reads the files anew.
   return cache_identity({options.tool_version, options.tool_build,
-                         manifest.extensions.fingerprint(), project_root.string()});
+                         manifest.extensions.fingerprint(), manifest.stages.names(),
+                         project_root.string()});
 }
 
 ScanResult scan_project(const std::filesystem::path& project_root, const Manifest& manifest,
@@ -50,12 +52,12 @@ ScanResult scan_project(const ProjectFiles& project, const Manifest& manifest,
   std::optional<ScanCache> cache;
   if (options.cache_directory) {
     cache.emplace(*options.cache_directory, scan_cache_identity(project.root(), manifest, options),
-                  project, options.write_cache);
+                  manifest.stages.size(), project, options.write_cache);
   }
   ScanCache* const used_cache = cache ? &*cache : nullptr;
 
   ScanQueue queue;
-  ScanWorkers workers(queue, project, used_cache);
+  ScanWorkers workers(queue, project, used_cache, manifest.stages);
   std::vector<FoundFile> found_files;
   // Files with an extension that no language is known for, by that extension (".in").
   std::map<std::string, std::size_t> not_scanned;

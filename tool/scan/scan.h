@@ -99,12 +99,13 @@ ScanResult scan_project(const ProjectFiles& project, const Manifest& manifest,
                         const std::vector<std::string>& roots, const ScanOptions& options = {});
 
 // What the cache of a scan with `options` is keyed by: a hash of all that decides how files are
-// read (the tool's version and build, the manifest's extension table, the project's directory).
+// read (the tool's version and build, the manifest's extension table and stages' names, the
+// project's directory).
 // A cache written under another identity is ignored.
 std::uint64_t scan_cache_identity(const std::filesystem::path& project_root,
                                   const Manifest& manifest, const ScanOptions& options);
 
-// Scans one file's text with its language's comment rules.
-TagScan scan_text(Language language, std::string_view text);
+// Scans one file's text with its language's comment rules for tags of `stages`.
+TagScan scan_text(Language language, std::string_view text, const StageTable& stages);
 
 }  // namespace tool

@@ -7,13 +7,13 @@
 
 namespace tool {
 
-ScanCache::ScanCache(const CacheFolder& folder, std::uint64_t identity, const ProjectFiles& project,
-                     WriteBlock write_block)
+ScanCache::ScanCache(const CacheFolder& folder, std::uint64_t identity, std::size_t stage_count,
+                     const ProjectFiles& project, WriteBlock write_block)
     : folder_(folder),
       write_block_(write_block),
       identity_(identity),
       begun_ns_(file_clock_now_ns()) {
-  LoadedCache loaded = load_cache(folder_, identity_);
+  LoadedCache loaded = load_cache(folder_, identity_, stage_count);
   note_ = std::move(loaded.note);
   // Without the project's directory no entry can be looked at, and none is used.
   if (loaded.cache && project.directory() >= 0) {

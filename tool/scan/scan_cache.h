@@ -31,11 +31,12 @@ struct CachedFile {
 // a note for the text report says why one was ignored.
 class ScanCache final : public KeptListings {
  public:
-  // Reads the cache in `folder` kept under `identity` and looks at its entries beneath the
-  // project's directory. To be made before any file is read: a file changed after this moment
-  // is read again by the next run. `write_block` writes the cache again, as save_cache's does.
-  ScanCache(const CacheFolder& folder, std::uint64_t identity, const ProjectFiles& project,
-            WriteBlock write_block = write_all);
+  // Reads the cache in `folder` kept under `identity` for a project of `stage_count` stages
+  // and looks at its entries beneath the project's directory. To be made before any file is read: a
+  // file changed after this moment is read again by the next run. `write_block` writes the cache
+  // again, as save_cache's does.
+  ScanCache(const CacheFolder& folder, std::uint64_t identity, std::size_t stage_count,
+            const ProjectFiles& project, WriteBlock write_block = write_all);
 
   ScanCache(const ScanCache&) = delete;
   ScanCache& operator=(const ScanCache&) = delete;

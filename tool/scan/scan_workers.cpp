@@ -16,7 +16,7 @@ void ScanWorkers::work() {
     for (std::size_t i = 0; i < batch->size; ++i) {
       const auto [file, outcome] = batch->files[i];
       try {
-        *outcome = outcome_of(project_, *file, cache_);
+        *outcome = outcome_of(project_, *file, cache_, stages_);
       } catch (...) {
         const std::lock_guard lock(failure_mutex_);
         if (!failure_) {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "tool/base/stage.h"
 #include "tool/scan/project_files.h"
 #include "tool/scan/scan_cache.h"
 #include "tool/scan/scan_queue.h"
@@ -14,8 +15,9 @@ namespace tool {
 // Threads that read the files of a queue until the walk has ended and the queue is empty.
 class ScanWorkers {
  public:
-  ScanWorkers(ScanQueue& queue, const ProjectFiles& project, const ScanCache* cache)
-      : queue_(queue), project_(project), cache_(cache) {}
+  ScanWorkers(ScanQueue& queue, const ProjectFiles& project, const ScanCache* cache,
+              const StageTable& stages)
+      : queue_(queue), project_(project), cache_(cache), stages_(stages) {}
 
   ScanWorkers(const ScanWorkers&) = delete;
   ScanWorkers& operator=(const ScanWorkers&) = delete;
@@ -37,6 +39,7 @@ class ScanWorkers {
   ScanQueue& queue_;
   const ProjectFiles& project_;
   const ScanCache* cache_;
+  const StageTable& stages_;
   std::vector<std::jthread> threads_;
   std::mutex failure_mutex_;
   std::exception_ptr failure_;

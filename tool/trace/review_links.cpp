@@ -63,7 +63,8 @@ class LinkJudge {
     if (verdict->code == FindingCode::kUnstampedLink) {
       if (judged) {
         findings_.push_back({FindingCode::kUnstampedLink, tag.id, tag.stage, file.path, tag.line,
-                             tag.column, unstamped_tag_message(tag.stage, tag.id)});
+                             tag.column,
+                             unstamped_tag_message(manifest_.stages.name(tag.stage), tag.id)});
       }
       return;
     }
@@ -73,8 +74,8 @@ class LinkJudge {
     if (judged) {
       findings_.push_back({FindingCode::kSuspectLink, tag.id, tag.stage, file.path, tag.line,
                            tag.column,
-                           suspect_tag_message(tag.stage, tag.id, *tag.stamp, verdict->current,
-                                               change(target, *tag.stamp))});
+                           suspect_tag_message(manifest_.stages.name(tag.stage), tag.id, *tag.stamp,
+                                               verdict->current, change(target, *tag.stamp))});
     }
   }
 
@@ -187,12 +188,12 @@ std::string change_since(const FingerprintHistory* history, std::string_view sta
   return fmt::format("{} changed", fmt::join(names, " changed, "));
 }
 
-std::string suspect_tag_message(Stage stage, std::string_view id, std::string_view stamp,
+std::string suspect_tag_message(std::string_view stage, std::string_view id, std::string_view stamp,
                                 std::string_view current, std::string_view change) {
   return fmt::format(
       "tag [{}->{}@{}] was checked against another version of \"{}\" (now {}; "
       "{}): check it against the requirement and run quillmark review {}",
-      stage_name(stage), id, stamp, id, current, change, id);
+      stage, id, stamp, id, current, change, id);
 }
 
 std::string suspect_parent_message(std::string_view child, std::string_view parent,
@@ -204,11 +205,11 @@ std::string suspect_parent_message(std::string_view child, std::string_view pare
       child, parent, stamp, parent, current, change, child, parent);
 }
 
-std::string unstamped_tag_message(Stage stage, std::string_view id) {
+std::string unstamped_tag_message(std::string_view stage, std::string_view id) {
   return fmt::format(
       "tag [{}->{}] carries no stamp, which [review] requires: check it against "
       "the requirement and run quillmark review {}",
-      stage_name(stage), id, id);
+      stage, id, id);
 }
 
 std::string unstamped_parent_message(std::string_view child, std::string_view parent) {

@@ -51,14 +51,14 @@ std::string message_across_runs(const Finding& finding);
 
 // The findings' words: "tag [impl->REQ-A@3f2a9c] was checked against another version of
 // "REQ-A" (now 77b0e1; ...)" and the way out,
-std::string suspect_tag_message(Stage stage, std::string_view id, std::string_view stamp,
+std::string suspect_tag_message(std::string_view stage, std::string_view id, std::string_view stamp,
                                 std::string_view current, std::string_view change);
 // "SW-1" refines "SYS-1@3f2a9c", checked against another version of "SYS-1" ...,
 std::string suspect_parent_message(std::string_view child, std::string_view parent,
                                    std::string_view stamp, std::string_view current,
                                    std::string_view change);
 // "tag [impl->REQ-A] carries no stamp ...", "refines entry "SYS-1" of "SW-1" carries ...",
-std::string unstamped_tag_message(Stage stage, std::string_view id);
+std::string unstamped_tag_message(std::string_view stage, std::string_view id);
 std::string unstamped_parent_message(std::string_view child, std::string_view parent);
 // and "requirement "REQ-A" is not reviewed at its current version 77b0e1 ...".
 std::string unreviewed_message(std::string_view id, const RequirementReview& review);

@@ -9,10 +9,6 @@ namespace tool {
 
 namespace {
 
-bool judged(Stage stage) {
-  return stage == Stage::kUnit || stage == Stage::kInt;
-}
-
 // The test cases defined at one line, and the block their definition opens.
 struct Definition {
   std::size_t line = 0;
@@ -223,8 +219,9 @@ class FileOwners {
 }  // namespace
 
 TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-                     const ExtensionMap& extensions, const ProjectFiles& project) {
-  const SourceFiles files(scan, extensions, project);
+                     const ExtensionMap& extensions, const StageTable& stages,
+                     const ProjectFiles& project) {
+  const SourceFiles files(scan, extensions, stages, project);
   TestSites sites = place_tests(tests, files, scan, project.root());
   ambiguous_ = std::move(sites.ambiguous);
   std::unordered_map<std::string_view, const FileScan*> scanned;
@@ -243,7 +240,7 @@ TestLinks::TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
                             sites.class_of);
     auto& lines = owners_[files.path(f)];
     for (const Tag& tag : scanned.at(files.path(f))->tags) {
-      if (judged(tag.stage) && !lines.contains(tag.line)) {
+      if (stages.judged_by_results(tag.stage) && !lines.contains(tag.line)) {
         lines.emplace(tag.line, owners.at(tag.line));
       }
     }

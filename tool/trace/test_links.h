@@ -38,10 +38,11 @@ struct TagOwners {
 // test case's definition, not nested in it, has rivals.
 class TestLinks {
  public:
-  // Reads the files of `scan` that hold unit or int tags again, from `project`, each as
-  // `extensions` says; one that cannot be read again holds no definition.
+  // Reads the files of `scan` that hold tags of a stage `stages` judges by results again,
+  // from `project`, each as `extensions` says; one that cannot be read again holds no
+  // definition.
   TestLinks(const std::vector<TestCase>& tests, const ScanResult& scan,
-            const ExtensionMap& extensions, const ProjectFiles& project);
+            const ExtensionMap& extensions, const StageTable& stages, const ProjectFiles& project);
 
   // The owners of the tags at `line` of `path`, a line of unit or int tags of the scan;
   // none for any other.

@@ -293,11 +293,11 @@ void place_by_name(std::vector<Lookup> lookups, const std::vector<TestCase>& tes
 }  // namespace
 
 SourceFiles::SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
-                         const ProjectFiles& project)
+                         const StageTable& stages, const ProjectFiles& project)
     : project_(&project) {
   for (const FileScan& file : scan.files) {
-    const bool judged = std::any_of(file.tags.begin(), file.tags.end(), [](const Tag& tag) {
-      return tag.stage == Stage::kUnit || tag.stage == Stage::kInt;
+    const bool judged = std::any_of(file.tags.begin(), file.tags.end(), [&](const Tag& tag) {
+      return stages.judged_by_results(tag.stage);
     });
     const auto slash = file.path.rfind('/');
     const auto language = extensions.language_for(std::string_view(file.path).substr(slash + 1));

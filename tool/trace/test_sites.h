@@ -16,12 +16,12 @@
 
 namespace tool {
 
-// The files of a scan that hold unit or int tags, to be read again where test cases are
-// defined in them.
+// The files of a scan that hold tags of a stage judged by results (unit, int or a declared
+// one), to be read again where test cases are defined in them.
 class SourceFiles {
  public:
   // Reads from `project`, which outlives it.
-  SourceFiles(const ScanResult& scan, const ExtensionMap& extensions,
+  SourceFiles(const ScanResult& scan, const ExtensionMap& extensions, const StageTable& stages,
               const ProjectFiles& project);
 
   std::size_t size() const { return files_.size(); }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "tool/trace/hierarchy.h"
 #include "tool/trace/review_links.h"
 #include "tool/trace/suggest.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 using TraceIndex = std::unordered_map<std::string_view, RequirementTrace*>;
 
-RequirementTrace start_trace(const Requirement& requirement) {
-  RequirementTrace trace{&requirement, {}};
+RequirementTrace start_trace(const Requirement& requirement, const StageTable& stages) {
+  RequirementTrace trace{&requirement, std::vector<StageCoverage>(stages.size())};
   for (Stage stage : requirement.required_stages) {
     trace.stages[stage_index(stage)].required = true;
   }
@@ -55,16 +56,18 @@ void add_file_findings(const Manifest& manifest, bool whole_project, const FileS
         unknown_unlisted.add(tag.line);
         continue;
       }
-      findings.push_back(
-          {FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line, tag.column,
-           unknown_requirement_message(tag.stage, tag.id, suggester.suggestion_for(tag.id))});
+      findings.push_back({FindingCode::kUnknownRequirement, tag.id, tag.stage, file.path, tag.line,
+                          tag.column,
+                          unknown_requirement_message(manifest.stages, tag.stage, tag.id,
+                                                      suggester.suggestion_for(tag.id))});
     }
   }
   add_unlisted(FindingCode::kUnknownRequirement, file.path, unknown_unlisted,
                "tags naming undeclared requirements", findings);
   for (const MalformedTag& malformed : file.malformed) {
     findings.push_back({FindingCode::kMalformedTag, std::nullopt, std::nullopt, file.path,
-                        malformed.line, malformed.column, malformed_tag_message(malformed)});
+                        malformed.line, malformed.column,
+                        malformed_tag_message(malformed, manifest.stages)});
   }
   add_unlisted(FindingCode::kMalformedTag, file.path, file.malformed_unlisted, "malformed tags",
                findings);
@@ -78,24 +81,24 @@ bool RequirementTrace::covered() const {
   });
 }
 
-std::string unknown_requirement_message(Stage stage, std::string_view id,
+std::string unknown_requirement_message(const StageTable& stages, Stage stage, std::string_view id,
                                         std::string_view suggestion) {
-  return fmt::format("tag [{}->{}] names an undeclared requirement{}", stage_name(stage), id,
+  return fmt::format("tag [{}->{}] names an undeclared requirement{}", stages.name(stage), id,
                      suggestion);
 }
 
-std::string malformed_tag_message(const MalformedTag& malformed) {
+std::string malformed_tag_message(const MalformedTag& malformed, const StageTable& stages) {
   return fmt::format("malformed tag \"{}\": {} (write tags as [stage->ID], stage one of {})",
-                     malformed.text, malformed.reason, stage_names());
+                     malformed.text, malformed.reason, stages.names());
 }
 
-std::string missing_stage_message(Stage stage) {
-  return fmt::format("missing {} evidence", stage_name(stage));
+std::string missing_stage_message(const StageTable& stages, Stage stage) {
+  return fmt::format("missing {} evidence", stages.name(stage));
 }
 
-std::string missing_stage_hint(std::string_view id, Stage stage) {
-  return fmt::format("(add a [{}->{}] tag in {})", stage_name(stage), id,
-                     stage_evidence_place(stage));
+std::string missing_stage_hint(const StageTable& stages, std::string_view id, Stage stage) {
+  return fmt::format("(add a [{}->{}] tag in {})", stages.name(stage), id,
+                     stages.evidence_place(stage));
 }
 
 std::optional<StageState> RequirementTrace::state() const {
@@ -130,6 +133,10 @@ std::string_view finding_code_name(FindingCode code) {
       return "failed_evidence";
     case FindingCode::kUnverifiedStage:
       return "unverified_stage";
+    case FindingCode::kMissingParent:
+      return "missing_parent";
+    case FindingCode::kMissingChild:
+      return "missing_child";
     case FindingCode::kSuspectLink:
       return "suspect_link";
     case FindingCode::kUnstampedLink:
@@ -195,10 +202,20 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
   trace.requirements.reserve(scope.effective_ids.size());
   TraceIndex index;
   for (const auto& id : scope.effective_ids) {
-    trace.requirements.push_back(start_trace(*manifest.find_requirement(id)));
+    trace.requirements.push_back(start_trace(*manifest.find_requirement(id), manifest.stages));
   }
   for (auto& requirement : trace.requirements) {
     index.emplace(requirement.requirement->id, &requirement);
+  }
+  if (manifest.uses_model) {
+    for (const Requirement& requirement : manifest.requirements) {
+      if (!index.contains(requirement.id)) {
+        trace.beyond_scope.push_back(start_trace(requirement, manifest.stages));
+      }
+    }
+    for (auto& requirement : trace.beyond_scope) {
+      index.emplace(requirement.requirement->id, &requirement);
+    }
   }
 
   std::vector<Finding> file_findings;
@@ -220,18 +237,25 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
                      return std::tie(*a.path, a.line) < std::tie(*b.path, b.line);
                    });
 
+  const HierarchyRules rules(manifest);
   for (const auto& requirement : trace.requirements) {
-    for (Stage stage : kStages) {
+    if (requirement.requirement->obsolete()) {
+      continue;
+    }
+    for (Stage stage : manifest.stages.all()) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
         trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
                                   std::string(kManifestName), requirement.requirement->line,
                                   id_column(*requirement.requirement),
-                                  missing_stage_message(stage)});
+                                  missing_stage_message(manifest.stages, stage)});
       }
     }
+    auto links = rules.findings_for(*requirement.requirement);
+    std::move(links.begin(), links.end(), std::back_inserter(trace.findings));
   }
   std::move(file_findings.begin(), file_findings.end(), std::back_inserter(trace.findings));
+  stand_requirements(manifest, trace);
   return trace;
 }
 

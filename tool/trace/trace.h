@@ -18,7 +18,7 @@
 
 namespace tool {
 
-// What the test results say of one piece of unit or int evidence: the outcome of the test
+// What the test results say of one piece of evidence of a stage judged by results: the outcome of the test
 // cases it belongs to, or kNotRun when it lies in no test case of the results.
 enum class EvidenceState { kPassed, kFailed, kSkipped, kNotRun };
 
@@ -36,7 +36,7 @@ struct Evidence {
   std::string path;
   // 1-based.
   std::size_t line = 0;
-  // Only when test results were given, and only for unit and int evidence.
+  // Only when test results were given, and only for a stage judged by results (unit, int).
   std::optional<EvidenceState> state;
   // The test cases it belongs to, as positions in TraceResults::tests.
   std::vector<std::size_t> tests;
@@ -48,15 +48,15 @@ struct StageCoverage {
   bool required = false;
   // Sorted by path, then line; one entry per line.
   std::vector<Evidence> evidence;
-  // Only when test results were given, for a unit or int stage with evidence.
+  // Only when test results were given, for a stage judged by results with evidence.
   std::optional<StageState> state;
 };
 
 // A requirement in scope with what the project holds for each of its stages.
 struct RequirementTrace {
   const Requirement* requirement = nullptr;
-  // Indexed by stage_index().
-  std::array<StageCoverage, kStageCount> stages;
+  // One per stage of the manifest's StageTable, indexed by stage_index().
+  std::vector<StageCoverage> stages;
 
   const StageCoverage& stage(Stage s) const { return stages[stage_index(s)]; }
 
@@ -69,7 +69,9 @@ struct RequirementTrace {
   std::optional<StageState> state() const;
 };
 
-// The last two arise only when test results are given.
+// failed_evidence and unverified_stage arise only when test results are given,
+// missing_parent and missing_child only from the rules of a manifest's [types], and the last
+// three only of stamps and [review].
 enum class FindingCode {
   kMissingStage,
   kMalformedTag,
@@ -77,14 +79,23 @@ enum class FindingCode {
   kUnreadablePath,
   kFailedEvidence,
   kUnverifiedStage,
-  // The last three come of stamps and [review].
+  kMissingParent,
+  kMissingChild,
   kSuspectLink,
   kUnstampedLink,
   kUnreviewed,
 };
 
+// Every code, in the order above.
+inline constexpr std::array kFindingCodes = {
+    FindingCode::kMissingStage,   FindingCode::kMalformedTag,   FindingCode::kUnknownRequirement,
+    FindingCode::kUnreadablePath, FindingCode::kFailedEvidence, FindingCode::kUnverifiedStage,
+    FindingCode::kMissingParent,  FindingCode::kMissingChild,   FindingCode::kSuspectLink,
+    FindingCode::kUnstampedLink,  FindingCode::kUnreviewed};
+
 // "missing_stage", "malformed_tag", "unknown_requirement", "unreadable_path",
-// "failed_evidence", "unverified_stage", "suspect_link", "unstamped_link" or "unreviewed".
+// "failed_evidence", "unverified_stage", "missing_parent", "missing_child", "suspect_link",
+// "unstamped_link" or "unreviewed".
 std::string_view finding_code_name(FindingCode code);
 
 // Something to fix.
@@ -94,7 +105,8 @@ struct Finding {
   std::optional<std::string> requirement_id;
   std::optional<Stage> stage;
   // Where to fix it: the file and line of a tag, the file that cannot be read, or, for a
-  // missing stage, quillmark.toml at the line of the requirement's id.
+  // finding about a requirement itself (a missing stage, parent or child), quillmark.toml at
+  // the line of the requirement's id.
   std::optional<std::string> path;
   std::optional<std::size_t> line;
   // 1-based, in characters, where a tag starts, or for a finding about a requirement itself
@@ -105,14 +117,16 @@ struct Finding {
 
 // The findings' words, the same in every report and in the editor: "tag [impl->X] names an
 // undeclared requirement (did you mean "Y"?)" with the suggester's suggestion,
-std::string unknown_requirement_message(Stage stage, std::string_view id,
+// each stage named by the project's `stages`,
+std::string unknown_requirement_message(const StageTable& stages, Stage stage, std::string_view id,
                                         std::string_view suggestion);
-// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)",
-std::string malformed_tag_message(const MalformedTag& malformed);
+// "malformed tag "[impl -> x]": no blanks ... (write tags as [stage->ID], ...)", listing the
+// project's stages,
+std::string malformed_tag_message(const MalformedTag& malformed, const StageTable& stages);
 // "missing impl evidence",
-std::string missing_stage_message(Stage stage);
+std::string missing_stage_message(const StageTable& stages, Stage stage);
 // and the way out of a missing stage: "(add a [impl->REQ-A-001] tag in a comment of ...)".
-std::string missing_stage_hint(std::string_view id, Stage stage);
+std::string missing_stage_hint(const StageTable& stages, std::string_view id, Stage stage);
 
 // The column of a requirement's `id` value, for the findings about it; nothing when unknown
 // (a requirement rebuilt from a report).
@@ -163,7 +177,8 @@ struct TraceResults {
 struct Standing {
   // requirement_state() of its own trace.
   RequirementState own = RequirementState::kCovered;
-  // Its own required stages all have evidence.
+  // It counts as covered on its own (counts_as_covered of `own`), as the reports' "covered"
+  // says: every required stage has evidence and no test of it fails or lacks a pass.
   bool covered = true;
   // It and every requirement that refines it, down the tree, are covered; obsolete ones
   // count for nothing.
@@ -179,6 +194,10 @@ struct Standing {
 struct Trace {
   // In scope order.
   std::vector<RequirementTrace> requirements;
+  // With the hierarchy, the requirements out of scope, in manifest order, traced as those in
+  // scope are so that their standings can be worked out; no report lists them and no finding
+  // is about them.
+  std::vector<RequirementTrace> beyond_scope;
   // With the hierarchy (Manifest::uses_model), one per requirement of the manifest, by its
   // position in Manifest::requirements, in scope or not, so that a report can show the
   // parents and children of one in scope with their states; empty otherwise.
@@ -186,10 +205,12 @@ struct Trace {
   // With the requirement model or stamps (Manifest::uses_model, TraceReview::in_use): each
   // requirement's fingerprint and review and the project's suspect links.
   std::optional<TraceReview> review;
-  // missing_stage first, by requirement in scope order and then by stage; then the findings
-  // about files, by path and line, those about links and reviews at quillmark.toml among
-  // them. unknown_requirement only when the whole project is in scope; malformed_tag and
-  // unreadable_path always, since they may hide evidence of any requirement.
+  // The findings about requirements first, by requirement in scope order: its missing stages
+  // by stage, then its missing parent and missing child; then the findings about files, by
+  // path and line, those about links and reviews at quillmark.toml among them. None is about
+  // an obsolete requirement. unknown_requirement only when the whole
+  // project is in scope; malformed_tag and unreadable_path always, since they may hide evidence of
+  // any requirement.
   std::vector<Finding> findings;
   // Links not followed because they lead out of the project: no finding, since a project
   // may link to system headers or a shared toolchain, but never left out in silence.
@@ -203,7 +224,9 @@ struct Trace {
   std::vector<std::string> notes;
 };
 
-// With `history` (the cache's), a suspect link names the fields that changed.
+// Traces the requirements of `scope` and, with the hierarchy, every other one of the
+// manifest for Trace::standings. With `history` (the cache's), a suspect link names the
+// fields that changed.
 Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan,
                   const FingerprintHistory* history = nullptr);
 

@@ -87,7 +87,8 @@ TEST(CacheWrite, AFailedWriteLeavesTheCacheThatWasThere) {
     g_written = 0;
     save(folder, 200, failing_write);
     EXPECT_EQ(before, names_in(base.path()));
-    const tool::LoadedCache loaded = tool::load_cache(folder, kIdentity);
+    const tool::LoadedCache loaded =
+        tool::load_cache(folder, kIdentity, tool::StageTable::kBuiltInCount);
     EXPECT_FALSE(loaded.note.has_value());
     ASSERT_TRUE(loaded.cache.has_value());
     EXPECT_EQ(100, loaded.cache->begun_ns());

@@ -16,6 +16,8 @@ using tool::FileStamp;
 using tool::Language;
 
 constexpr std::int64_t kBegun = 1'000'000'000'000;
+// A project without [stages].
+constexpr std::size_t kStageCount = tool::StageTable::kBuiltInCount;
 
 FileResult tagged_result() {
   FileResult result;
@@ -47,7 +49,7 @@ std::string small_cache(std::uint64_t identity, std::int64_t begun = kBegun) {
 
 // The cache in `bytes`; a refusal throws, failing the test.
 FileCache decoded(const std::string& bytes) {
-  auto cache = tool::decode_cache(bytes, 11);
+  auto cache = tool::decode_cache(bytes, 11, kStageCount);
   if (const auto* reason = std::get_if<std::string>(&cache)) {
     ADD_FAILURE() << *reason;
   }
@@ -124,7 +126,8 @@ TEST(FileCacheFormat, EveryTruncationIsRejected) {
   const std::string whole = small_cache(11);
   for (std::size_t size = 0; size < whole.size(); ++size) {
     SCOPED_TRACE(size);
-    EXPECT_TRUE(std::holds_alternative<std::string>(tool::decode_cache(whole.substr(0, size), 11)));
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        tool::decode_cache(whole.substr(0, size), 11, kStageCount)));
   }
 }
 
@@ -134,7 +137,7 @@ TEST(FileCacheFormat, EveryFlippedByteIsRejected) {
     SCOPED_TRACE(at);
     std::string damaged = whole;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x20);
-    EXPECT_TRUE(std::holds_alternative<std::string>(tool::decode_cache(damaged, 11)));
+    EXPECT_TRUE(std::holds_alternative<std::string>(tool::decode_cache(damaged, 11, kStageCount)));
   }
 }
 
@@ -183,7 +186,7 @@ TEST(FileCacheFormat, NamesAndIdsThatNoWalkOrTagGivesAreRejected) {
     const std::string bytes = tool::encode_cache(
         11, kBegun, {{&row.file_path, FileStamp{1, 2, 3, 4, 5}, Language::kRust, &result}},
         {{row.listing_path, kSrcStamp, names}});
-    const auto cache = tool::decode_cache(bytes, 11);
+    const auto cache = tool::decode_cache(bytes, 11, kStageCount);
     if (row.accepted) {
       EXPECT_TRUE(std::holds_alternative<FileCache>(cache));
     } else {
@@ -193,11 +196,35 @@ TEST(FileCacheFormat, NamesAndIdsThatNoWalkOrTagGivesAreRejected) {
   }
 }
 
+TEST(FileCacheFormat, AStageBeyondTheProjectsTableIsDamage) {
+  // The third stage [stages] declares, as a project with three of them stores it.
+  const auto declared = static_cast<tool::Stage>(kStageCount + 2);
+  FileResult result;
+  result.scanned = true;
+  result.tags.tags.push_back({declared, "R-1", 1, 4});
+  const std::string path = "src/a.rs";
+  const std::string bytes =
+      tool::encode_cache(11, kBegun, {{&path, FileStamp{1, 2, 3, 4, 5}, Language::kRust, &result}});
+
+  const auto read = tool::decode_cache(bytes, 11, kStageCount + 3);
+  ASSERT_TRUE(std::holds_alternative<FileCache>(read));
+  const auto recalled = std::get<FileCache>(read).file_result(0, Language::kRust);
+  ASSERT_TRUE(recalled.has_value());
+  EXPECT_EQ(result.tags.tags, recalled->tags.tags);
+
+  for (const std::size_t fewer : {kStageCount, kStageCount + 2}) {
+    const auto refused = tool::decode_cache(bytes, 11, fewer);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ("damaged (its entries do not add up)", std::get<std::string>(refused));
+  }
+}
+
 TEST(FileCacheFormat, AnotherIdentityIsRejectedWithItsReason) {
-  const auto refused = tool::decode_cache(small_cache(11), 12);
+  const auto refused = tool::decode_cache(small_cache(11), 12, kStageCount);
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ("written by another version or build of quillmark or for another extension table",
-            std::get<std::string>(refused));
+  EXPECT_EQ(
+      "written by another version or build of quillmark or for another extension or stage table",
+      std::get<std::string>(refused));
 }
 
 TEST(FileCacheFormat, IdentityTellsPartsApart) {

@@ -84,14 +84,14 @@ TEST(FingerprintHistory, ASuspectLinkNamesWhatChanged) {
                      "a.c",
                      1,
                      1,
-                     suspect_tag_message(Stage::kImpl, "SW-1", "3f2a9c", "77b0e1", "text changed")};
+                     suspect_tag_message("impl", "SW-1", "3f2a9c", "77b0e1", "text changed")};
   const Finding without{FindingCode::kSuspectLink,
                         "SW-1",
                         Stage::kImpl,
                         "a.c",
                         1,
                         1,
-                        suspect_tag_message(Stage::kImpl, "SW-1", "3f2a9c", "77b0e1",
+                        suspect_tag_message("impl", "SW-1", "3f2a9c", "77b0e1",
                                             "the fields that changed are not known")};
   EXPECT_EQ(message_across_runs(with), message_across_runs(without));
   EXPECT_EQ(

@@ -129,7 +129,7 @@ TEST_F(Review, OnlyTheStampBytesOfTheLinksToTheReviewedChange) {
   const auto before = run({"check"});
   EXPECT_EQ(1, before.exit_code) << before.out;
   // SW-1 was reviewed at another version.
-  EXPECT_NE(std::string::npos, before.out.find("SW-1   covered  impl:2 unit:1  unreviewed\n"))
+  EXPECT_NE(std::string::npos, before.out.find("SW-1   covered   impl:2 unit:1  unreviewed\n"))
       << before.out;
 
   const auto output = run({"review", "SW-1", "SYS-1", "-y"});

@@ -19,7 +19,7 @@ std::string stamped(std::string_view line, bool only_unstamped = false) {
   targets.stamps = {StampTarget{"3f2a9c", std::string(kHex)}};
   targets.only_unstamped = only_unstamped;
   const std::vector<Span> whole = {{0, line.size()}};
-  const FileScan file{"a.c", find_tags(line, whole).tags, {}, {}};
+  const FileScan file{"a.c", find_tags(line, whole, manifest.stages).tags, {}, {}};
   return apply_edits(line, tag_stamp_edits(file, line, manifest, targets));
 }
 

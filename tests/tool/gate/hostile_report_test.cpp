@@ -77,6 +77,17 @@ class HostileReport : public testing::Test {
   int written_ = 0;
 };
 
+// The top-level "stages" member of a project whose stages are `names`, the last one judged
+// by results as `last_judged` says.
+Json stage_list(const std::vector<std::string>& names, const Json& last_judged = false) {
+  Json list = Json::array();
+  for (const std::string& name : names) {
+    list.push_back({{"name", name}, {"description", ""}, {"judgedByResults", false}});
+  }
+  list.back()["judgedByResults"] = last_judged;
+  return list;
+}
+
 std::string nested_arrays(std::size_t depth) {
   return std::string(depth, '[') + std::string(depth, ']');
 }
@@ -124,6 +135,16 @@ TEST_F(HostileReport, MergeNamesTheFileAndTheMemberOfEveryImpossibleValue) {
        "/summary/filesScanned: expected a count of files (a whole number from 0), found \"" +
            std::string(40, '7') + "\"..."},
       {{"/version", 1}, "/version: expected a string, found 1"},
+      {{"/stages", stage_list({"impl"})},
+       "/stages/0/name: stage \"impl\" where the built-in \"doc\" belongs"},
+      {{"/stages", stage_list({"doc", "impl"})},
+       "/stages: the list of stages lacks the built-ins doc, impl, unit and int"},
+      {{"/stages", stage_list({"doc", "impl", "unit", "int", "Review"})},
+       "/stages/4/name: stage \"Review\" is no stage name or is given twice"},
+      {{"/stages", stage_list({"doc", "impl", "unit", "int", "review", "review"})},
+       "/stages/5/name: stage \"review\" is no stage name or is given twice"},
+      {{"/stages", stage_list({"doc", "impl", "unit", "int", "review"}, "no")},
+       "/stages/4/judgedByResults: expected true or false, found \"no\""},
   };
   const std::vector<std::string> shard = {"check", "--json", "--no-cache", "--shard", "1/1"};
   for (const Row& row : rows) {

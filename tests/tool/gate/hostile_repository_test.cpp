@@ -152,6 +152,39 @@ TEST_F(HostileRepository, ConfigurationStartsNoProgramAndTheChangedFilesStayRigh
   EXPECT_EQ(1, report.at("changedSince").at("outsideChange"));
 }
 
+// diff reads each revision through git as --changed-since asks it, so the same checkout
+// starts nothing; and a revision that looks like an option never reaches git.
+TEST_F(HostileRepository, DiffStartsNoProgramAndRefusesOptionsBeforeGitRuns) {
+  two_commits(checkout_.path(), "");
+  checkout_.write(".gitattributes", "*.rs diff=hostile filter=hostile\n");
+  commit(checkout_.path(), "three");
+  const std::string program = hostile_program();
+  for (const std::string_view key :
+       {"core.fsmonitor", "diff.external", "diff.hostile.textconv", "filter.hostile.clean",
+        "filter.hostile.smudge", "core.pager"}) {
+    git(checkout_.path(), {"config", std::string(key), program});
+  }
+  checkout_.write("src/a.rs", "// [impl -> x]\n// and more\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"diff", "HEAD~2"}, {"diff", "HEAD~2", "HEAD"}}) {
+    const auto output = tool_test::run_child(QUILLMARK_PATH, arguments, checkout_.path());
+    EXPECT_EQ(0, output.exit_code) << output.err;
+    EXPECT_FALSE(fs::exists(marker())) << read_text(marker());
+  }
+
+  outside_.write("bin/git", "#!/bin/sh\ntouch '" + marker().string() + "'\nexit 1\n");
+  fs::permissions(outside_.path() / "bin/git", fs::perms::owner_all);
+  const std::string path = "PATH=" + (outside_.path() / "bin").string() + ":" + std::getenv("PATH");
+  const auto refused = tool_test::run_child_to(QUILLMARK_PATH, {"diff", "--", "--output=x"},
+                                               checkout_.path(), -1, {path});
+  EXPECT_EQ(2, refused.exit_code);
+  EXPECT_EQ(
+      "error: invalid argument: revision \"--output=x\" cannot start with \"-\"; name a branch, "
+      "tag or commit\n",
+      refused.err);
+  EXPECT_FALSE(fs::exists(marker()));
+}
+
 // "-c filter.a=b.clean=" would set the key filter.a: a driver so named cannot be turned off.
 TEST_F(HostileRepository, FilterThatCannotBeTurnedOffIsRefused) {
   two_commits(checkout_.path(), "");

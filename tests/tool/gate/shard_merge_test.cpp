@@ -3,14 +3,25 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "tests/tool/model_links.h"
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
+#include "tool/manifest/errors.h"
+#include "tool/merge/merge_shards.h"
+#include "tool/report/report.h"
+#include "tool/report/version.h"
+#include "tool/scan/read_manifest.h"
+#include "tool/scan/roots.h"
+#include "tool/scan/scan.h"
 
 namespace {
 
@@ -148,6 +159,156 @@ TEST_F(ShardMerge, ShardWithoutJsonIsRefused) {
       output.err);
   for (const char* bad : {"0/2", "3/2", "1", "a/b", "1/0"}) {
     EXPECT_EQ(2, run({"check", "--json", "--shard", bad}).exit_code) << bad;
+  }
+}
+
+// A project traced across levels, its model set on the parsed manifest as the manifest's
+// reader fills it, each run made in this process: SYS-1 <- SW-1, SW-2 (obsolete), SW-3;
+// SW-1 <- T-1; SW-3 names no parent, SYS-2 has no child. The tags of each requirement lie in
+// many files, so that every shard holds some.
+class ShardMergeModel : public testing::Test {
+ protected:
+  void SetUp() override {
+    project_.write("quillmark.toml",
+                   "[scan]\nroots = [\"src\"]\n"
+                   "[types]\nSYS = { description = \"System\" }\n"
+                   "SW = { description = \"Software\" }\n"
+                   "[[requirements]]\nid = \"SYS-1\"\ntype = \"SYS\"\nrequired_stages = [\"doc\"]\n"
+                   "[[requirements]]\nid = \"SYS-2\"\ntype = \"SYS\"\nrequired_stages = []\n"
+                   "[[requirements]]\nid = \"SW-1\"\ntype = \"SW\"\nrequired_stages = [\"impl\"]\n"
+                   "[[requirements]]\nid = \"SW-2\"\ntype = \"SW\"\nrequired_stages = [\"impl\"]\n"
+                   "[[requirements]]\nid = \"SW-3\"\ntype = \"SW\"\nrequired_stages = [\"impl\"]\n"
+                   "[[requirements]]\nid = \"T-1\"\nrequired_stages = [\"impl\", \"unit\"]\n");
+    for (int i = 0; i < 24; ++i) {
+      const std::string tags = i % 3 == 0   ? "// [impl->SW-1]\n// [unit->T-1]\n"
+                               : i % 3 == 1 ? "// [impl->SW-3]\n// [impl->T-1]\n"
+                                            : "// [doc->SYS-1]\n";
+      project_.write(fmt::format("src/m{}/f{}.rs", i % 4, i), tags);
+    }
+  }
+
+  // The JSON report of `check --json`, of shard `shard` when given.
+  std::string report(const std::vector<std::string>& ids,
+                     std::optional<tool::Shard> shard = std::nullopt) const {
+    const tool::ProjectFiles project(project_.path());
+    tool::Manifest manifest = tool::read_manifest(project);
+    // Attributes in the order declared, as the report lists them.
+    tool_test::apply_model(manifest,
+                           {{"SYS-1",
+                             {},
+                             "approved",
+                             false,
+                             "The system shall\nhold.\n",
+                             "why",
+                             {{"asil", "B"}, {"owner", "ann"}}},
+                            {"SW-1", {"SYS-1"}},
+                            {"SW-2", {"SYS-1"}, "obsolete"},
+                            {"SW-3", {}, "draft"},
+                            {"T-1", {"SW-1"}}},
+                           {{"SYS", {}, {"SW"}}, {"SW", {"SYS"}}});
+    tool::ScanOptions options;
+    options.shard = shard;
+    const tool::ScanResult scan =
+        tool::scan_project(project, manifest, tool::resolve_roots(project, manifest), options);
+    const tool::Scope scope = tool::resolve_scope(manifest, {{}, ids, {}});
+    const tool::Trace trace = tool::build_trace(manifest, scope, scan);
+    tool::ReportRequest request;
+    request.shard = shard;
+    std::ostringstream out;
+    tool::write_json_report(out, {request, manifest, scope, trace, "demo", nullptr});
+    return out.str();
+  }
+
+  // The shards' reports of `count`, merged.
+  std::string merged(std::size_t count, const std::vector<std::string>& ids) const {
+    std::vector<fs::path> paths;
+    for (std::size_t i = 1; i <= count; ++i) {
+      paths.push_back(reports_.path() / fmt::format("{}-of-{}.json", i, count));
+      std::ofstream(paths.back()) << report(ids, tool::Shard{i, count});
+    }
+    const tool::MergedRun run = tool::merge_shards(paths, tool::tool_version());
+    const tool::ReportRequest request;
+    std::ostringstream out;
+    tool::write_json_report(out, {request, *run.manifest, run.scope, run.trace, "merged", nullptr});
+    return out.str();
+  }
+
+  tool_test::ScratchDir project_;
+  tool_test::ScratchDir reports_;
+};
+
+TEST_F(ShardMergeModel, MergeOfOneToFiveShardsIsTheUnshardedReport) {
+  // The scopes hold every requirement under those they judge.
+  const std::vector<std::vector<std::string>> scopes = {{}, {"SW-1", "T-1"}, {"SW-3"}};
+  for (const auto& ids : scopes) {
+    const std::string whole = report(ids);
+    ASSERT_NE(std::string::npos, whole.find("\"deep\""));
+    for (std::size_t count = 1; count <= 5; ++count) {
+      SCOPED_TRACE(fmt::format("{} shards, ids {}", count, fmt::join(ids, " ")));
+      EXPECT_EQ(whole, merged(count, ids));
+    }
+  }
+}
+
+TEST_F(ShardMergeModel, AScopeWithoutTheRequirementsUnderItCannotBeMerged) {
+  try {
+    merged(2, {"SYS-1"});
+    ADD_FAILURE() << "merged";
+  } catch (const tool::InvalidArgument& error) {
+    EXPECT_EQ(fmt::format("merge \"{}\": /requirements/0/refinedBy: \"SYS-1\" is refined by "
+                          "\"SW-1\", which the report leaves out: merge the shards of a run whose "
+                          "scope holds every requirement under those it judges (add --depth)",
+                          (reports_.path() / "1-of-2.json").string()),
+              error.what());
+  }
+}
+
+// A shard's report of the model changed where `pointer` says, merged alone: the message of
+// the refusal, after the file's name.
+TEST_F(ShardMergeModel, MergeNamesTheMemberOfEveryImpossibleValueOfTheModel) {
+  struct Row {
+    std::string pointer;
+    nlohmann::json value;
+    std::string message;
+  };
+
+  const Row kRows[] = {
+      {"/requirements/0/attributes", nlohmann::json::array(),
+       "/requirements/0/attributes: is no object of attribute values"},
+      {"/requirements/0/attributes/asil", 3,
+       "/requirements/0/attributes/asil: expected a string, found 3"},
+      {"/requirements/0/text", false,
+       "/requirements/0/text: expected a string or null, found false"},
+      {"/requirements/2/refines", "SYS-1",
+       "/requirements/2/refines: expected an array, found \"SYS-1\""},
+      {"/requirements/0/refinedBy/0", "SW-9",
+       "/requirements/0/refinedBy: \"SYS-1\" is refined by \"SW-9\", which the report leaves "
+       "out: merge the shards of a run whose scope holds every requirement under those it "
+       "judges (add --depth)"},
+      {"/requirements/5/refinedBy",
+       {"SYS-1"},
+       "the requirements refine each other in a cycle; give reports written by check --json"},
+      {"/requirements/3/refinedBy",
+       {"SW-2"},
+       "the requirements refine each other in a cycle; give reports written by check --json"},
+      {"/requirements/1/level", 0,
+       "/requirements/1/level: expected a level (a whole number from 1), found 0"},
+      {"/findings/0/requirementId", nullptr,
+       "/findings/0/requirementId: expected a string, found null"},
+  };
+  const std::string whole = report({}, tool::Shard{1, 1});
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.pointer);
+    nlohmann::json json = nlohmann::json::parse(whole);
+    json[nlohmann::json::json_pointer(row.pointer)] = row.value;
+    const fs::path path = reports_.path() / "hostile.json";
+    std::ofstream(path) << json.dump(2);
+    try {
+      tool::merge_shards({path}, tool::tool_version());
+      ADD_FAILURE() << "merged";
+    } catch (const tool::InvalidArgument& error) {
+      EXPECT_EQ(fmt::format("merge \"{}\": {}", path.string(), row.message), error.what());
+    }
   }
 }
 

@@ -133,7 +133,7 @@ TEST(ScanText, AnyBytesAreSafe) {
     const auto lines = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), '\n') +
                                                 std::count(text.begin(), text.end(), '\r'));
     for (const LanguageRow& row : languages()) {
-      const TagScan scan = scan_text(row.language, text);
+      const TagScan scan = scan_text(row.language, text, StageTable());
       for (const auto& tag : scan.tags) {
         ASSERT_GE(tag.line, 1U) << text;
         ASSERT_LE(tag.line, lines) << text;

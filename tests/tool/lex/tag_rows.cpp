@@ -11,10 +11,11 @@
 namespace tool {
 
 std::string tag_summary(Language language, std::string_view text) {
-  const TagScan scan = scan_text(language, text);
+  const StageTable stages;
+  const TagScan scan = scan_text(language, text, stages);
   std::vector<std::string> parts;
   for (const auto& tag : scan.tags) {
-    parts.push_back(fmt::format("{}->{}@{}", stage_name(tag.stage), tag.id, tag.line));
+    parts.push_back(fmt::format("{}->{}@{}", stages.name(tag.stage), tag.id, tag.line));
   }
   for (const auto& malformed : scan.malformed) {
     parts.push_back(fmt::format("malformed@{}", malformed.line));

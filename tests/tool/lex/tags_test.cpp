@@ -9,9 +9,25 @@
 namespace tool {
 namespace {
 
-TagScan scan_all(std::string_view text) {
+const StageTable kBuiltIns;
+
+// A project's own stages besides the built-ins, one of them with a digit and a '_'.
+StageTable project_stages() {
+  StageTable stages;
+  stages.declare("review", "", false);
+  stages.declare("manual", "", true);
+  stages.declare("sign_off2", "", false);
+  return stages;
+}
+
+const StageTable kProject = project_stages();
+const Stage kReview = *kProject.find("review");
+const Stage kManual = *kProject.find("manual");
+const Stage kSignOff = *kProject.find("sign_off2");
+
+TagScan scan_all(std::string_view text, const StageTable& stages = kBuiltIns) {
   const std::vector<Span> whole = {{0, text.size()}};
-  return find_tags(text, whole);
+  return find_tags(text, whole, stages);
 }
 
 TEST(Tags, ReadsStageIdAndLine) {
@@ -27,10 +43,10 @@ TEST(Tags, StampIsReadAfterTheIdAndKnowsWhereItsBracketCloses) {
   const auto scan = scan_all(text);
   ASSERT_EQ(2U, scan.tags.size());
   EXPECT_EQ((Tag{Stage::kImpl, "REQ-A-001", 1, 6, "3f2a9c"}), scan.tags[0]);
-  EXPECT_EQ("]", text.substr(scan.tags[0].close_offset(), 1));
-  EXPECT_EQ("@3f2a9c]", text.substr(scan.tags[0].close_offset() - 7, 8));
+  EXPECT_EQ("]", text.substr(scan.tags[0].close_offset(kBuiltIns), 1));
+  EXPECT_EQ("@3f2a9c]", text.substr(scan.tags[0].close_offset(kBuiltIns) - 7, 8));
   EXPECT_EQ(std::nullopt, scan.tags[1].stamp);
-  EXPECT_EQ("]", text.substr(scan.tags[1].close_offset(), 1));
+  EXPECT_EQ("]", text.substr(scan.tags[1].close_offset(kBuiltIns), 1));
   EXPECT_TRUE(scan.malformed.empty());
 }
 
@@ -104,18 +120,23 @@ TEST(Tags, ArrowsWithoutAStageWordAreNotTagLike) {
                                          "A[\"rgb24 -> yuv420p -> H.264\"] --> B"};
   for (const auto text : kTexts) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(has_tag_candidate(text));
-    const auto scan = scan_all(text);
-    EXPECT_TRUE(scan.tags.empty());
-    EXPECT_TRUE(scan.malformed.empty());
+    for (const StageTable* stages : {&kBuiltIns, &kProject}) {
+      EXPECT_FALSE(has_tag_candidate(text, *stages));
+      const auto scan = scan_all(text, *stages);
+      EXPECT_TRUE(scan.tags.empty());
+      EXPECT_TRUE(scan.malformed.empty());
+    }
   }
 }
 
 TEST(Tags, CandidateCheckFindsEveryTagLikeText) {
-  EXPECT_TRUE(has_tag_candidate("x [impl->REQ-1] y"));
-  EXPECT_TRUE(has_tag_candidate("a -> b, then [int  -> oops]"));
-  EXPECT_FALSE(has_tag_candidate(""));
-  EXPECT_FALSE(has_tag_candidate("->"));
+  EXPECT_TRUE(has_tag_candidate("x [impl->REQ-1] y", kBuiltIns));
+  EXPECT_TRUE(has_tag_candidate("a -> b, then [int  -> oops]", kBuiltIns));
+  EXPECT_FALSE(has_tag_candidate("", kBuiltIns));
+  EXPECT_FALSE(has_tag_candidate("->", kBuiltIns));
+  EXPECT_FALSE(has_tag_candidate("x [review->REQ-1] y", kBuiltIns));
+  EXPECT_TRUE(has_tag_candidate("x [review->REQ-1] y", kProject));
+  EXPECT_TRUE(has_tag_candidate("x [ Sign_Off2 \u2192 y", kProject));
 }
 
 // A large file is searched a block at a time: wherever a block ends, the carry and the next
@@ -131,16 +152,23 @@ TEST(Tags, CandidateSearchBlockByBlockAgreesWithTheWholeText) {
                                      "[Impl->X] [implementation->Y]",
                                      "[ \t UNIT \t-> x]",
                                      "[ Do [ in [doc\u2192X]",
-                                     "[ximpl->X] [impl \u2192 X]"};
-  for (const std::string_view text : kTexts) {
-    const bool whole = has_tag_candidate(text);
-    for (std::size_t split = 0; split <= text.size(); ++split) {
-      SCOPED_TRACE(testing::Message() << text << " split at " << split);
-      const auto head = text.substr(0, split);
-      const std::string carry = candidate_carry(head);
-      EXPECT_LE(carry.size(), 9U);
-      const std::string next = carry + std::string(text.substr(split));
-      EXPECT_EQ(whole, has_tag_candidate(head) || has_tag_candidate(next));
+                                     "[ximpl->X] [impl \u2192 X]",
+                                     "x [review  ->A] [REVIEW->B]",
+                                     "[ sign_off2\t-> x] [sign_off->y]",
+                                     "[xsign_off2->X] [manuals->Y] [Manual\u2192Z]"};
+  for (const StageTable* stages : {&kBuiltIns, &kProject}) {
+    // "[", a blank, the longest word, a blank and a piece of "→".
+    const std::size_t longest_carry = stages->longest_name() + 5;
+    for (const std::string_view text : kTexts) {
+      const bool whole = has_tag_candidate(text, *stages);
+      for (std::size_t split = 0; split <= text.size(); ++split) {
+        SCOPED_TRACE(testing::Message() << text << " split at " << split);
+        const auto head = text.substr(0, split);
+        const std::string carry = candidate_carry(head, *stages);
+        EXPECT_LE(carry.size(), longest_carry);
+        const std::string next = carry + std::string(text.substr(split));
+        EXPECT_EQ(whole, has_tag_candidate(head, *stages) || has_tag_candidate(next, *stages));
+      }
     }
   }
 }
@@ -185,7 +213,7 @@ TEST(Tags, RepeatedTagOnALineIsKeptOnceWhereItFirstStands) {
 TEST(Tags, RepeatedTagInTwoSpansOfALineIsKeptOnce) {
   constexpr std::string_view kText = "/* [impl->X] */ f(\"[impl->X]\"); /* [impl->X] */";
   const std::vector<Span> comments = {{0, 15}, {32, kText.size()}};
-  const auto scan = find_tags(kText, comments);
+  const auto scan = find_tags(kText, comments, kBuiltIns);
   ASSERT_EQ(1U, scan.tags.size());
   EXPECT_EQ(4U, scan.tags[0].column);
 }
@@ -193,9 +221,54 @@ TEST(Tags, RepeatedTagInTwoSpansOfALineIsKeptOnce) {
 TEST(Tags, OnlySpansAreRead) {
   constexpr std::string_view kText = "[impl->A] // [impl->B]";
   const std::vector<Span> comment = {{13, kText.size()}};
-  const auto scan = find_tags(kText, comment);
+  const auto scan = find_tags(kText, comment, kBuiltIns);
   ASSERT_EQ(1U, scan.tags.size());
   EXPECT_EQ("B", scan.tags[0].id);
+}
+
+// A declared stage's tag is read as a built-in's, by the same rules: only in the project that
+// declares it, lowercase, and a word that is no stage is no tag at all.
+TEST(Tags, DeclaredStagesAreReadByTheBuiltInsRules) {
+  struct Row {
+    std::string_view text;
+    std::vector<Tag> tags;
+    // The reason of the one malformed tag, if any.
+    std::string_view reason;
+  };
+
+  const Row kRows[] = {
+      {"[review->R-1] [manual->R-2] [impl->R-3]",
+       {{kReview, "R-1", 1, 1}, {kManual, "R-2", 1, 15}, {Stage::kImpl, "R-3", 1, 29}},
+       ""},
+      {"[sign_off2->R-1]", {{kSignOff, "R-1", 1, 1}}, ""},
+      {"[review->R-1] [review->R-1] [manual->R-1]",
+       {{kReview, "R-1", 1, 1}, {kManual, "R-1", 1, 29}},
+       ""},
+      {"[Review->R-1]",
+       {},
+       "the stage is written \"Review\"; stage words are lowercase, as in \"review\""},
+      {"[SIGN_OFF2->R-1]",
+       {},
+       "the stage is written \"SIGN_OFF2\"; stage words are lowercase, as in \"sign_off2\""},
+      {"[review -> R-1]", {}, "no blanks are allowed around \"->\""},
+      {"[reveiw->R-1] [reviews->R-1] [sign_off->R-1] [xreview->R-1]", {}, ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    const auto scan = scan_all(row.text, kProject);
+    EXPECT_EQ(row.tags, scan.tags);
+    if (row.reason.empty()) {
+      EXPECT_TRUE(scan.malformed.empty());
+    } else {
+      ASSERT_EQ(1U, scan.malformed.size());
+      EXPECT_EQ(row.reason, scan.malformed[0].reason);
+    }
+    // Without [stages] the words are no stage words: nothing tag-like but the built-ins.
+    for (const Tag& tag : scan_all(row.text, kBuiltIns).tags) {
+      EXPECT_EQ(Stage::kImpl, tag.stage);
+    }
+    EXPECT_TRUE(scan_all(row.text, kBuiltIns).malformed.empty());
+  }
 }
 
 TEST(Tags, LongMalformedTextIsShortened) {

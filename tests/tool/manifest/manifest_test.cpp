@@ -562,6 +562,80 @@ TEST(Manifest, AChainOfAHundredThousandRequirementsIsRead) {
   EXPECT_TRUE(error.ends_with(" -> R-2 -> R-1 -> R-0")) << error.substr(error.size() - 200);
 }
 
+TEST(Manifest, DeclaredStagesFollowTheBuiltInsInTheOrderWritten) {
+  const Manifest manifest = parse_manifest(
+      "[stages]\n"
+      "review = { description = \"A peer read it\" }\n"
+      "manual = { judged_by_results = true }\n"
+      "[stages.a11y_audit]\n"
+      "judged_by_results = false\n"
+      "[[requirements]]\n"
+      "id = \"R-1\"\n"
+      "required_stages = [\"a11y_audit\", \"manual\", \"unit\", \"review\", \"manual\"]\n");
+  const StageTable& stages = manifest.stages;
+  EXPECT_EQ("doc, impl, unit, int, review, manual, a11y_audit", stages.names());
+  const Stage review = *stages.find("review");
+  const Stage manual = *stages.find("manual");
+  const Stage audit = *stages.find("a11y_audit");
+  EXPECT_EQ(4U, stage_index(review));
+  EXPECT_EQ("A peer read it", stages.definition(review).description);
+  EXPECT_FALSE(stages.judged_by_results(review));
+  EXPECT_TRUE(stages.judged_by_results(manual));
+  EXPECT_FALSE(stages.judged_by_results(audit));
+  EXPECT_TRUE(stages.judged_by_results(Stage::kUnit));
+  EXPECT_EQ((std::vector<Stage>{Stage::kUnit, review, manual, audit}),
+            manifest.requirements[0].required_stages);
+  EXPECT_TRUE(manifest.uses_model);
+  EXPECT_FALSE(parse_manifest("").uses_model);
+  EXPECT_EQ("doc, impl, unit, int", parse_manifest("").stages.names());
+}
+
+TEST(Manifest, DeclaredStageErrorsPointAtTheirKey) {
+  struct Row {
+    std::string text, message;
+  };
+
+  const std::string too_long(33, 'a');
+  const std::string too_long_stage = "[stages]\n" + too_long + " = {}\n";
+  const Row kRows[] = {
+      {"[stages]\nreview = {}\nunit = {}\n",
+       "quillmark.toml:3:1: stage \"unit\" is built in; [stages] declares only the project's "
+       "own stages besides doc, impl, unit, int (give it another name, or drop it)"},
+      {"[stages]\nReview = {}\n",
+       "quillmark.toml:2:1: stage name \"Review\" in [stages] must start with a lowercase letter "
+       "and hold only lowercase letters, digits and '_', at most 32 of them"},
+      {"[stages]\n2nd_look = {}\n",
+       "quillmark.toml:2:1: stage name \"2nd_look\" in [stages] must start with a lowercase "
+       "letter and hold only lowercase letters, digits and '_', at most 32 of them"},
+      {"[stages]\n\"peer-review\" = {}\n",
+       "quillmark.toml:2:1: stage name \"peer-review\" in [stages] must start with a lowercase "
+       "letter and hold only lowercase letters, digits and '_', at most 32 of them"},
+      {too_long_stage,
+       "quillmark.toml:2:1: stage name \"" + too_long +
+           "\" in [stages] must start with a lowercase letter and hold only lowercase letters, "
+           "digits and '_', at most 32 of them"},
+      {"[stages]\nreview = \"yes\"\n",
+       "quillmark.toml:2:10: stage \"review\" in [stages] must be a table, not a string"},
+      {"[stages]\nreview = { judged_by_results = \"yes\" }\n",
+       "quillmark.toml:2:32: \"judged_by_results\" of stage \"review\" in [stages] must be a "
+       "boolean (true or false), not a string"},
+      {"[stages]\nreview = { judged = true }\n",
+       "quillmark.toml:2:12: unknown key \"judged\" in stage \"review\" in [stages] (known "
+       "keys: description, judged_by_results)"},
+      {"[stages]\nreview = {}\n[[requirements]]\nid = \"R-1\"\nrequired_stages = [\"reviw\"]\n",
+       "quillmark.toml:5:20: unknown stage \"reviw\" in required_stages of \"R-1\"; did you mean "
+       "\"review\"? (known stages: doc, impl, unit, int, review)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = [\"review\"]\n",
+       "quillmark.toml:3:20: unknown stage \"review\" in required_stages of \"R-1\" (known "
+       "stages: doc, impl, unit, int)"},
+      {"stages = []\n", "quillmark.toml:1:10: \"stages\" must be a table, not an array"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(row.message, error_of(row.text));
+  }
+}
+
 TEST(Manifest, MissingManifestSaysWhereToRun) {
   const tool_test::ScratchDir project;
   try {

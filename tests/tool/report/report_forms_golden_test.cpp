@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/tool/report/golden_files.h"
 
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
@@ -71,23 +70,6 @@ constexpr Form kForms[] = {{"text", "check.txt"},
                            {"html", "check.html"},
                            {"markdown", "check.md"}};
 
-std::string golden_path(std::string_view name) {
-  return std::string(REPORT_GOLDEN_DIR) + "/" + std::string(name);
-}
-
-std::string read_golden(std::string_view name) {
-  std::ifstream file(golden_path(name), std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read golden file " << name << " (UPDATE_GOLDEN=1 writes it)";
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool updating_golden() {
-  const char* update = std::getenv("UPDATE_GOLDEN");
-  return update != nullptr && std::string_view(update) == "1";
-}
-
 class ReportForms : public testing::Test {
  protected:
   void SetUp() override {
@@ -128,12 +110,7 @@ class ReportForms : public testing::Test {
 TEST_F(ReportForms, EachFormIsItsGoldenFileByteForByte) {
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.golden);
-    const std::string actual = report(form.format);
-    if (updating_golden()) {
-      std::ofstream(golden_path(form.golden), std::ios::binary) << actual;
-      continue;
-    }
-    EXPECT_EQ(read_golden(form.golden), actual);
+    tool_test::expect_golden(form.golden, report(form.format));
   }
 }
 

@@ -98,6 +98,18 @@ TEST_F(CacheIdentity, EachPartOfTheIdentityTellsCachesApart) {
   EXPECT_NE(base, tool::scan_cache_identity(project_.path(), manifest, other_version));
   EXPECT_NE(base,
             tool::scan_cache_identity(project_.path() / "elsewhere", manifest, built_as("b")));
+  // A stage's tags are stored by its place in the table: another table, or the same names in
+  // another order, lexes anew.
+  tool::Manifest declared = manifest;
+  declared.stages.declare("review", "", false);
+  const auto with_review = tool::scan_cache_identity(project_.path(), declared, built_as("b"));
+  EXPECT_NE(base, with_review);
+  declared.stages.declare("manual", "", true);
+  tool::Manifest reordered = manifest;
+  reordered.stages.declare("manual", "", true);
+  reordered.stages.declare("review", "", false);
+  EXPECT_NE(tool::scan_cache_identity(project_.path(), declared, built_as("b")),
+            tool::scan_cache_identity(project_.path(), reordered, built_as("b")));
 }
 
 // The running executable knows its own build, the same each time it is asked.

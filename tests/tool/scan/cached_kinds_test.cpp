@@ -94,8 +94,8 @@ class CachedKinds : public testing::Test {
       stored.push_back(tool::stored_names(names));
       listing_records.push_back({path, stamp_of(path), stored.back()});
     }
-    auto decoded =
-        tool::decode_cache(tool::encode_cache(11, kBegunLater, records, listing_records), 11);
+    auto decoded = tool::decode_cache(tool::encode_cache(11, kBegunLater, records, listing_records),
+                                      11, tool::StageTable::kBuiltInCount);
     EXPECT_TRUE(std::holds_alternative<tool::FileCache>(decoded));
     return std::move(std::get<tool::FileCache>(decoded));
   }

@@ -19,7 +19,7 @@ struct StageRow {
 };
 
 RequirementTrace traced(const Requirement& requirement, StageRow impl, StageRow unit) {
-  RequirementTrace trace{&requirement, {}};
+  RequirementTrace trace{&requirement, std::vector<StageCoverage>(StageTable::kBuiltInCount)};
   const auto set = [&](Stage stage, const StageRow& row) {
     StageCoverage& coverage = trace.stages[stage_index(stage)];
     coverage.required = row.required;
@@ -94,6 +94,24 @@ TEST(RequirementState, OneWordForEachRequirement) {
     const RequirementState state = requirement_state(traced(requirement, row.impl, row.unit));
     EXPECT_EQ(requirement_state_name(row.state), requirement_state_name(state));
   }
+}
+
+// An obsolete requirement is listed, never judged: neither a failed test nor a missing stage
+// makes it anything but obsolete, which counts as covered nowhere.
+TEST(RequirementState, AnObsoleteRequirementIsObsoleteWhateverItsEvidence) {
+  Requirement requirement;
+  requirement.id = "REQ-A-001";
+  requirement.attributes = {{"status", "obsolete"}};
+  const StageRow kUnits[] = {
+      {true, true, StageState::kFailed}, {true, false, {}}, {true, true, StageState::kVerified}};
+  for (const StageRow& unit : kUnits) {
+    EXPECT_EQ(RequirementState::kObsolete, requirement_state(traced(requirement, {}, unit)));
+  }
+  EXPECT_FALSE(counts_as_covered(RequirementState::kObsolete));
+  EXPECT_EQ("obsolete", requirement_state_name(RequirementState::kObsolete));
+  // Reports without the model never name it.
+  EXPECT_EQ(kRequirementStates.size() - 1, reported_states(false).size());
+  EXPECT_EQ(RequirementState::kObsolete, reported_states(true).back());
 }
 
 }  // namespace
