@@ -165,7 +165,7 @@ void write_suspect(std::ostream& out, const std::vector<DiffSuspectLink>& links)
   write_table_head(out, "suspect", "Suspect links", {"Requirement", "Stage", "Tag"});
   for (const DiffSuspectLink& link : links) {
     out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}:{}</td></tr>\n", html(link.id),
-                       html(link.stage), html(link.path), link.line);
+                       html(link_role(link)), html(link.path), link.line);
   }
   out << kTableEnd;
 }

@@ -129,7 +129,7 @@ void write_diff_text(std::ostream& out, const DiffReport& report) {
   if (!diff.suspect.empty()) {
     out << "suspect:\n";
     for (const DiffSuspectLink& link : diff.suspect) {
-      out << fmt::format("  {} {}: {}:{}\n", terminal_text(link.id), link.stage,
+      out << fmt::format("  {} {}: {}:{}\n", terminal_text(link.id), terminal_text(link_role(link)),
                          terminal_text(link.path), link.line);
     }
   }
