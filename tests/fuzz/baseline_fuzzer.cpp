@@ -24,7 +24,7 @@ void check_findings(const std::vector<tool::Finding>& findings) {
   }
   tool::Trace trace;
   trace.findings = findings;
-  const tool::GateOutcome outcome = tool::apply_gate(trace, {findings, std::nullopt});
+  const tool::GateOutcome outcome = tool::apply_gate(trace, {findings, std::nullopt, {}});
   fuzz::require(trace.findings.empty(), "a baseline knows its own findings");
   fuzz::require(outcome.known == findings.size() && outcome.fixed.empty(),
                 "each of its own findings is known once, none fixed");

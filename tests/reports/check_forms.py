@@ -241,7 +241,8 @@ def deep_states_by_rule(requirements):
 
 def level_counts(requirements):
     counts = {}
-    for r in requirements:
+    # An obsolete requirement is listed, never counted.
+    for r in (r for r in requirements if r["status"] != "obsolete"):
         row = counts.setdefault(f"{r['level']} {r['type'] or ''}", [0, 0, 0])
         row[0] += 1
         row[1] += 1 if r["covered"] else 0

@@ -128,7 +128,7 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
   if (options.command == tool::Command::kDiff) {
     return tool::run_diff(options, find_project(start), out);
   }
-  return tool::run(options, find_project(start), out);
+  return tool::run(options, find_project(start), out, std::cerr);
 }
 
 // The run with its report written to --output, whole or not at all. The file is kept when

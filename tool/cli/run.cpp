@@ -13,6 +13,7 @@
 #include "tool/manifest/manifest.h"
 #include "tool/merge/merge_shards.h"
 #include "tool/report/report.h"
+#include "tool/report/terminal_text.h"
 #include "tool/report/version.h"
 #include "tool/scan/read_manifest.h"
 #include "tool/scan/roots.h"
@@ -70,10 +71,12 @@ void remember_fingerprints(const Manifest& manifest, const ScanOptions& scan,
 }
 
 GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
-                         const StageTable& stages) {
+                         const Manifest& manifest) {
   GateRequest gate;
+  gate.model_files = manifest.source_files;
+  gate.model_files.emplace_back(kManifestName);
   if (!options.baseline.empty()) {
-    gate.baseline = read_baseline(options.baseline, stages, options.max_file_size);
+    gate.baseline = read_baseline(options.baseline, manifest.stages, options.max_file_size);
   }
   if (options.changed_since) {
     gate.changed = files_changed_since(project_root, *options.changed_since);
@@ -93,6 +96,16 @@ std::optional<Stage> missing_stage(const Options& options, const StageTable& sta
                                       stages.names()));
   }
   return stage;
+}
+
+// "system.reqif:12: warning: "_ab12": ...", as a compiler words a warning.
+std::string source_warning_line(const InterchangeWarning& warning) {
+  const std::string place =
+      warning.line == 0 ? warning.file : fmt::format("{}:{}", warning.file, warning.line);
+  return fmt::format(
+      "{}: warning: {}{}", terminal_text(place),
+      warning.element.empty() ? "" : fmt::format("\"{}\": ", terminal_text(warning.element)),
+      terminal_text(warning.message));
 }
 
 }  // namespace
@@ -123,11 +136,15 @@ Exit merge(const Options& options, std::ostream& out) {
   return run.trace.findings.empty() ? Exit::ok : Exit::findings;
 }
 
-Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out) {
+Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out,
+         std::ostream& warnings) {
   // The manifest is checked whole, roots included, before the command line is checked
   // against it: a broken manifest is the first thing to fix.
   const ProjectFiles project(project_root, options.max_file_size);
   const Manifest manifest = read_manifest(project);
+  for (const InterchangeWarning& warning : manifest.source_warnings) {
+    warnings << source_warning_line(warning) << '\n';
+  }
   const auto roots = resolve_roots(project, manifest);
   const Scope scope = resolve_scope(manifest, options.scope);
   const std::optional<Stage> missing = missing_stage(options, manifest.stages);
@@ -147,7 +164,7 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
     keep_lacking(trace, *missing);
   }
 
-  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root, manifest.stages));
+  const GateOutcome gate = apply_gate(trace, gate_request(options, project_root, manifest));
 
   const ReportRequest request{report_kind(options.command),
                               missing,

@@ -1,5 +1,6 @@
 #include "tool/gate/baseline.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -20,11 +21,12 @@ FindingKey key_of(const Finding& finding) {
 }
 
 // Whether a change must touch the finding's file to bring it: a tag's file, a file that
-// cannot be read, or quillmark.toml for the links between levels, which the manifest alone
-// decides, and for a stamp missing or a review not current. Coverage and test verdicts are
-// judged over the whole tree: a change anywhere may take evidence away or fail a test whose
-// file it left alone; a link turns suspect when quillmark.toml changes its requirement,
-// whichever file holds the link.
+// cannot be read, or for the links between levels the file that declares the requirement,
+// or any other file of the model (GateRequest::model_files), which may take a link away.
+// A stamp missing or a review not current comes of its own file. Coverage and test verdicts
+// are judged over the whole tree: a change anywhere may take evidence away or fail a test
+// whose file it left alone; a link turns suspect when its requirement changes, whichever
+// file holds the link.
 bool comes_of_its_file(FindingCode code) {
   switch (code) {
     case FindingCode::kMalformedTag:
@@ -44,7 +46,17 @@ bool comes_of_its_file(FindingCode code) {
   return false;
 }
 
-bool outside(const Finding& finding, const std::set<std::string, std::less<>>& changed) {
+bool links_between_levels(FindingCode code) {
+  return code == FindingCode::kMissingParent || code == FindingCode::kMissingChild;
+}
+
+bool outside(const Finding& finding, const GateRequest& request) {
+  const auto& changed = *request.changed;
+  if (links_between_levels(finding.code) &&
+      std::ranges::any_of(request.model_files,
+                          [&](const std::string& file) { return changed.contains(file); })) {
+    return false;
+  }
   return comes_of_its_file(finding.code) && finding.path && !changed.contains(*finding.path);
 }
 
@@ -64,15 +76,15 @@ GateOutcome apply_gate(Trace& trace, const GateRequest& request) {
   GateOutcome outcome;
   auto& findings = trace.findings;
   if (request.changed) {
-    outcome.outside_change = static_cast<std::size_t>(std::erase_if(
-        findings, [&](const Finding& finding) { return outside(finding, *request.changed); }));
+    outcome.outside_change = static_cast<std::size_t>(
+        std::erase_if(findings, [&](const Finding& finding) { return outside(finding, request); }));
   }
   if (!request.baseline) {
     return outcome;
   }
   std::map<FindingKey, std::size_t> unmatched;
   for (const Finding& finding : *request.baseline) {
-    if (!request.changed || !outside(finding, *request.changed)) {
+    if (!request.changed || !outside(finding, request)) {
       ++unmatched[key_of(finding)];
     }
   }

@@ -19,6 +19,10 @@ struct GateRequest {
   std::optional<std::vector<Finding>> baseline;
   // The files changed since a revision (--changed-since); nothing for all files.
   std::optional<std::set<std::string, std::less<>>> changed;
+  // The files that declare requirements and their links: quillmark.toml and the files
+  // [[sources]] names. A change to any of them may bring a missing parent or child of a
+  // requirement that another of them declares.
+  std::vector<std::string> model_files;
 };
 
 // What gating did to a check's findings.

@@ -145,6 +145,15 @@ std::string FileDiagnostics::verdicts(const TagScan& scan) {
 
 json manifest_diagnostics(const Workspace& workspace, const ManifestError* error, bool scanned) {
   json diagnostics = json::array();
+  if (error != nullptr && error->where().path != kManifestName) {
+    // A fault of a [[sources]] file: shown on the manifest's first line, its place first.
+    diagnostics.push_back({{"range", to_json(TextRange{{0, 0}, {0, 1}})},
+                           {"severity", kSeverityError},
+                           {"source", "quillmark"},
+                           {"code", "manifest_error"},
+                           {"message", error->what()}});
+    return diagnostics;
+  }
   if (error != nullptr) {
     const Source source = workspace.source(kManifestName);
     const SourcePosition& where = error->where();
@@ -168,8 +177,9 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
   add_refines_diagnostics(workspace, *manifest, diagnostics);
   const HierarchyRules rules(*manifest);
   for (const Requirement& requirement : manifest->requirements) {
-    // An obsolete requirement is listed, never judged.
-    if (requirement.obsolete()) {
+    // An obsolete requirement is listed, never judged; one a [[sources]] file declares is
+    // not in the manifest.
+    if (requirement.obsolete() || !requirement.file.empty()) {
       continue;
     }
     const IdEvidence* evidence = workspace.index.evidence(requirement.id);

@@ -39,7 +39,8 @@ json definition(const Workspace& workspace, const json& params) {
   if (requirement == nullptr) {
     return nullptr;
   }
-  return location(workspace.uri_of(kManifestName), workspace.requirement_range(*requirement));
+  return location(workspace.uri_of(requirement->declared_in()),
+                  workspace.requirement_range(*requirement));
 }
 
 json references(const Workspace& workspace, const json& params) {
@@ -52,8 +53,8 @@ json references(const Workspace& workspace, const json& params) {
   const bool with_declaration =
       params.contains("context") && params["context"].value("includeDeclaration", false);
   if (requirement != nullptr && with_declaration) {
-    locations.push_back(
-        location(workspace.uri_of(kManifestName), workspace.requirement_range(*requirement)));
+    locations.push_back(location(workspace.uri_of(requirement->declared_in()),
+                                 workspace.requirement_range(*requirement)));
   }
   const IdEvidence* evidence = workspace.index.evidence(at->id);
   if (evidence == nullptr) {
@@ -78,7 +79,6 @@ json workspace_symbols(const Workspace& workspace, const json& params) {
     return symbols;
   }
   const std::string query = params.value("query", "");
-  const std::string uri = workspace.uri_of(kManifestName);
   for (const Requirement& requirement : manifest->requirements) {
     const std::string title = requirement.title.value_or("");
     if (!contains_ignoring_case(requirement.id, query) && !contains_ignoring_case(title, query)) {
@@ -86,7 +86,8 @@ json workspace_symbols(const Workspace& workspace, const json& params) {
     }
     json symbol = {{"name", requirement.id},
                    {"kind", kSymbolKindKey},
-                   {"location", location(uri, workspace.requirement_range(requirement))}};
+                   {"location", location(workspace.uri_of(requirement.declared_in()),
+                                         workspace.requirement_range(requirement))}};
     if (!title.empty()) {
       symbol["containerName"] = title;
     }

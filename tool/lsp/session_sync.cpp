@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "tool/lsp/file_uri.h"
 #include "tool/lsp/session.h"
 #include "tool/manifest/manifest.h"
+#include "tool/scan/import_sources.h"
 #include "tool/scan/roots.h"
 #include "tool/scan/scan.h"
 
@@ -90,7 +92,10 @@ void Session::watched_files_changed(const json& params) {
     if (!relative || is_open(*relative)) {
       continue;  // The editor's text of an open file is newer than the disk's.
     }
-    if (*relative == kManifestName) {
+    const Manifest* manifest = workspace_->index.manifest();
+    if (*relative == kManifestName ||
+        (manifest != nullptr &&
+         std::ranges::find(manifest->source_files, *relative) != manifest->source_files.end())) {
       manifest_changed = true;
     } else {
       workspace_->index.rescan_file(*relative);
@@ -149,7 +154,10 @@ void Session::load_manifest(const std::string& text) {
     return;
   }
   try {
-    Manifest manifest = parse_manifest(text);
+    // The [[sources]] files are read from the disk, as a run reads them.
+    Manifest manifest =
+        parse_manifest(text, kManifestName,
+                       import_sources(workspace_->index.project(), read_source_declarations(text)));
     auto roots = resolve_roots(workspace_->index.project(), manifest);
     const bool stages_changed =
         workspace_->index.set_manifest(std::move(manifest), std::move(roots), text);

@@ -43,6 +43,11 @@ TextRange Workspace::tag_range(const Source& source, std::size_t line, std::size
 }
 
 TextRange Workspace::requirement_range(const Requirement& requirement) const {
+  if (!requirement.file.empty()) {
+    // The start of its element's line in the file it comes from.
+    const std::size_t line_number = requirement.line == 0 ? 0 : requirement.line - 1;
+    return {{line_number, 0}, {line_number, 0}};
+  }
   const std::string& text = index.manifest_text();
   const LineIndex& lines = index.manifest_lines();
   const std::size_t line_number = requirement.line == 0 ? 0 : requirement.line - 1;

@@ -37,7 +37,8 @@ struct Workspace {
   // characters: from its "[" to its "]", or to the end of the line without one.
   TextRange tag_range(const Source& source, std::size_t line, std::size_t column) const;
 
-  // The range of a requirement's id on its line in the manifest, or the line's start.
+  // The range of a requirement's id on its line in the manifest, or the line's start; the start
+  // of its element's line for one a [[sources]] file declares.
   TextRange requirement_range(const Requirement& requirement) const;
 };
 

@@ -18,6 +18,15 @@ std::string nearest_declared(const Manifest& manifest, const std::string& id) {
   return nearest_name(id, ids);
 }
 
+// At the link's place in the file that declares the requirement.
+[[noreturn]] void fail_at_link(const ManifestNodes& nodes, const Requirement& requirement,
+                               const ParentLink& link, const std::string& message) {
+  if (requirement.file.empty()) {
+    nodes.fail_at(link.line, link.column, message);
+  }
+  throw ManifestError({requirement.file, link.line, link.column}, message);
+}
+
 // The positions of each requirement's parents, checked against the declared ids.
 std::vector<std::vector<std::size_t>> parent_positions(const ManifestNodes& nodes,
                                                        const Manifest& manifest) {
@@ -28,12 +37,11 @@ std::vector<std::vector<std::size_t>> parent_positions(const ManifestNodes& node
       const auto found = manifest.requirement_positions.find(link.id);
       if (found == manifest.requirement_positions.end()) {
         const std::string nearest = nearest_declared(manifest, link.id);
-        nodes.fail_at(
-            link.line, link.column,
-            fmt::format(
-                "requirement \"{}\" refines undeclared requirement \"{}\"{}", requirement.id,
-                link.id,
-                nearest.empty() ? std::string() : fmt::format("; did you mean \"{}\"?", nearest)));
+        fail_at_link(nodes, requirement, link,
+                     fmt::format("requirement \"{}\" refines undeclared requirement \"{}\"{}",
+                                 requirement.id, link.id,
+                                 nearest.empty() ? std::string()
+                                                 : fmt::format("; did you mean \"{}\"?", nearest)));
       }
       parents[child].push_back(found->second);
     }
@@ -82,8 +90,8 @@ void check_no_cycle(const ManifestNodes& nodes, const Manifest& manifest,
         }
         cycle.push_back(manifest.requirements[parent].id);
         const ParentLink& closing = manifest.requirements[step.requirement].refines[link];
-        nodes.fail_at(closing.line, closing.column,
-                      fmt::format("refines forms a cycle: {}", fmt::join(cycle, " -> ")));
+        fail_at_link(nodes, manifest.requirements[step.requirement], closing,
+                     fmt::format("refines forms a cycle: {}", fmt::join(cycle, " -> ")));
       }
       if (marks[parent] == Mark::kUnseen) {
         marks[parent] = Mark::kOnWalk;

@@ -68,13 +68,10 @@ char character_at(std::string_view text, std::size_t line, std::size_t column) {
   return at < text.size() ? text[at] : '\0';
 }
 
-}  // namespace
-
-Manifest parse_manifest(std::string_view text, std::string_view file_name) {
-  const ManifestNodes nodes(file_name);
-  toml::table root;
+toml::table parse_toml(const ManifestNodes& nodes, std::string_view text,
+                       std::string_view file_name) {
   try {
-    root = toml::parse(text, file_name);
+    return toml::parse(text, file_name);
   } catch (const toml::parse_error& error) {
     const toml::source_position& at = error.source().begin;
     nodes.fail(error.source(),
@@ -82,14 +79,38 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
                            toml_error_message(error.description(),
                                               character_at(text, at.line, at.column))));
   }
+}
+
+}  // namespace
+
+std::vector<SourceDeclaration> read_source_declarations(std::string_view text,
+                                                        std::string_view file_name) {
+  const ManifestNodes nodes(file_name);
+  const toml::table root = parse_toml(nodes, text, file_name);
+  Manifest manifest;
+  if (const toml::node* stages = root.get("stages")) {
+    read_stages(nodes, nodes.table_at(*stages, "\"stages\""), manifest);
+  }
+  if (const toml::node* sources = root.get("sources")) {
+    read_sources(nodes, nodes.array_at(*sources, "\"sources\""), manifest);
+  }
+  return std::move(manifest.sources);
+}
+
+Manifest parse_manifest(std::string_view text, std::string_view file_name,
+                        std::vector<ImportedSource> imported) {
+  const ManifestNodes nodes(file_name);
+  const toml::table root = parse_toml(nodes, text, file_name);
   nodes.check_keys(
       root,
-      {"scan", "attributes", "types", "stages", "requirements", "groups", "results", "review"},
+      {"scan", "attributes", "types", "stages", "sources", "requirements", "groups", "results",
+       "review"},
       "the manifest");
   Manifest manifest;
   // Requirements are read before groups and after attributes, types and stages whatever the
   // file's order: a group can only be checked against declared ids, a requirement against
-  // types, attributes and stages.
+  // types, attributes and stages. The imported requirements join before the hierarchy is
+  // linked, so that the manifest's requirements and groups may name them.
   if (const toml::node* scan = root.get("scan")) {
     read_scan(nodes, nodes.table_at(*scan, "\"scan\""), manifest);
   }
@@ -103,9 +124,14 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name) {
   if (const toml::node* stages = root.get("stages")) {
     read_stages(nodes, nodes.table_at(*stages, "\"stages\""), manifest);
   }
+  if (const toml::node* sources = root.get("sources")) {
+    read_sources(nodes, nodes.array_at(*sources, "\"sources\""), manifest);
+  }
   if (const toml::node* requirements = root.get("requirements")) {
     read_requirements(nodes, nodes.array_at(*requirements, "\"requirements\""), manifest);
   }
+  add_imported(std::move(imported), manifest);
+  link_hierarchy(nodes, manifest);
   if (const toml::node* groups = root.get("groups")) {
     read_groups(nodes, nodes.array_at(*groups, "\"groups\""), manifest);
   }

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/interchange/interchange_notes.h"
 #include "tool/manifest/errors.h"
 #include "tool/manifest/extensions.h"
+#include "tool/manifest/source.h"
 #include "tool/base/stage.h"
 
 namespace tool {
@@ -48,7 +50,16 @@ struct ReviewedStamp {
   std::size_t column = 0;
 };
 
-// One [[requirements]] entry.
+// A link of an imported requirement that means something other than refines ("verifies",
+// "conflicts with"): kept and shown, never part of the hierarchy.
+struct RelatedLink {
+  // The relation type's long name.
+  std::string relation;
+  // The requirement at its other end.
+  std::string id;
+};
+
+// One [[requirements]] entry, or a requirement a [[sources]] file holds.
 struct Requirement {
   // Letters, digits, '-', '_' and '.'; unique in the manifest.
   std::string id;
@@ -77,6 +88,14 @@ struct Requirement {
   // reviewed. Not part of its fingerprint.
   std::optional<ReviewedStamp> reviewed;
 
+  // The project-relative file it comes from (a [[sources]] file, where `line` is the line of
+  // its element); empty for quillmark.toml.
+  std::string file;
+  // An imported requirement's links that are not refinements, in the file's order.
+  std::vector<RelatedLink> related;
+
+  // The file that declares it: `file`, or quillmark.toml.
+  std::string_view declared_in() const { return file.empty() ? kManifestName : file; }
   // The value of attribute `name`, or null when it sets none.
   const std::string* attribute(std::string_view name) const;
   // Its status is "obsolete": listed, never judged.
@@ -173,6 +192,13 @@ struct Manifest {
   // The manifest has [review], a `reviewed` or a stamp in `refines`: reports then carry the
   // fingerprints and reviews. (A stamped tag does as well; the trace knows of those.)
   bool uses_review = false;
+  // [[sources]], in manifest order.
+  std::vector<SourceDeclaration> sources;
+  // The project-relative files [[sources]] named and the scan read, in that order: inputs of
+  // the manifest, never evidence.
+  std::vector<std::string> source_files;
+  // What the readers of those files could not use, in their order.
+  std::vector<InterchangeWarning> source_warnings;
 
   // The requirement declared with `id`, or null.
   const Requirement* find_requirement(std::string_view id) const;
@@ -184,10 +210,33 @@ struct Manifest {
   std::vector<const Requirement*> children_of(const Requirement& requirement) const;
 };
 
-// Parses and checks manifest text; `file_name` is the name errors give. Throws
-// ManifestError naming the first fault and, where known, its line and column. Touches no
-// file: the scan's read_manifest reads it from the project, and scan roots are checked
+// The requirements of one file a [[sources]] entry names, made from what its reader gave
+// (import_reqif, import_needs), for parse_manifest to add.
+struct ImportedSource {
+  // The [[sources]] entry's place in the manifest, for the errors about what it gives.
+  SourcePosition where;
+  // Project-relative.
+  std::string file;
+  std::vector<Requirement> requirements;
+  // The attributes the file defines, each with its enumeration's values where it has them.
+  std::vector<AttributeDefinition> attributes;
+  std::vector<InterchangeWarning> warnings;
+};
+
+// Parses and checks manifest text; `file_name` is the name errors give. `imported` are the
+// requirements of the [[sources]] files, added after the manifest's own and checked with
+// them: ids unique across all, types and statuses declared, attributes of one set of values;
+// then the hierarchy and the groups, which may name imported ids. Throws ManifestError naming
+// the first fault and, where known, its file, line and column. Touches no file: the scan's
+// read_manifest reads it and the sources from the project, and scan roots are checked
 // against the disk later (resolve_roots).
-Manifest parse_manifest(std::string_view text, std::string_view file_name = kManifestName);
+Manifest parse_manifest(std::string_view text, std::string_view file_name = kManifestName,
+                        std::vector<ImportedSource> imported = {});
+
+// The [[sources]] entries of manifest text, checked as parse_manifest checks them, so that the
+// scan knows which files to read before the whole manifest is checked. Throws ManifestError
+// for a fault of the TOML or of those entries.
+std::vector<SourceDeclaration> read_source_declarations(std::string_view text,
+                                                        std::string_view file_name = kManifestName);
 
 }  // namespace tool

@@ -31,6 +31,15 @@ void read_types(const ManifestNodes& nodes, const toml::table& types, Manifest& 
 // required_stages may name them.
 void read_stages(const ManifestNodes& nodes, const toml::table& stages, Manifest& manifest);
 
+// [[sources]]: the declarations, after [stages], since a source's required_stages may name
+// them; the scan reads the files they name.
+void read_sources(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
+
+// `required_stages` of a requirement (or of a source, `id` naming it): each stage once, in
+// the order of the project's stages, whatever the manifest's order.
+std::vector<Stage> read_required_stages(const ManifestNodes& nodes, const toml::node& node,
+                                        std::string_view id, const StageTable& known);
+
 // [[requirements]]: after [types], since a requirement's type must be declared there.
 void read_requirements(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 
@@ -51,6 +60,10 @@ void check_requirement_keys(const ManifestNodes& nodes, const toml::table& table
 // itself; link_hierarchy checks the ids once all are declared).
 void read_model_keys(const ManifestNodes& nodes, const toml::table& table,
                      const AttributeIndex& index, Manifest& manifest, Requirement& requirement);
+
+// After the manifest's own requirements: the imported ones join them, checked as add_imported
+// in add_imported.cpp says. Throws ManifestError at the file and line of the fault.
+void add_imported(std::vector<ImportedSource> imported, Manifest& manifest);
 
 // After the last requirement: every parent declared, no cycle, Manifest::children filled.
 void link_hierarchy(const ManifestNodes& nodes, Manifest& manifest);

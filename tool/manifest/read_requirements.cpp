@@ -32,7 +32,8 @@ void check_type_declared(const ManifestNodes& nodes, const toml::node& type,
   }
 }
 
-// Each stage once, in the order of the project's stages, whatever the manifest's order.
+}  // namespace
+
 std::vector<Stage> read_required_stages(const ManifestNodes& nodes, const toml::node& node,
                                         std::string_view id, const StageTable& known) {
   std::vector<bool> wanted(known.size());
@@ -55,6 +56,8 @@ std::vector<Stage> read_required_stages(const ManifestNodes& nodes, const toml::
   }
   return stages;
 }
+
+namespace {
 
 Requirement read_requirement(const ManifestNodes& nodes, const toml::table& table,
                              const AttributeIndex& attributes, Manifest& manifest) {
@@ -106,7 +109,6 @@ void read_requirements(const ManifestNodes& nodes, const toml::array& entries, M
     }
     manifest.requirements.push_back(std::move(requirement));
   }
-  link_hierarchy(nodes, manifest);
 }
 
 }  // namespace tool

@@ -11,6 +11,7 @@
 #include "tool/report/html_text.h"
 #include "tool/report/levels.h"
 #include "tool/report/utf8_text.h"
+#include "tool/trace/hierarchy.h"
 
 namespace tool {
 
@@ -50,7 +51,7 @@ std::string tree_item(const Report& report, const Requirement& requirement, bool
   if (requirement.title) {
     item += " " + html(*requirement.title);
   }
-  if (const Standing* standing = standing_of(report, requirement)) {
+  if (const Standing* standing = standing_of(report.trace, report.manifest, requirement)) {
     const std::string_view own = requirement_state_name(standing->own);
     const std::string_view deep = requirement_state_name(standing->deep_state);
     item += fmt::format(
@@ -133,7 +134,7 @@ void write_tree(std::ostream& out, const Report& report) {
 }  // namespace
 
 std::string model_row_data(const Report& report, const Requirement& requirement) {
-  const Standing* standing = standing_of(report, requirement);
+  const Standing* standing = standing_of(report.trace, report.manifest, requirement);
   return fmt::format(
       " data-level=\"{}\" data-deep=\"{}\" data-deep-covered=\"{}\" data-attributes=\"{}\"",
       standing == nullptr ? 1 : standing->level,
@@ -156,7 +157,7 @@ std::string model_row_cells(const Requirement& requirement) {
 }
 
 std::string deep_state_cell(const Report& report, const Requirement& requirement) {
-  const Standing* standing = standing_of(report, requirement);
+  const Standing* standing = standing_of(report.trace, report.manifest, requirement);
   if (standing == nullptr) {
     return "<td class=\"none\">&#8211;</td>";
   }

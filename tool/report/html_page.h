@@ -99,7 +99,9 @@ inline constexpr HtmlScriptPiece kHtmlScript[] = {
       var counts = [0, 0, 0];
       rows.forEach(function (row) {
         var data = row.dataset;
-        if (!row.hidden && data.level === line.dataset.level && data.type === line.dataset.type) {
+        // An obsolete requirement is listed, never counted.
+        if (!row.hidden && data.state !== 'obsolete' && data.level === line.dataset.level &&
+            data.type === line.dataset.type) {
           counts[0] += 1;
           counts[1] += data.covered === 'yes' ? 1 : 0;
           counts[2] += data.deepCovered === 'yes' ? 1 : 0;

@@ -3,22 +3,15 @@
 #include <map>
 #include <utility>
 
-namespace tool {
+#include "tool/trace/hierarchy.h"
 
-const Standing* standing_of(const Report& report, const Requirement& requirement) {
-  const auto& standings = report.trace.standings;
-  const auto found = report.manifest.requirement_positions.find(requirement.id);
-  if (found == report.manifest.requirement_positions.end() || found->second >= standings.size()) {
-    return nullptr;
-  }
-  return &standings[found->second];
-}
+namespace tool {
 
 std::vector<LevelCoverage> coverage_by_level(const Report& report) {
   std::map<std::pair<std::size_t, std::string>, LevelCoverage> rows;
   for (const RequirementTrace& traced : report.trace.requirements) {
-    const Standing* standing = standing_of(report, *traced.requirement);
-    if (standing == nullptr) {
+    const Standing* standing = standing_of(report.trace, report.manifest, *traced.requirement);
+    if (standing == nullptr || standing->own == RequirementState::kObsolete) {
       continue;
     }
     const std::string type = traced.requirement->type.value_or("");

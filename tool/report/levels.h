@@ -8,10 +8,6 @@
 
 namespace tool {
 
-// The standing of a requirement of the report's manifest, or null without the hierarchy
-// (Trace::standings empty) or for a requirement the manifest does not hold.
-const Standing* standing_of(const Report& report, const Requirement& requirement);
-
 // One row of the coverage per level: the requirements in scope of one level and type.
 struct LevelCoverage {
   std::size_t level = 1;
@@ -25,7 +21,8 @@ struct LevelCoverage {
   std::size_t deep_covered = 0;
 };
 
-// By level, then by type name (no type first); empty without the hierarchy.
+// By level, then by type name (no type first); empty without the hierarchy. An obsolete
+// requirement counts in none: it is listed, never judged.
 std::vector<LevelCoverage> coverage_by_level(const Report& report);
 
 }  // namespace tool

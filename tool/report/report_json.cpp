@@ -53,6 +53,18 @@ void add_review_json(Json& json, const Requirement& requirement, const Trace& tr
   }
 }
 
+// With [[sources]], where each requirement is declared (an imported one in its file, at its
+// element's line) and an imported one's links that are not refinements.
+void add_source_members(Json& json, const Requirement& requirement) {
+  json["path"] = std::string(requirement.declared_in());
+  json["line"] = requirement.line;
+  Json related = Json::array();
+  for (const RelatedLink& link : requirement.related) {
+    related.push_back({{"relation", link.relation}, {"id", link.id}});
+  }
+  json["related"] = std::move(related);
+}
+
 // The members of the requirement model, after the others: the statement, the attributes it
 // sets in declared order, its parents as written, its children in manifest order, and the
 // standing of its subtree.
@@ -80,6 +92,9 @@ void add_model_members(Json& json, const Requirement& requirement, const Report&
   json["deep"] = {{"covered", deep.deep_covered},
                   {"status", requirement_state_name(deep.deep_state)}};
   json["level"] = deep.level;
+  if (!report.manifest.sources.empty()) {
+    add_source_members(json, requirement);
+  }
 }
 
 // "status" is the requirement's one word, the same as every form's, and "covered" whether it

@@ -161,7 +161,8 @@ void write_children(std::ostream& out, const Report& report, const Requirement& 
 }
 
 // What the requirement model adds to `trace ID`: the statement, the rationale, the
-// attributes, the parents and the tree of children, each with its states.
+// attributes, the parents, an imported requirement's other links and its file, and the tree of
+// children, each with its states.
 void write_model_detail(std::ostream& out, const Report& report, const Requirement& requirement,
                         const TextStyle& style) {
   if (requirement.text) {
@@ -185,6 +186,15 @@ void write_model_detail(std::ostream& out, const Report& report, const Requireme
           << (parent != nullptr ? linked_line(report, *parent, style) : terminal_text(link.id))
           << '\n';
     }
+  }
+  if (!requirement.related.empty()) {
+    out << "  related:\n";
+    for (const RelatedLink& link : requirement.related) {
+      out << fmt::format("    {} {}\n", terminal_text(link.relation), terminal_text(link.id));
+    }
+  }
+  if (!requirement.file.empty()) {
+    out << fmt::format("  from: {}:{}\n", terminal_text(requirement.file), requirement.line);
   }
   write_children(out, report, requirement, style);
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "tool/scan/import_sources.h"
+
 namespace tool {
 
 std::string read_manifest_text(const ProjectFiles& project) {
@@ -20,7 +22,9 @@ std::string read_manifest_text(const ProjectFiles& project) {
 }
 
 Manifest read_manifest(const ProjectFiles& project) {
-  return parse_manifest(read_manifest_text(project));
+  const std::string text = read_manifest_text(project);
+  return parse_manifest(text, kManifestName,
+                        import_sources(project, read_source_declarations(text)));
 }
 
 }  // namespace tool

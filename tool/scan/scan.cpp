@@ -67,9 +67,10 @@ ScanResult scan_project(const ProjectFiles& project, const Manifest& manifest,
     }
   };
   const auto found = [&](std::string&& path, LastLink last) {
-    // The manifest declares the requirements; a tag in its comments is no evidence of them.
-    // Neither the tool's folder nor the other shards' files are counted as not scanned.
+    // The manifest and its sources declare the requirements; a tag in them is no evidence of
+    // them. Neither the tool's folder nor the other shards' files are counted as not scanned.
     if (path == kManifestName || in_tool_folder(path) ||
+        std::ranges::find(manifest.source_files, path) != manifest.source_files.end() ||
         (options.shard && !in_shard(path, *options.shard))) {
       return;
     }

@@ -43,7 +43,7 @@ Finding finding_at(const Requirement& requirement, FindingCode code, std::string
   return {code,
           requirement.id,
           std::nullopt,
-          std::string(kManifestName),
+          std::string(requirement.declared_in()),
           requirement.line,
           id_column(requirement),
           std::move(message)};

@@ -199,6 +199,9 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
   trace.not_scanned = scan.not_scanned;
   trace.skipped = scan.skipped;
   trace.notes = scan.notes;
+  for (const InterchangeWarning& warning : manifest.source_warnings) {
+    trace.notes.push_back(describe(warning));
+  }
   trace.requirements.reserve(scope.effective_ids.size());
   TraceIndex index;
   for (const auto& id : scope.effective_ids) {
@@ -245,10 +248,10 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
     for (Stage stage : manifest.stages.all()) {
       const auto& coverage = requirement.stage(stage);
       if (coverage.required && coverage.evidence.empty()) {
-        trace.findings.push_back({FindingCode::kMissingStage, requirement.requirement->id, stage,
-                                  std::string(kManifestName), requirement.requirement->line,
-                                  id_column(*requirement.requirement),
-                                  missing_stage_message(manifest.stages, stage)});
+        trace.findings.push_back(
+            {FindingCode::kMissingStage, requirement.requirement->id, stage,
+             std::string(requirement.requirement->declared_in()), requirement.requirement->line,
+             id_column(*requirement.requirement), missing_stage_message(manifest.stages, stage)});
       }
     }
     auto links = rules.findings_for(*requirement.requirement);

@@ -70,7 +70,7 @@ Finding unverified_stage(const StageTable& stages, const RequirementTrace& requi
   return {FindingCode::kUnverifiedStage,
           requirement.requirement->id,
           stage,
-          std::string(kManifestName),
+          std::string(requirement.requirement->declared_in()),
           requirement.requirement->line,
           id_column(*requirement.requirement),
           fmt::format("{}: no passing {} test: of its {} evidence, {} skipped, {} in no test "

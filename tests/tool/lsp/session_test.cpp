@@ -249,6 +249,28 @@ TEST_F(SessionStream, ARefinesEntryWithAnOldStampIsADiagnostic) {
             published[0]["range"]);
 }
 
+// An id a [[sources]] file declares leads to that file, at its element's line.
+TEST_F(SessionStream, DefinitionOfAnImportedIdIsInItsSourceFile) {
+  project_.write("quillmark.toml",
+                 "[[sources]]\npath = \"docs/needs.json\"\nformat = \"needs-json\"\n"
+                 "required_stages = [\"impl\"]\n");
+  project_.write("docs/needs.json",
+                 "{\"current_version\": \"1\", \"versions\": {\"1\": {\"needs\": {\n"
+                 "\"REQ_1\": {\"id\": \"REQ_1\", \"title\": \"Brake\", \"type\": \"req\"}}}}}\n");
+  project_.write("src/a.rs", "fn main() {}\n// [impl->REQ_1]\n");
+  const std::string root = uri_of_path(project_.path());
+  feed(request(1, "initialize", {{"processId", nullptr}, {"rootUri", root}, {"capabilities", {}}}) +
+       notification("initialized"));
+  session_.handle(queue_->take());
+  feed(request(2, "textDocument/definition",
+               {{"textDocument", {{"uri", root + "/src/a.rs"}}},
+                {"position", {{"line", 1}, {"character", 12}}}}));
+  const nlohmann::json definition = answer_to(written(), 2);
+  ASSERT_TRUE(definition.contains("result")) << definition;
+  EXPECT_EQ(root + "/docs/needs.json", definition["result"]["uri"]);
+  EXPECT_EQ(1, definition["result"]["range"]["start"]["line"]);
+}
+
 TEST_F(SessionStream, TheExitStatusSaysWhetherShutdownCameFirst) {
   struct Row {
     std::string_view name;

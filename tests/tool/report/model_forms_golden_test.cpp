@@ -1,5 +1,5 @@
 // The report forms of a small project traced across three levels, byte for byte, against
-// the model-*.txt, .json and .sarif files in tests/tool/report/golden/: two system
+// the model-*.txt, .json, .sarif, .html and .md files in tests/tool/report/golden/: two system
 // requirements, the software requirements that refine them (one obsolete, whose tag a
 // failing test holds, and one that names no parent), the code and the unit tests under
 // those, and a results file in which one test failed and one was skipped.
@@ -163,6 +163,8 @@ TEST_F(ModelForms, EachFormIsItsGoldenFileByteForByte) {
       {ReportKind::kTrace, {"SYS-001"}, ReportFormat::kText, "model-trace.txt"},
       {ReportKind::kCheck, {}, ReportFormat::kJson, "model-check.json"},
       {ReportKind::kCheck, {}, ReportFormat::kSarif, "model-check.sarif"},
+      {ReportKind::kCheck, {}, ReportFormat::kHtml, "model-check.html"},
+      {ReportKind::kCheck, {}, ReportFormat::kMarkdown, "model-check.md"},
   };
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.golden);

@@ -174,6 +174,17 @@ TEST_F(ModelViews, TheTreeShowsARequirementUnderEachParentWithItsStates) {
       between(written(ReportFormat::kHtml), "<ul class=\"tree\">", "</ul>\n"));
 }
 
+TEST_F(ModelViews, AnObsoleteRequirementIsListedButCountedInNoLevel) {
+  manifest_.requirements[2].attributes.push_back({"status", "obsolete"});
+  trace_.standings[2] = {RequirementState::kObsolete, false, false, RequirementState::kObsolete, 2};
+  const std::string page = written(ReportFormat::kHtml);
+  EXPECT_NE(std::string::npos, page.find("<tr data-id=\"SW-002\""));
+  EXPECT_NE(std::string::npos,
+            page.find("<tr data-level=\"2\" data-type=\"SW\"><th scope=\"row\">2</th><td>SW</td>"
+                      "<td>1</td><td>1</td><td>1</td></tr>"));
+  EXPECT_NE(std::string::npos, written(ReportFormat::kMarkdown).find("| 2 | SW | 1 | 1 | 1 |\n"));
+}
+
 TEST_F(ModelViews, ATreeOfRequirementsListsTheSubtreeOfOneWithTwoParentsOnce) {
   // A ladder: each level's two requirements both refine the two above, so that a tree that
   // showed every path would double with each level.
