@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kUneditable =
     "is written in a way a stamp cannot be written into without touching more (an escape, a "
     "string over lines)";
+constexpr std::string_view kImported =
+    "comes of a file [[sources]] imports, which review never writes";
 
 // The byte offset of a 1-based line and column (in code points, as toml++ counts them), or
 // nothing past the end.
@@ -98,6 +100,13 @@ void add_refines_edits(const Manifest& manifest, std::string_view text, const St
       if (stamp == nullptr) {
         continue;
       }
+      // Its line is one of the file that [[sources]] imports it from, never written.
+      if (!requirement.file.empty()) {
+        left_alone.push_back(fmt::format("{}:{}: refines entry \"{}\" of \"{}\" {}",
+                                         requirement.file, link.line, link.id, requirement.id,
+                                         kImported));
+        continue;
+      }
       const auto at = offset_of(text, link.line, link.column);
       const auto span = at ? plain_string_at(text, *at) : std::nullopt;
       const std::string expected = link.stamp ? link.id + "@" + *link.stamp : link.id;
@@ -150,6 +159,11 @@ void add_reviewed_edits(const Manifest& manifest, std::string_view text,
   for (const Requirement& requirement : manifest.requirements) {
     const StampTarget* stamp = target_stamp(manifest, targets, requirement.id);
     if (stamp == nullptr) {
+      continue;
+    }
+    if (!requirement.file.empty()) {
+      left_alone.push_back(fmt::format("{}:{}: \"reviewed\" of \"{}\" {}", requirement.file,
+                                       requirement.line, requirement.id, kImported));
       continue;
     }
     if (!requirement.reviewed) {

@@ -89,7 +89,7 @@ class LinkJudge {
       if (!link.stamp) {
         if (judged && manifest_.review.stamps_required) {
           findings_.push_back({FindingCode::kUnstampedLink, link.id, std::nullopt,
-                               std::string(kManifestName), link.line, link.column,
+                               std::string(requirement.declared_in()), link.line, link.column,
                                unstamped_parent_message(requirement.id, link.id)});
         }
         continue;
@@ -97,12 +97,13 @@ class LinkJudge {
       if (obsolete || stamp_matches(*link.stamp, fingerprints_.known(target))) {
         continue;
       }
-      review_.suspect.push_back({target, child, std::nullopt, std::string(kManifestName), link.line,
-                                 link.column, *link.stamp});
+      review_.suspect.push_back({target, child, std::nullopt,
+                                 std::string(requirement.declared_in()), link.line, link.column,
+                                 *link.stamp});
       if (judged) {
         findings_.push_back(
-            {FindingCode::kSuspectLink, link.id, std::nullopt, std::string(kManifestName),
-             link.line, link.column,
+            {FindingCode::kSuspectLink, link.id, std::nullopt,
+             std::string(requirement.declared_in()), link.line, link.column,
              suspect_parent_message(requirement.id, link.id, *link.stamp,
                                     fingerprints_.stamp(target), change(target, *link.stamp))});
       }
@@ -133,8 +134,8 @@ void add_unreviewed(const Manifest& manifest, const Trace& trace, std::vector<Fi
     const RequirementReview& review = trace.review->requirements[position];
     if (!review.reviewed_current && !requirement.obsolete()) {
       findings.push_back({FindingCode::kUnreviewed, requirement.id, std::nullopt,
-                          std::string(kManifestName), requirement.line, id_column(requirement),
-                          unreviewed_message(requirement.id, review)});
+                          std::string(requirement.declared_in()), requirement.line,
+                          id_column(requirement), unreviewed_message(requirement.id, review)});
     }
   }
 }

@@ -43,5 +43,30 @@ TEST(StampEdits, OnlyAnOldStampOrNoneIsWritten) {
   EXPECT_EQ("[impl->A@000000] [doc->A@3f2a9c]", stamped("[impl->A@000000] [doc->A]", true));
 }
 
+// A requirement another tool's file declares has its lines in that file: nothing of it is
+// written into quillmark.toml, whose lines those are not, and each is named.
+TEST(StampEdits, AnImportedRequirementIsLeftAloneInTheManifest) {
+  const std::string text =
+      "[[requirements]]\nid = \"A\"\nrequired_stages = []\n"
+      "[[requirements]]\nid = \"B\"\nrefines = [\"A\"]\nrequired_stages = []\n";
+  Manifest manifest = parse_manifest(text);
+  for (Requirement& requirement : manifest.requirements) {
+    requirement.file = "docs/needs.json";
+  }
+  StampTargets targets;
+  targets.stamps = {StampTarget{"3f2a9c", std::string(kHex)},
+                    StampTarget{"77b0e1", std::string(kHex)}};
+  std::vector<std::string> left_alone;
+  EXPECT_TRUE(manifest_stamp_edits(manifest, text, targets, left_alone).empty());
+  EXPECT_EQ((std::vector<std::string>{
+                "docs/needs.json:6: refines entry \"A\" of \"B\" comes of a file [[sources]] "
+                "imports, which review never writes",
+                "docs/needs.json:2: \"reviewed\" of \"A\" comes of a file [[sources]] imports, "
+                "which review never writes",
+                "docs/needs.json:5: \"reviewed\" of \"B\" comes of a file [[sources]] imports, "
+                "which review never writes"}),
+            left_alone);
+}
+
 }  // namespace
 }  // namespace tool
