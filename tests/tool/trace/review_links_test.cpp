@@ -231,5 +231,28 @@ TEST(ReviewLinks, NoStampsNoModelNoReview) {
   EXPECT_EQ(1U, stamped.findings.size());
 }
 
+// A requirement another tool's file declares is found there, at its own line, by each
+// finding about its stamps and review.
+TEST(ReviewLinks, TheFindingsOfAnImportedRequirementPointIntoItsFile) {
+  Manifest manifest = parse_manifest(
+      "[review]\nstamps = \"required\"\nrequirements = \"required\"\n"
+      "[[requirements]]\nid = \"A\"\nrequired_stages = []\n"
+      "[[requirements]]\nid = \"B\"\nrefines = [\"A@abcdef\"]\nrequired_stages = []\n");
+  manifest.requirements[1].file = "docs/needs.json";
+  const Trace trace = build_trace(manifest, resolve_scope(manifest, {}), ScanResult{});
+  std::vector<std::string> places;
+  for (const Finding& finding : trace.findings) {
+    places.push_back(fmt::format("{} {}:{}", finding_code_name(finding.code),
+                                 finding.path.value_or(""), finding.line.value_or(0)));
+  }
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(
+      (std::vector<std::string>{"suspect_link docs/needs.json:9", "unreviewed docs/needs.json:8",
+                                "unreviewed quillmark.toml:5"}),
+      places);
+  ASSERT_EQ(1U, trace.review->suspect.size());
+  EXPECT_EQ("docs/needs.json", trace.review->suspect[0].path);
+}
+
 }  // namespace
 }  // namespace tool
