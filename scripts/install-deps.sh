@@ -24,6 +24,8 @@ packages=(
   libxml2-utils
   nodejs
   python3-jsonschema
+  # The ReqIF schema check of quillmark export (tests/export): xmllint cannot compile it.
+  python3-xmlschema
   cmark-gfm
   # Real test runners write the JUnit XML that --results reads (tests/results).
   catch2

@@ -65,6 +65,30 @@ expect_commands fish "$(cd "$scratch" && "${shell_env[@]}" fish --no-config -c \
 expect_commands zsh "$(cd "$scratch" && "${shell_env[@]}" timeout 60 zsh -f "$zsh_offers" \
   "$completions" <<<"quillmark ")"
 
+# Bash offers what follows $1 (the words before the one completed, then that word): a value
+# of an option before the command, as in "--format json check", is no command.
+bash_offers() {
+  cd "$scratch" && "${shell_env[@]}" bash --norc --noprofile -i -c '
+    . "$1" && . "$2" || exit 1
+    shift 2
+    COMP_WORDS=(quillmark "$@") COMP_CWORD=$# COMP_LINE="quillmark $*" COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    _quillmark quillmark "${@: -1}" "${@: -2:1}"
+    echo "${COMPREPLY[*]}"' bash "$bash_completion" "$completions/quillmark.bash" "$@" 2>/dev/null
+}
+expect_offer() {
+  local wanted=$1 offered
+  shift
+  offered=$(bash_offers "$@")
+  if [[ $offered != "$wanted" ]]; then
+    echo "FAILED: bash offers [$offered] after \"quillmark $*\"; wanted [$wanted]"
+    failures=$((failures + 1))
+  fi
+}
+expect_offer "--group" --format json check --gr
+expect_offer "--group" --output report.json check --gr
+expect_offer "needs-json" export --format ne
+
 if ((failures > 0)); then
   exit 1
 fi

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "tool/base/byte_size.h"
+#include "tool/base/nearest_name.h"
 #include "tool/cli/usage_error.h"
 #include "tool/lex/family.h"
 #include "tool/manifest/errors.h"
@@ -162,6 +163,12 @@ void add_list_options(CLI::App& list, Values& values) {
   add_json_flag(list, values);
 }
 
+void add_export_options(CLI::App& export_command, Values& values) {
+  add_scope_options(export_command, values);
+  add_depth_flag(export_command, values);
+  add_results_option(export_command, values);
+}
+
 void add_no_options(CLI::App&, Values&) {}
 
 void add_merge_options(CLI::App& merge, Values& values) {
@@ -200,7 +207,7 @@ struct CommandRow {
   void (*add_options)(CLI::App&, Values&);
 };
 
-constexpr std::array<CommandRow, 8> kCommands = {{
+constexpr std::array<CommandRow, 9> kCommands = {{
     {Command::kCheck, "check", "",
      "judge the requirements in scope: exit 1 when anything is missing or wrong",
      add_check_options},
@@ -220,6 +227,10 @@ constexpr std::array<CommandRow, 8> kCommands = {{
      "show what changed in requirements, evidence and states from REV to REV2 or the work tree "
      "(exits 0)",
      add_diff_options},
+    {Command::kExport, "export", "",
+     "write the requirements in scope with their verdict for another tool: --format reqif, "
+     "needs-json, lobster-req, lobster-imp or lobster-act",
+     add_export_options},
 }};
 
 void add_commands(CLI::App& app, Values& values) {
@@ -340,6 +351,33 @@ void add_review_values(const Values& values, const CLI::App& used, Options& opti
   options.assume_yes = values.assume_yes;
 }
 
+// export's --format names a file for another tool, not a report's form.
+ExportFormat export_format(const Values& values) {
+  if (values.json) {
+    throw InvalidArgument(
+        "export writes a file for another tool, not a report: give --format "
+        "FORM instead of --json");
+  }
+  if (values.format.empty()) {
+    throw InvalidArgument(
+        fmt::format("export needs --format FORM (forms: {}), as in export --format reqif --output "
+                    "system.reqif",
+                    export_format_names()));
+  }
+  if (const auto format = parse_export_format(values.format)) {
+    return *format;
+  }
+  std::vector<std::string> names;
+  for (const auto& row : kExportFormats) {
+    names.emplace_back(row.name);
+  }
+  const std::string nearest = nearest_name(values.format, names);
+  throw InvalidArgument(
+      fmt::format("unknown --format \"{}\" for export{} (forms: {})", values.format,
+                  nearest.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", nearest),
+                  export_format_names()));
+}
+
 void add_diff_values(const Values& values, const CLI::App& used, Options& options) {
   if (options.command != Command::kDiff) {
     return;
@@ -368,7 +406,9 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
   options.color_choice = values.color == "always"  ? ColorChoice::kAlways
                          : values.color == "never" ? ColorChoice::kNever
                                                    : ColorChoice::kAuto;
-  if (!values.format.empty()) {
+  if (command == Command::kExport) {
+    options.export_format = export_format(values);
+  } else if (!values.format.empty()) {
     const auto format = parse_format(values.format);
     if (!format) {
       throw InvalidArgument(
@@ -449,7 +489,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   add_json_flag(app, values);
   app.add_option("-C", values.directory, "run as if started in DIR")->type_name("DIR");
   app.add_option("--format", values.format,
-                 "the form of the report: text (the default), json, sarif, html, markdown")
+                 fmt::format("the form of the report: text (the default), json, sarif, html, "
+                             "markdown; for export, the file: {}",
+                             export_format_names()))
       ->type_name("FORM");
   app.add_option("--output", values.output,
                  "write the report to FILE, whole or not at all, instead of standard output")

@@ -114,8 +114,9 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
                : tool::Exit::lsp_unclean_exit;
   }
   options.color = wants_color(options);
-  // Only the page carries a time; a malformed value is no concern of the other forms.
-  if (options.format == tool::ReportFormat::kHtml) {
+  // Only the page and the exports carry a time; a malformed value is no concern of the other
+  // forms.
+  if (options.format == tool::ReportFormat::kHtml || options.command == tool::Command::kExport) {
     options.written_at =
         tool::source_date_epoch(std::getenv(std::string(tool::kSourceDateEpochVariable).c_str()));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool/base/stage.h"
+#include "tool/export/export_format.h"
 #include "tool/report/format.h"
 #include "tool/scan/project_files.h"
 #include "tool/scan/shard.h"
@@ -14,7 +15,7 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kReview, kDiff };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kReview, kDiff, kExport };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };
@@ -33,6 +34,8 @@ struct Options {
   std::optional<std::string> missing;
   // --format (--json is --format json): the form of the report.
   ReportFormat format = ReportFormat::kText;
+  // `export --format`: the file written for other tools.
+  ExportFormat export_format = ExportFormat::kReqif;
   // --output: write the report to this file, whole or not at all; empty for standard output.
   std::filesystem::path output;
   // --results: JUnit XML files whose test cases judge the unit and int evidence; when

@@ -6,6 +6,7 @@
 #include "tool/cache/cache_store.h"
 #include "tool/cache/fingerprint_history.h"
 #include "tool/cli/results_files.h"
+#include "tool/export/export.h"
 #include "tool/gate/baseline.h"
 #include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
@@ -38,6 +39,7 @@ ReportKind report_kind(Command command) {
     case Command::kMerge:
     case Command::kReview:
     case Command::kDiff:
+    case Command::kExport:
       break;
   }
   return ReportKind::kCheck;
@@ -159,6 +161,12 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   }
   if (test_run) {
     verify_trace(trace, std::move(*test_run), scan, manifest, project);
+  }
+  if (options.command == Command::kExport) {
+    const ExportInput input{manifest, trace, scan, project_root.filename().string(),
+                            options.written_at};
+    write_export(out, options.export_format, input);
+    return Exit::ok;
   }
   if (options.command == Command::kList && missing) {
     keep_lacking(trace, *missing);
