@@ -12,6 +12,9 @@
 
 namespace tool {
 
+// The name of the files' cache in the cache folder.
+inline constexpr std::string_view kFilesCacheName = "files";
+
 // Where a run keeps its cache: the folder `inside` beneath `base`.
 struct CacheFolder {
   // Taken as given, links and all: the project's root, or --cache-dir as the user wrote it
@@ -46,8 +49,16 @@ LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity, std::s
 // nothing through a link. Never fails: a cache that cannot be written (a read-only project, a
 // folder load_cache refuses, a full disk) is only a slower next run, and leaves the cache that
 // was there. `write_block` writes each block as write_all does, or as a test's failing stand-in.
+// `name` is the file's in the folder: the files' cache unless another is named.
 using WriteBlock = bool (*)(int fd, std::string_view bytes);
 void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write,
-                WriteBlock write_block = write_all);
+                WriteBlock write_block = write_all, std::string_view name = kFilesCacheName);
+
+// Another file of the cache folder, `name`, read whole as load_cache reads its own, with the
+// same refusals; nothing when it is not there or not to be used.
+std::optional<std::string> load_cache_file(const CacheFolder& folder, std::string_view name);
+
+// Writes the file `name` of the cache folder, as save_cache writes its own.
+void save_cache_file(const CacheFolder& folder, std::string_view name, std::string_view bytes);
 
 }  // namespace tool

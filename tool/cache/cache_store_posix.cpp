@@ -20,7 +20,7 @@ namespace tool {
 
 namespace {
 
-constexpr std::string_view kCacheFile = "files";
+constexpr std::string_view kCacheFile = kFilesCacheName;
 
 // The cache folder, open; or why it is not to be used, for a note; or neither, when it is not
 // there (or, when it was to be made, could not be).
@@ -87,11 +87,13 @@ OpenedFolder open_folder(const CacheFolder& folder, bool create) {
 // Mapped, not read: copying 15 MB into fresh memory costs a page fault a page, many times
 // the cost of mapping the pages the kernel already holds. The cache is only ever replaced by a
 // rename, never rewritten in place, so the mapped file does not change under the run.
-std::variant<HeldBytes, std::optional<std::string>> map_cache_file(int folder) {
+std::variant<HeldBytes, std::optional<std::string>> map_cache_file(
+    int folder, std::string_view name = kCacheFile) {
   // O_NONBLOCK: a FIFO in the cache's place is opened at once, to be refused below, instead
   // of waiting for ever for a writer.
+  const std::string file_name(name);
   FileDescriptor file(
-      ::openat(folder, kCacheFile.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      ::openat(folder, file_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.is_open()) {
     if (errno == ENOENT) {
       return std::nullopt;
@@ -152,14 +154,31 @@ LoadedCache load_cache(const CacheFolder& folder, std::uint64_t identity, std::s
   return LoadedCache{std::move(std::get<FileCache>(decoded)), std::nullopt};
 }
 
+std::optional<std::string> load_cache_file(const CacheFolder& folder, std::string_view name) {
+  const OpenedFolder opened = open_folder(folder, false);
+  if (!opened.directory.is_open()) {
+    return std::nullopt;
+  }
+  auto read = map_cache_file(opened.directory.get(), name);
+  if (const auto* held = std::get_if<HeldBytes>(&read)) {
+    return std::string(held->bytes);
+  }
+  return std::nullopt;
+}
+
+void save_cache_file(const CacheFolder& folder, std::string_view name, std::string_view bytes) {
+  save_cache(
+      folder, [&](const ByteSink& sink) { sink(bytes); }, write_all, name);
+}
+
 void save_cache(const CacheFolder& folder, const std::function<void(const ByteSink&)>& write,
-                WriteBlock write_block) {
+                WriteBlock write_block, std::string_view name) {
   const OpenedFolder opened = open_folder(folder, true);
   if (!opened.directory.is_open()) {
     return;
   }
   write_gitignore(opened.directory.get());
-  TemporaryFile temporary(opened.directory.get(), kCacheFile, 0600);
+  TemporaryFile temporary(opened.directory.get(), name, 0600);
   if (!temporary.is_open()) {
     return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tool/base/requirement_id.h"
+#include "tool/base/stamp_text.h"
 #include "tool/cache/cache_bytes.h"
 
 namespace tool {
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::string_view kMagic = "QMCACHE\n";
 // Raised whenever the layout below changes.
-constexpr std::uint32_t kFormatVersion = 2;
+constexpr std::uint32_t kFormatVersion = 3;
 
 // A name a directory can hold and a walk can take: not empty, not "." or "..", without '/' or
 // NUL. The cache is read before the walk and may come from someone else's code (a job that
@@ -52,6 +53,9 @@ void write_result(ByteWriter& out, const FileResult& result) {
     out.text(tag.id);
     out.number<std::uint64_t>(tag.line);
     out.number<std::uint64_t>(tag.column);
+    // An empty text for no stamp: a stamp is never empty.
+    out.text(tag.stamp.value_or(""));
+    out.number<std::uint64_t>(tag.offset);
   }
   out.number<std::uint32_t>(static_cast<std::uint32_t>(result.tags.malformed.size()));
   for (const MalformedTag& tag : result.tags.malformed) {
@@ -83,9 +87,13 @@ void read_result(ByteReader& in, std::size_t stage_count, bool& valid, FileResul
     valid = valid && stage < stage_count && is_requirement_id(id);
     const auto line = static_cast<std::size_t>(in.number<std::uint64_t>());
     const auto column = static_cast<std::size_t>(in.number<std::uint64_t>());
+    const std::string_view stamp = in.text();
+    valid = valid && (stamp.empty() || is_stamp_text(stamp));
+    const auto offset = static_cast<std::size_t>(in.number<std::uint64_t>());
     if (out != nullptr) {
       result.tags.tags.push_back(
-          {static_cast<Stage>(stage < stage_count ? stage : 0), std::string(id), line, column});
+          {static_cast<Stage>(stage < stage_count ? stage : 0), std::string(id), line, column,
+           stamp.empty() ? std::nullopt : std::optional<std::string>(stamp), offset});
     }
   }
   const auto malformed = in.number<std::uint32_t>();

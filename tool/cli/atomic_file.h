@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tool/base/file_descriptor.h"
 #include "tool/base/temporary_file.h"
@@ -27,8 +28,10 @@ class AtomicFile {
   // Opens the file's directory and creates the temporary file. Throws InvalidArgument naming
   // `path` when its directory is missing or cannot take a file, or when the file is refused
   // as said above: a user's mistake or a planted trap, found before any work is done.
-  // `project` is nothing when not even the starting directory is known.
-  AtomicFile(std::filesystem::path path, const std::optional<std::filesystem::path>& project);
+  // `project` is nothing when not even the starting directory is known. `what` names what is
+  // written, for those messages.
+  AtomicFile(std::filesystem::path path, const std::optional<std::filesystem::path>& project,
+             std::string_view what = "the report");
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   // Removes the temporary file unless it was committed.
@@ -47,6 +50,7 @@ class AtomicFile {
   void make_temporary(const std::string& name, const struct stat* replaced);
 
   std::filesystem::path path_;
+  std::string what_;
   // The directory the temporary file is made in and renamed in; declared first, so that it
   // outlives the temporary file, which is removed through it.
   FileDescriptor directory_;

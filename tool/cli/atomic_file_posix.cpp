@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void refuse(const fs::path& path, std::string_view why) {
-  throw InvalidArgument(fmt::format("cannot write the report to \"{}\": {}", path.string(), why));
+[[noreturn]] void refuse(std::string_view what, const fs::path& path, std::string_view why) {
+  throw InvalidArgument(fmt::format("cannot write {} to \"{}\": {}", what, path.string(), why));
 }
 
 // What stands at a refused path, worded to follow "it is".
@@ -70,8 +70,8 @@ std::optional<std::pair<fs::path, fs::path>> place_in(const fs::path& path,
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path path, const std::optional<fs::path>& project)
-    : path_(std::move(path)) {
+AtomicFile::AtomicFile(fs::path path, const std::optional<fs::path>& project, std::string_view what)
+    : path_(std::move(path)), what_(what) {
   const auto place = project ? place_in(path_, *project) : std::nullopt;
   if (place) {
     open_inside(place->first, place->second);
@@ -85,11 +85,11 @@ AtomicFile::AtomicFile(fs::path path, const std::optional<fs::path>& project)
 // the way could lead the report onto any file the user may write.
 void AtomicFile::open_inside(const fs::path& project, const fs::path& relative) {
   if (!relative.has_filename() || relative == ".") {
-    refuse(path_, "it is a directory");
+    refuse(what_, path_, "it is a directory");
   }
   directory_ = FileDescriptor(::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory_.is_open()) {
-    refuse(path_, std::strerror(errno));
+    refuse(what_, path_, std::strerror(errno));
   }
   fs::path reached;
   for (const auto& name : relative.parent_path()) {
@@ -97,9 +97,10 @@ void AtomicFile::open_inside(const fs::path& project, const fs::path& relative) 
     FileDescriptor next = open_directory_at(directory_.get(), name.string(), false);
     if (!next.is_open()) {
       if (errno == ELOOP) {
-        refuse(path_, fmt::format("\"{}\" is a symbolic link {}", reached.string(), kPlanted));
+        refuse(what_, path_,
+               fmt::format("\"{}\" is a symbolic link {}", reached.string(), kPlanted));
       }
-      refuse(path_, std::strerror(errno));
+      refuse(what_, path_, std::strerror(errno));
     }
     directory_ = std::move(next);
   }
@@ -109,21 +110,21 @@ void AtomicFile::open_inside(const fs::path& project, const fs::path& relative) 
 
   if (::fstatat(directory_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) {
-      refuse(path_, std::strerror(errno));
+      refuse(what_, path_, std::strerror(errno));
     }
     make_temporary(name, nullptr);
     return;
   }
   if (S_ISDIR(info.st_mode)) {
-    refuse(path_, "it is a directory");
+    refuse(what_, path_, "it is a directory");
   }
   if (!S_ISREG(info.st_mode)) {
-    refuse(path_, fmt::format("it is {} {}", kind_of(info.st_mode), kPlanted));
+    refuse(what_, path_, fmt::format("it is {} {}", kind_of(info.st_mode), kPlanted));
   }
   // Replacing the file would part it from its other names without a word; writing into it
   // would write into whatever file a checkout linked there.
   if (info.st_nlink > 1) {
-    refuse(path_, fmt::format("it has {} hard links {}", info.st_nlink, kPlanted));
+    refuse(what_, path_, fmt::format("it has {} hard links {}", info.st_nlink, kPlanted));
   }
   make_temporary(name, &info);
 }
@@ -132,14 +133,14 @@ void AtomicFile::open_outside() {
   std::error_code error;
   const auto status = fs::status(path_, error);
   if (fs::is_directory(status)) {
-    refuse(path_, "it is a directory");
+    refuse(what_, path_, "it is a directory");
   }
   // A device or a pipe (/dev/stdout, a FIFO a reader waits on) is written as it is: renaming
   // a file over it would replace it, not write to it.
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) {
-      refuse(path_, std::strerror(errno));
+      refuse(what_, path_, std::strerror(errno));
     }
     return;
   }
@@ -152,7 +153,7 @@ void AtomicFile::open_outside() {
   if (exists && info.st_nlink > 1) {
     fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) {
-      refuse(path_, std::strerror(errno));
+      refuse(what_, path_, std::strerror(errno));
     }
     return;
   }
@@ -160,7 +161,7 @@ void AtomicFile::open_outside() {
   const fs::path directory = target.parent_path().empty() ? "." : target.parent_path();
   directory_ = FileDescriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory_.is_open()) {
-    refuse(path_, std::strerror(errno));
+    refuse(what_, path_, std::strerror(errno));
   }
   make_temporary(target.filename().string(), exists ? &info : nullptr);
 }
@@ -171,7 +172,7 @@ void AtomicFile::make_temporary(const std::string& name, const struct stat* repl
   if (!temporary_->is_open()) {
     const int error = errno;
     temporary_.reset();
-    refuse(path_, std::strerror(error));
+    refuse(what_, path_, std::strerror(error));
   }
   if (replaced != nullptr) {
     // The owner first, since a change of owner may clear mode bits. Only root may give a file

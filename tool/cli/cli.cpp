@@ -77,6 +77,12 @@ struct Values {
   std::string shard;
   std::string max_file_size;
   std::vector<std::string> merge_inputs;
+  std::vector<std::string> review_ids;
+  bool review_init = false;
+  std::string review_stage;
+  std::string review_path;
+  bool dry_run = false;
+  bool assume_yes = false;
   std::string diff_from;
   std::string diff_to;
 };
@@ -169,6 +175,18 @@ void add_merge_options(CLI::App& merge, Values& values) {
   merge.add_option("FILE", values.merge_inputs, "the shards' reports, one per shard")->required();
 }
 
+void add_review_options(CLI::App& review, Values& values) {
+  review.add_option("ID", values.review_ids, "the requirements reviewed, e.g. REQ-A-001");
+  review.add_flag("--init", values.review_init,
+                  "stamp every link of the project that carries no stamp yet (no ID)");
+  review.add_option("--stage", values.review_stage, "stamp only the tags of this stage")
+      ->type_name("STAGE");
+  review.add_option("--path", values.review_path, "stamp only in this file or directory")
+      ->type_name("PATH");
+  review.add_flag("--dry-run", values.dry_run, "print the edits as a unified diff, write nothing");
+  review.add_flag("-y,--yes", values.assume_yes, "write without asking");
+}
+
 void add_diff_options(CLI::App& diff, Values& values) {
   diff.add_option("REV", values.diff_from, "the earlier git revision, e.g. origin/main")
       ->required();
@@ -189,7 +207,7 @@ struct CommandRow {
   void (*add_options)(CLI::App&, Values&);
 };
 
-constexpr std::array<CommandRow, 8> kCommands = {{
+constexpr std::array<CommandRow, 9> kCommands = {{
     {Command::kCheck, "check", "",
      "judge the requirements in scope: exit 1 when anything is missing or wrong",
      add_check_options},
@@ -202,6 +220,9 @@ constexpr std::array<CommandRow, 8> kCommands = {{
      "serve editors the Language Server Protocol on standard input and output", add_no_options},
     {Command::kMerge, "merge", "FILE...",
      "combine the JSON reports of check --shard I/N into the report of one run", add_merge_options},
+    {Command::kReview, "review", "ID...",
+     "stamp the links to requirements reviewed with their current version (--init: all)",
+     add_review_options},
     {Command::kDiff, "diff", "REV [REV2]",
      "show what changed in requirements, evidence and states from REV to REV2 or the work tree "
      "(exits 0)",
@@ -307,6 +328,29 @@ void add_gate_values(const Values& values, const CLI::App& used, Options& option
   options.merge_inputs.assign(values.merge_inputs.begin(), values.merge_inputs.end());
 }
 
+void add_review_values(const Values& values, const CLI::App& used, Options& options) {
+  options.review_ids = split_ids(values.review_ids);
+  options.review_init = values.review_init;
+  if (options.review_init && !options.review_ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "review --init stamps every link and takes no ID; give one or the other; {}", kUsageHint));
+  }
+  if (!options.review_init && options.review_ids.empty()) {
+    throw InvalidArgument(fmt::format(
+        "review needs the ids of the requirements reviewed, as in quillmark review REQ-A-001, "
+        "or --init; {}",
+        kUsageHint));
+  }
+  if (given(used, "--stage")) {
+    options.review_stage = values.review_stage;
+  }
+  if (given(used, "--path")) {
+    options.review_path = values.review_path;
+  }
+  options.dry_run = values.dry_run;
+  options.assume_yes = values.assume_yes;
+}
+
 // export's --format names a file for another tool, not a report's form.
 ExportFormat export_format(const Values& values) {
   if (values.json) {
@@ -395,6 +439,9 @@ Options to_options(const Values& values, const CLI::App& used, Command command) 
     options.scope.ids = {values.trace_id};
   }
   add_gate_values(values, used, options);
+  if (command == Command::kReview) {
+    add_review_values(values, used, options);
+  }
   add_diff_values(values, used, options);
   if (!values.max_file_size.empty()) {
     const auto size = parse_byte_size(values.max_file_size);

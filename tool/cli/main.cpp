@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <ostream>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,7 @@
 #include "tool/cli/exit.h"
 #include "tool/cli/init.h"
 #include "tool/cli/project_root.h"
+#include "tool/cli/review.h"
 #include "tool/cli/run.h"
 #include "tool/cli/source_date.h"
 #include "tool/lsp/server.h"
@@ -82,6 +84,19 @@ bool wants_color(const tool::Options& options) {
          ::isatty(STDOUT_FILENO) == 1;
 }
 
+// Asks on the terminal: "y" or "yes" writes, anything else does not.
+tool::ReviewConsole terminal_console() {
+  tool::ReviewConsole console;
+  console.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+  console.confirm = [](std::ostream& out) {
+    out << "write these stamps? [y/N] " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+  };
+  return console;
+}
+
 tool::Exit run_command(tool::Options options, std::ostream& out) {
   const auto start = tool::starting_directory(options.directory);
   const auto safe = tool::parse_safe_directories(
@@ -107,6 +122,9 @@ tool::Exit run_command(tool::Options options, std::ostream& out) {
   }
   if (options.command == tool::Command::kMerge) {
     return tool::merge(options, out);
+  }
+  if (options.command == tool::Command::kReview) {
+    return tool::review_project(options, find_project(start), out, terminal_console());
   }
   if (options.command == tool::Command::kDiff) {
     return tool::run_diff(options, find_project(start), out);

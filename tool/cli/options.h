@@ -15,7 +15,7 @@
 
 namespace tool {
 
-enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kDiff, kExport };
+enum class Command { kCheck, kTrace, kList, kInit, kLsp, kMerge, kReview, kDiff, kExport };
 
 // --color: whether the text report is coloured.
 enum class ColorChoice { kAuto, kAlways, kNever };
@@ -67,6 +67,19 @@ struct Options {
   std::optional<std::chrono::sys_seconds> written_at;
   // The shards' JSON reports `merge` combines.
   std::vector<std::filesystem::path> merge_inputs;
+  // The requirements whose links `review` stamps, as given.
+  std::vector<std::string> review_ids;
+  // review --init: stamp every unstamped link of the project.
+  bool review_init = false;
+  // review --stage: only the tags of this stage, as written: the manifest says which stages
+  // there are.
+  std::optional<std::string> review_stage;
+  // review --path: only this file or the files under this directory.
+  std::optional<std::string> review_path;
+  // review --dry-run: print the edits as a unified diff, write nothing.
+  bool dry_run = false;
+  // review -y: write without asking.
+  bool assume_yes = false;
   // The revisions `diff` compares, the earlier first; one alone is compared with the work
   // tree.
   std::vector<std::string> revisions;

@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include "tool/base/executable_build.h"
+#include "tool/cache/cache_store.h"
+#include "tool/cache/fingerprint_history.h"
 #include "tool/cli/results_files.h"
 #include "tool/export/export.h"
 #include "tool/gate/baseline.h"
 #include "tool/gate/changed_files.h"
 #include "tool/manifest/errors.h"
+#include "tool/manifest/fingerprint.h"
 #include "tool/manifest/manifest.h"
 #include "tool/merge/merge_shards.h"
 #include "tool/report/report.h"
@@ -34,11 +37,39 @@ ReportKind report_kind(Command command) {
     case Command::kInit:
     case Command::kLsp:
     case Command::kMerge:
+    case Command::kReview:
     case Command::kDiff:
     case Command::kExport:
       break;
   }
   return ReportKind::kCheck;
+}
+
+// The fields of the fingerprints earlier runs saw, from the cache folder; none without one.
+FingerprintHistory load_history(const ScanOptions& scan) {
+  if (!scan.cache_directory) {
+    return {};
+  }
+  const auto bytes = load_cache_file(*scan.cache_directory, FingerprintHistory::kFileName);
+  return bytes ? FingerprintHistory::decode(*bytes) : FingerprintHistory();
+}
+
+// Adds each requirement's current fields to the history, so that a later run can say what
+// changed since; written only when something is new.
+void remember_fingerprints(const Manifest& manifest, const ScanOptions& scan,
+                           FingerprintHistory& history) {
+  if (!scan.cache_directory) {
+    return;
+  }
+  bool changed = false;
+  for (const Requirement& requirement : manifest.requirements) {
+    changed = history.remember(requirement.id, fingerprint_of(manifest, requirement).hex,
+                               fingerprint_fields(manifest, requirement)) ||
+              changed;
+  }
+  if (changed) {
+    save_cache_file(*scan.cache_directory, FingerprintHistory::kFileName, history.encode());
+  }
 }
 
 GateRequest gate_request(const Options& options, const std::filesystem::path& project_root,
@@ -121,9 +152,13 @@ Exit run(const Options& options, const std::filesystem::path& project_root, std:
   const std::optional<Stage> missing = missing_stage(options, manifest.stages);
   // Read before the scan: a results file that cannot be read ends the run at once.
   std::optional<TestRun> test_run = read_run_results(options, manifest, project);
-  const ScanResult scan =
-      scan_project(project, manifest, roots, scan_options(options, project_root));
-  Trace trace = build_trace(manifest, scope, scan);
+  const ScanOptions cache = scan_options(options, project_root);
+  const ScanResult scan = scan_project(project, manifest, roots, cache);
+  FingerprintHistory history = load_history(cache);
+  Trace trace = build_trace(manifest, scope, scan, &history);
+  if (trace.review) {
+    remember_fingerprints(manifest, cache, history);
+  }
   if (test_run) {
     verify_trace(trace, std::move(*test_run), scan, manifest, project);
   }

@@ -17,8 +17,8 @@ namespace tool {
 Exit run(const Options& options, const std::filesystem::path& project_root, std::ostream& out,
          std::ostream& warnings);
 
-// How the command line asks the project's files to be scanned: the cache in the project
-// unless it puts it elsewhere or turns it off, and --max-file-size.
+// How a command scans the project: with the cache in .quillmark/cache unless --cache-dir
+// puts it elsewhere or --no-cache turns it off, and with --shard and --max-file-size.
 ScanOptions scan_options(const Options& options, const std::filesystem::path& project_root);
 
 // Writes the report of one run that the shards' reports of `merge` add up to, with the

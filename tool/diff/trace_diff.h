@@ -105,7 +105,7 @@ struct TraceDiff {
   // neither, so its state does not change (its status does, among the attributes).
   std::vector<StateChange> states;
   // See find_suspect_links.
-  std::vector<SuspectLink> suspect;
+  std::vector<DiffSuspectLink> suspect;
 
   bool empty() const {
     return added.empty() && removed.empty() && changed.empty() && evidence.empty() &&

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tool/gate/read_report.h"
+#include "tool/trace/review_links.h"
 
 namespace tool {
 
@@ -15,14 +16,17 @@ using FindingKey = std::tuple<FindingCode, std::string, int, std::string>;
 
 FindingKey key_of(const Finding& finding) {
   return {finding.code, finding.requirement_id.value_or(""),
-          finding.stage ? static_cast<int>(stage_index(*finding.stage)) : -1, finding.message};
+          finding.stage ? static_cast<int>(stage_index(*finding.stage)) : -1,
+          message_across_runs(finding)};
 }
 
 // Whether a change must touch the finding's file to bring it: a tag's file, a file that
 // cannot be read, or for the links between levels the file that declares the requirement,
 // or any other file of the model (GateRequest::model_files), which may take a link away.
-// Coverage and test verdicts are judged over the whole tree: a change anywhere may take
-// evidence away or fail a test whose file it left alone.
+// A stamp missing or a review not current comes of its own file. Coverage and test verdicts
+// are judged over the whole tree: a change anywhere may take evidence away or fail a test
+// whose file it left alone; a link turns suspect when its requirement changes, whichever
+// file holds the link.
 bool comes_of_its_file(FindingCode code) {
   switch (code) {
     case FindingCode::kMalformedTag:
@@ -30,10 +34,13 @@ bool comes_of_its_file(FindingCode code) {
     case FindingCode::kUnreadablePath:
     case FindingCode::kMissingParent:
     case FindingCode::kMissingChild:
+    case FindingCode::kUnstampedLink:
+    case FindingCode::kUnreviewed:
       return true;
     case FindingCode::kMissingStage:
     case FindingCode::kFailedEvidence:
     case FindingCode::kUnverifiedStage:
+    case FindingCode::kSuspectLink:
       break;
   }
   return false;

@@ -42,11 +42,13 @@ std::vector<Finding> read_baseline(const std::filesystem::path& path, const Stag
                                    std::uint64_t size_limit = kDefaultFileSizeLimit);
 
 // Narrows `trace.findings` as `request` asks. With changed files, a finding about a file
-// (a malformed tag, an undeclared id, an unreadable path, or a missing parent or child,
-// about quillmark.toml) stays only when its file changed; a missing stage, failed evidence
-// and an unverified stage are about the whole tree and always stay. With a baseline, a finding stays only when the baseline does not hold it: matched
-// by code, requirement, stage and message (which quotes a tag's text), never by line or
-// path, so findings that move stay known. Each baseline finding matches at most one.
+// (a malformed tag, an undeclared id, an unreadable path, a missing stamp, or a missing
+// parent or child or a review not current, about quillmark.toml) stays only when its file
+// changed; a missing stage, failed evidence, an unverified stage and a suspect link are
+// about the whole tree and always stay. With a baseline, a finding stays only when the
+// baseline does not hold it: matched by code, requirement, stage and message (which quotes a
+// tag's text), never by line or path, so findings that move stay known. Each baseline
+// finding matches at most one.
 GateOutcome apply_gate(Trace& trace, const GateRequest& request);
 
 }  // namespace tool

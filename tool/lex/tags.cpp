@@ -1,6 +1,7 @@
 #include "tool/lex/tags.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "tool/base/requirement_id.h"
+#include "tool/base/stamp_text.h"
 #include "tool/lex/lexing.h"
 
 namespace tool {
@@ -217,10 +219,36 @@ std::string shown_text(std::string_view text, std::size_t bracket, std::size_t e
   return std::string(text.substr(bracket, stop - bracket));
 }
 
+// The "@3f2a9c]" after a tag's id at `at`: the stamp when it is 6 to 32 lowercase hex digits
+// and the "]" follows, otherwise what is wrong.
+std::optional<std::string> parse_stamp(std::string_view text, std::size_t end, std::size_t id_begin,
+                                       std::size_t at, std::string& id,
+                                       std::optional<std::string>& stamp) {
+  std::size_t stamp_end = at + 1;
+  while (stamp_end < end && stamp_end - at <= kLongestStamp + 1 &&
+         std::isalnum(static_cast<unsigned char>(text[stamp_end])) != 0) {
+    ++stamp_end;
+  }
+  const std::string_view written = text.substr(at + 1, stamp_end - at - 1);
+  if (!is_stamp_text(written)) {
+    return fmt::format(
+        "the stamp after \"@\" must be {} to {} lowercase hex digits, as "
+        "\"@3f2a9c\" (quillmark review writes it)",
+        kShortestStamp, kLongestStamp);
+  }
+  if (stamp_end >= end || text[stamp_end] != ']') {
+    return std::string("the closing \"]\" must follow the stamp");
+  }
+  id.assign(text.substr(id_begin, at - id_begin));
+  stamp.emplace(written);
+  return std::nullopt;
+}
+
 // Parses the tag-like text at `start` within [.., end): a Tag when it is well-formed,
 // otherwise the reason it is not.
 std::optional<std::string> parse_tag(std::string_view text, std::size_t end, const TagStart& start,
-                                     std::string_view stage, std::string& id) {
+                                     std::string_view stage, std::string& id,
+                                     std::optional<std::string>& stamp) {
   if (start.word != start.bracket + 1) {
     return std::string("no blank is allowed after \"[\"");
   }
@@ -238,6 +266,9 @@ std::optional<std::string> parse_tag(std::string_view text, std::size_t end, con
   std::size_t id_end = id_begin;
   while (id_end < end && is_id_char(text[id_end])) {
     ++id_end;
+  }
+  if (id_end > id_begin && id_end < end && text[id_end] == '@') {
+    return parse_stamp(text, end, id_begin, id_end, id, stamp);
   }
   const bool closed = id_end < end && text[id_end] == ']';
   if (id_end == id_begin) {
@@ -337,7 +368,8 @@ TagScan find_tags(std::string_view text, std::span<const Span> spans, const Stag
       }
       const auto [line, column] = lines.position_at(start->bracket);
       std::string id;
-      if (auto reason = parse_tag(text, span.end, *start, stages.name(start->stage), id)) {
+      std::optional<std::string> stamp;
+      if (auto reason = parse_tag(text, span.end, *start, stages.name(start->stage), id, stamp)) {
         if (scan.malformed.size() < kListedPerFile) {
           scan.malformed.push_back(
               {line, column, shown_text(text, start->bracket, span.end), std::move(*reason)});
@@ -346,7 +378,7 @@ TagScan find_tags(std::string_view text, std::span<const Span> spans, const Stag
         }
         return false;
       }
-      Tag tag{start->stage, std::move(id), line, column};
+      Tag tag{start->stage, std::move(id), line, column, std::move(stamp), start->bracket};
       if (on_line.first_on_line(tag)) {
         scan.tags.push_back(std::move(tag));
       }

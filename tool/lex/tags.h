@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,13 +20,28 @@ struct Tag {
   std::size_t line = 0;
   // 1-based, in characters, of its "[".
   std::size_t column = 0;
+  // The requirement's short fingerprint after an "@" ("[impl->REQ-A-001@3f2a9c]"): the
+  // version of the requirement the evidence was checked against.
+  std::optional<std::string> stamp = std::nullopt;
+  // The byte offset of its "[" in the file, for the edits that write its stamp.
+  std::size_t offset = 0;
+
+  // The byte offset of its "]": where a stamp is added, right after the one it replaces.
+  // `stages` is the table the tag was found with, which spells its stage word.
+  std::size_t close_offset(const StageTable& stages) const {
+    return offset + 1 + stages.name(stage).size() + 2 + id.size() + (stamp ? 1 + stamp->size() : 0);
+  }
 
   // The same tag on the same line, wherever in it: one piece of evidence.
   bool same_line_as(const Tag& other) const {
     return stage == other.stage && id == other.id && line == other.line;
   }
 
-  friend bool operator==(const Tag&, const Tag&) = default;
+  // The offset is left out: it follows from the line and column in the tag's file.
+  friend bool operator==(const Tag& a, const Tag& b) {
+    return a.stage == b.stage && a.id == b.id && a.line == b.line && a.column == b.column &&
+           a.stamp == b.stamp;
+  }
 };
 
 // Text that starts like a tag, "[" and a stage word before "->", but is not one:

@@ -4,6 +4,7 @@
 
 #include "tool/manifest/manifest.h"
 #include "tool/trace/hierarchy.h"
+#include "tool/trace/review_links.h"
 #include "tool/trace/trace.h"
 
 namespace tool::lsp {
@@ -20,11 +21,69 @@ json diagnostic(const TextRange& range, FindingCode code, const std::string& mes
           {"message", message}};
 }
 
+// Each tag whose stamp is suspect, or missing where [review] requires one, marked from its
+// "[" to its "]"; the data holds what the code action writes.
+void add_stamp_diagnostics(const Workspace& workspace, const Source& source,
+                           const Manifest& manifest, const ProjectFingerprints& fingerprints,
+                           const TagScan& scan, json& diagnostics) {
+  for (const Tag& tag : scan.tags) {
+    const auto verdict = tag_stamp_verdict(manifest, fingerprints, tag);
+    if (!verdict) {
+      continue;
+    }
+    const std::string message =
+        verdict->code == FindingCode::kSuspectLink
+            ? suspect_tag_message(manifest.stages.name(tag.stage), tag.id, *tag.stamp,
+                                  verdict->current, change_since(nullptr, *tag.stamp, {}))
+            : unstamped_tag_message(manifest.stages.name(tag.stage), tag.id);
+    json entry =
+        diagnostic(workspace.tag_range(source, tag.line, tag.column), verdict->code, message);
+    entry["data"] = {
+        {"id", tag.id}, {"stage", manifest.stages.name(tag.stage)}, {"stamp", verdict->current}};
+    diagnostics.push_back(std::move(entry));
+  }
+}
+
+// Each refines entry whose stamp is not its parent's current fingerprint, marked over its
+// string.
+void add_refines_diagnostics(const Workspace& workspace, const Manifest& manifest,
+                             json& diagnostics) {
+  const ProjectFingerprints fingerprints(manifest);
+  const std::string& text = workspace.index.manifest_text();
+  const LineIndex& lines = workspace.index.manifest_lines();
+  for (const Requirement& requirement : manifest.requirements) {
+    for (const ParentLink& link : requirement.refines) {
+      const auto parent = manifest.requirement_positions.find(link.id);
+      if (!link.stamp || requirement.obsolete() ||
+          manifest.requirements[parent->second].obsolete() ||
+          stamp_matches(*link.stamp, fingerprints.known(parent->second))) {
+        continue;
+      }
+      const std::size_t line = link.line == 0 ? 0 : link.line - 1;
+      const std::string_view line_text = lines.line_text(text, line);
+      const std::size_t begin = bytes_for_column(line_text, link.column);
+      // The entry's quotes and what they hold: id, "@" and stamp.
+      const std::size_t end =
+          std::min(line_text.size(), begin + link.id.size() + link.stamp->size() + 3);
+      const std::string& current = fingerprints.stamp(parent->second);
+      json entry =
+          diagnostic(TextRange{{line, units_in(line_text.substr(0, begin), workspace.encoding)},
+                               {line, units_in(line_text.substr(0, end), workspace.encoding)}},
+                     FindingCode::kSuspectLink,
+                     suspect_parent_message(requirement.id, link.id, *link.stamp, current,
+                                            change_since(nullptr, *link.stamp, {})));
+      entry["data"] = {{"id", link.id}, {"stamp", current}};
+      diagnostics.push_back(std::move(entry));
+    }
+  }
+}
+
 }  // namespace
 
 FileDiagnostics::FileDiagnostics(const Workspace& workspace) : workspace_(workspace) {
   if (const Manifest* manifest = workspace.index.manifest()) {
     suggester_.emplace(*manifest);
+    fingerprints_.emplace(*manifest);
   }
 }
 
@@ -59,6 +118,7 @@ json FileDiagnostics::of(const std::string& path) {
     }
     diagnostics.push_back(std::move(entry));
   }
+  add_stamp_diagnostics(workspace_, source, *manifest, *fingerprints_, *scan, diagnostics);
   return diagnostics;
 }
 
@@ -75,6 +135,9 @@ std::string FileDiagnostics::verdicts(const TagScan& scan) {
     if (manifest->find_requirement(tag.id) == nullptr) {
       verdicts += fmt::format("unknown {}:{} {} {}\n", tag.line, tag.column, tag.id,
                               suggester_->nearest_id(tag.id));
+    } else if (const auto stamp = tag_stamp_verdict(*manifest, *fingerprints_, tag)) {
+      verdicts += fmt::format("{} {}:{} {}\n", finding_code_name(stamp->code), tag.line, tag.column,
+                              stamp->current);
     }
   }
   return verdicts;
@@ -111,6 +174,7 @@ json manifest_diagnostics(const Workspace& workspace, const ManifestError* error
   if (manifest == nullptr || !scanned) {
     return diagnostics;
   }
+  add_refines_diagnostics(workspace, *manifest, diagnostics);
   const HierarchyRules rules(*manifest);
   for (const Requirement& requirement : manifest->requirements) {
     // An obsolete requirement is listed, never judged; one a [[sources]] file declares is

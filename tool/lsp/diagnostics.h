@@ -6,6 +6,7 @@
 #include "tool/lsp/protocol.h"
 #include "tool/lsp/workspace.h"
 #include "tool/manifest/errors.h"
+#include "tool/manifest/fingerprint.h"
 #include "tool/trace/suggest.h"
 
 namespace tool::lsp {
@@ -17,9 +18,11 @@ class FileDiagnostics {
  public:
   explicit FileDiagnostics(const Workspace& workspace);
 
-  // The diagnostics of a file from its tags in the index: each malformed tag, and each tag
+  // The diagnostics of a file from its tags in the index: each malformed tag, each tag
   // naming an undeclared id with the check's did-you-mean (its data holds the id and the
-  // suggestion, for the code action). Unknown ids wait for a manifest.
+  // suggestion, for the code action), and each tag whose stamp is suspect or missing where
+  // [review] requires one (its data holds the current stamp). Unknown ids and stamps wait for
+  // a manifest.
   json of(const std::string& path);
 
   // What the diagnostics of a file's tags come to, told without reading the file: the places
@@ -31,6 +34,7 @@ class FileDiagnostics {
  private:
   const Workspace& workspace_;
   std::optional<IdSuggester> suggester_;
+  std::optional<ProjectFingerprints> fingerprints_;
 };
 
 // The diagnostics of quillmark.toml: its error at its line and column when `error` is given,

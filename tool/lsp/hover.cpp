@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tool/lsp/id_at.h"
+#include "tool/manifest/fingerprint.h"
 #include "tool/manifest/manifest.h"
 #include "tool/report/markdown_text.h"
 
@@ -21,6 +22,15 @@ std::string groups_of(const Manifest& manifest, const std::string& id) {
     }
   }
   return names.empty() ? "none" : names;
+}
+
+// "fingerprint: `1:...` (stamp `3f2a9c`)": what a tag's or a child's stamp is checked against.
+std::string fingerprint_text(const Manifest& manifest, const Requirement& requirement) {
+  const ProjectFingerprints fingerprints(manifest);
+  const std::size_t position = manifest.requirement_positions.find(requirement.id)->second;
+  return fmt::format("\nfingerprint: {} (stamp {})\n",
+                     markdown_code(fingerprints.current(position).full()),
+                     markdown_code(fingerprints.stamp(position)));
 }
 
 // What the project holds for a requirement in one word, from the tags the index counts:
@@ -117,6 +127,9 @@ std::string describe(const Workspace& workspace, const Manifest& manifest,
     const std::size_t count = evidence == nullptr ? 0 : evidence->count(stage);
     text += fmt::format("| {} | {} | {}{} |\n", manifest.stages.name(stage),
                         required ? "yes" : "no", count, required && count == 0 ? " (missing)" : "");
+  }
+  if (manifest.uses_model || manifest.uses_review) {
+    text += fingerprint_text(manifest, requirement);
   }
   return text;
 }

@@ -103,7 +103,8 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name,
   const toml::table root = parse_toml(nodes, text, file_name);
   nodes.check_keys(
       root,
-      {"scan", "attributes", "types", "stages", "sources", "requirements", "groups", "results"},
+      {"scan", "attributes", "types", "stages", "sources", "requirements", "groups", "results",
+       "review"},
       "the manifest");
   Manifest manifest;
   // Requirements are read before groups and after attributes, types and stages whatever the
@@ -133,6 +134,9 @@ Manifest parse_manifest(std::string_view text, std::string_view file_name,
   link_hierarchy(nodes, manifest);
   if (const toml::node* groups = root.get("groups")) {
     read_groups(nodes, nodes.array_at(*groups, "\"groups\""), manifest);
+  }
+  if (const toml::node* review = root.get("review")) {
+    read_review(nodes, nodes.table_at(*review, "\"review\""), manifest);
   }
   if (const toml::node* results = root.get("results")) {
     read_results(nodes, nodes.table_at(*results, "\"results\""), manifest);

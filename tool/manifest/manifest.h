@@ -36,6 +36,18 @@ struct ParentLink {
   std::string id;
   std::size_t line = 0;
   std::size_t column = 0;
+  // The parent's short fingerprint written after the id ("SYS-001@77b0e1"): the version
+  // of the parent this requirement was checked against. Not part of `id`.
+  std::optional<std::string> stamp = std::nullopt;
+};
+
+// Where a requirement's `reviewed` stands and what it says.
+struct ReviewedStamp {
+  // 6 to 32 lowercase hex digits.
+  std::string stamp;
+  // The place of its value, 1-based, for the findings and for `quillmark review`.
+  std::size_t line = 0;
+  std::size_t column = 0;
 };
 
 // A link of an imported requirement that means something other than refines ("verifies",
@@ -72,6 +84,10 @@ struct Requirement {
   // `derived = true`: it has no parent on purpose, so its type's `refines` rule does not
   // ask for one.
   bool derived = false;
+  // `reviewed = "3f2a9c"`: the short fingerprint of the version of its statement someone
+  // reviewed. Not part of its fingerprint.
+  std::optional<ReviewedStamp> reviewed;
+
   // The project-relative file it comes from (a [[sources]] file, where `line` is the line of
   // its element); empty for quillmark.toml.
   std::string file;
@@ -92,6 +108,18 @@ struct AttributeDefinition {
   std::string description;
   // The values allowed, in the order declared; nothing for free text.
   std::optional<std::vector<std::string>> values;
+  // `fingerprint = false`: its value is no part of a requirement's fingerprint, so
+  // changing it makes no link suspect (an owner, a tracker's number).
+  bool fingerprint = true;
+};
+
+// What [review] asks of the links to requirements and of the requirements themselves.
+struct ReviewPolicy {
+  // `stamps = "required"`: a tag or refines entry without a stamp is a finding.
+  bool stamps_required = false;
+  // `requirements = "required"`: a requirement not reviewed at its current fingerprint is a
+  // finding.
+  bool reviews_required = false;
 };
 
 // One [[groups]] entry: a named list of declared requirement ids.
@@ -159,6 +187,11 @@ struct Manifest {
   // refines, derived, a type's refines or refined_by, [attributes], [stages]): reports then
   // carry the model's members. Without them every report is what it always was.
   bool uses_model = false;
+  // [review], and what it says.
+  ReviewPolicy review;
+  // The manifest has [review], a `reviewed` or a stamp in `refines`: reports then carry the
+  // fingerprints and reviews. (A stamped tag does as well; the trace knows of those.)
+  bool uses_review = false;
   // [[sources]], in manifest order.
   std::vector<SourceDeclaration> sources;
   // The project-relative files [[sources]] named and the scan read, in that order: inputs of

@@ -68,6 +68,9 @@ void add_imported(std::vector<ImportedSource> imported, Manifest& manifest);
 // After the last requirement: every parent declared, no cycle, Manifest::children filled.
 void link_hierarchy(const ManifestNodes& nodes, Manifest& manifest);
 
+// [review]: whether links must carry stamps and requirements a current review.
+void read_review(const ManifestNodes& nodes, const toml::table& review, Manifest& manifest);
+
 // [[groups]]: after [[requirements]], since a group lists declared ids only.
 void read_groups(const ManifestNodes& nodes, const toml::array& entries, Manifest& manifest);
 

@@ -61,7 +61,7 @@ AttributeDefinition read_attribute(const ManifestNodes& nodes, const toml::key& 
   }
   const std::string what = fmt::format("attribute \"{}\" in [attributes]", name);
   const toml::table& table = nodes.table_at(value, what);
-  nodes.check_keys(table, {"description", "values"}, what);
+  nodes.check_keys(table, {"description", "values", "fingerprint"}, what);
   AttributeDefinition definition{name, {}, std::nullopt};
   if (const toml::node* description = table.get("description")) {
     definition.description =
@@ -69,6 +69,10 @@ AttributeDefinition read_attribute(const ManifestNodes& nodes, const toml::key& 
   }
   if (const toml::node* values = table.get("values")) {
     definition.values = read_values(nodes, *values, name);
+  }
+  if (const toml::node* fingerprint = table.get("fingerprint")) {
+    definition.fingerprint =
+        nodes.bool_at(*fingerprint, fmt::format("\"fingerprint\" of {}", what));
   }
   return definition;
 }
@@ -87,6 +91,14 @@ void read_attributes(const ManifestNodes& nodes, const toml::table& attributes,
   for (const auto& [key, value] : ManifestNodes::in_written_order(attributes)) {
     AttributeDefinition definition = read_attribute(nodes, *key, *value);
     if (definition.name == "status") {
+      // `status = { fingerprint = false }` keeps the built-in values and description: only
+      // what it gives is redeclared.
+      if (!definition.values) {
+        definition.values = declared.front().values;
+      }
+      if (definition.description.empty()) {
+        definition.description = declared.front().description;
+      }
       declared.front() = std::move(definition);
     } else {
       declared.push_back(std::move(definition));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "tool/base/nearest_name.h"
+#include "tool/manifest/fingerprint.h"
 #include "tool/manifest/manifest_tables.h"
 #include "tool/manifest/requirement_keys.h"
 
@@ -52,23 +53,59 @@ void read_attribute_values(const ManifestNodes& nodes, const toml::table& table,
   }
 }
 
-void read_parents(const ManifestNodes& nodes, const toml::node& node, Requirement& requirement) {
+// "SYS-001@77b0e1": the parent's id and the stamp after the '@', if any.
+std::pair<std::string_view, std::optional<std::string>> split_stamp(const ManifestNodes& nodes,
+                                                                    const toml::node& element,
+                                                                    std::string_view entry) {
+  const auto at = entry.find('@');
+  if (at == std::string_view::npos) {
+    return {entry, std::nullopt};
+  }
+  const std::string_view stamp = entry.substr(at + 1);
+  if (!is_stamp_text(stamp)) {
+    nodes.fail(element.source(),
+               fmt::format("the stamp \"{}\" of refines entry \"{}\" must be {} to {} lowercase "
+                           "hex digits (run quillmark review to write it)",
+                           stamp, entry, kShortestStamp, kLongestStamp));
+  }
+  return {entry.substr(0, at), std::string(stamp)};
+}
+
+void read_parents(const ManifestNodes& nodes, const toml::node& node, Manifest& manifest,
+                  Requirement& requirement) {
   // The views point into the TOML tree, which outlives this call.
   std::unordered_set<std::string_view> listed;
   for (const toml::node& element : nodes.array_at(node, "\"refines\"")) {
-    const std::string& id = nodes.string_at(element, "each entry of \"refines\"");
+    const auto [id_text, stamp] =
+        split_stamp(nodes, element, nodes.string_at(element, "each entry of \"refines\""));
+    const std::string id(id_text);
     if (id == requirement.id) {
       nodes.fail(element.source(),
                  fmt::format("requirement \"{}\" refines itself (name its parents)", id));
     }
     // A set, not a search of the links: a hostile manifest may list thousands of parents.
-    if (!listed.insert(id).second) {
+    if (!listed.insert(id_text).second) {
       nodes.fail(element.source(), fmt::format("requirement \"{}\" refines \"{}\" twice (keep "
                                                "one)",
                                                requirement.id, id));
     }
-    requirement.refines.push_back({id, element.source().begin.line, element.source().begin.column});
+    if (stamp) {
+      manifest.uses_review = true;
+    }
+    requirement.refines.push_back(
+        {id, element.source().begin.line, element.source().begin.column, stamp});
   }
+}
+
+void read_reviewed(const ManifestNodes& nodes, const toml::node& node, Requirement& requirement) {
+  const std::string& stamp = nodes.string_at(node, "\"reviewed\"");
+  if (!is_stamp_text(stamp)) {
+    nodes.fail(node.source(),
+               fmt::format("\"reviewed\" of requirement \"{}\" is \"{}\"; it must be {} to {} "
+                           "lowercase hex digits (run quillmark review {} to write it)",
+                           requirement.id, stamp, kShortestStamp, kLongestStamp, requirement.id));
+  }
+  requirement.reviewed = ReviewedStamp{stamp, node.source().begin.line, node.source().begin.column};
 }
 
 }  // namespace
@@ -125,8 +162,12 @@ void read_model_keys(const ManifestNodes& nodes, const toml::table& table,
     manifest.uses_model = true;
   }
   if (const toml::node* refines = table.get("refines")) {
-    read_parents(nodes, *refines, requirement);
+    read_parents(nodes, *refines, manifest, requirement);
     manifest.uses_model = true;
+  }
+  if (const toml::node* reviewed = table.get("reviewed")) {
+    read_reviewed(nodes, *reviewed, requirement);
+    manifest.uses_review = true;
   }
   read_attribute_values(nodes, table, manifest, index, requirement);
   if (!requirement.attributes.empty()) {

@@ -24,7 +24,7 @@ inline constexpr std::array<RequirementKey, 10> kRequirementKeys = {{
     {"rationale"},
     {"refines"},
     {"derived"},
-    {"reviewed", true},
+    {"reviewed"},
     {"fingerprint", true},
 }};
 

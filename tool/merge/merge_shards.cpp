@@ -370,6 +370,38 @@ void merge_not_scanned(const std::vector<ShardReport>& shards, Trace& trace) {
     trace.not_scanned.push_back({ending, count});
   }
 }
+// The fingerprints and reviews the shards' reports carry. A shard whose files hold no stamp
+// may not say what is reviewed while another does: the one that says most speaks for all, as
+// the manifest, not the shard's files, decides what it says.
+std::optional<TraceReview> review_of(const std::vector<ShardReport>& shards,
+                                     const Manifest& manifest) {
+  const ShardReport* fullest = nullptr;
+  for (const ShardReport& shard : shards) {
+    if (shard.requirements.empty() || !shard.requirements.front().find("fingerprint")) {
+      continue;
+    }
+    if (fullest == nullptr || shard.requirements.front().find("reviewed")) {
+      fullest = &shard;
+    }
+  }
+  if (fullest == nullptr) {
+    return std::nullopt;
+  }
+  TraceReview review;
+  review.in_use = fullest->requirements.front().find("reviewed").has_value();
+  review.positions = {manifest.requirement_positions.begin(), manifest.requirement_positions.end()};
+  for (const ReportValue& json : fullest->requirements) {
+    RequirementReview entry{json.at("fingerprint").text(), json.at("stamp").text(), std::nullopt,
+                            false};
+    if (review.in_use) {
+      const ReportValue reviewed = json.at("reviewed");
+      entry.reviewed = reviewed.at("stamp").optional_text();
+      entry.reviewed_current = reviewed.at("current").flag();
+    }
+    review.requirements.push_back(std::move(entry));
+  }
+  return review;
+}
 
 }  // namespace
 
@@ -388,6 +420,7 @@ MergedRun merge_shards(const std::vector<std::filesystem::path>& reports,
     }
     run.trace.requirements.push_back(std::move(trace));
   }
+  run.trace.review = review_of(shards, *run.manifest);
   merge_evidence(shards, stages, run.trace);
   merge_findings(shards, stages, run.trace);
   stand_requirements(*run.manifest, run.trace);

@@ -158,14 +158,14 @@ void write_states(std::ostream& out, const std::vector<StateChange>& states) {
   out << kTableEnd;
 }
 
-void write_suspect(std::ostream& out, const std::vector<SuspectLink>& links) {
+void write_suspect(std::ostream& out, const std::vector<DiffSuspectLink>& links) {
   if (links.empty()) {
     return;
   }
   write_table_head(out, "suspect", "Suspect links", {"Requirement", "Stage", "Tag"});
-  for (const SuspectLink& link : links) {
+  for (const DiffSuspectLink& link : links) {
     out << fmt::format("<tr><td>{}</td><td>{}</td><td>{}:{}</td></tr>\n", html(link.id),
-                       html(link.stage), html(link.path), link.line);
+                       html(link_role(link)), html(link.path), link.line);
   }
   out << kTableEnd;
 }

@@ -114,9 +114,14 @@ void write_diff_json(std::ostream& out, const DiffReport& report) {
   }
   document["states"] = std::move(states);
   Json suspect = Json::array();
-  for (const SuspectLink& link : diff.suspect) {
-    suspect.push_back(
-        {{"id", link.id}, {"stage", link.stage}, {"path", link.path}, {"line", link.line}});
+  for (const DiffSuspectLink& link : diff.suspect) {
+    Json entry = {{"id", link.id}, {"stage", link.stage}, {"path", link.path}, {"line", link.line}};
+    // Only a refines entry has a child, and then no stage.
+    if (!link.child.empty()) {
+      entry["stage"] = nullptr;
+      entry["child"] = link.child;
+    }
+    suspect.push_back(std::move(entry));
   }
   document["suspect"] = std::move(suspect);
   document["summary"] = summary_json(diff);

@@ -158,8 +158,8 @@ void write_diff_markdown(std::ostream& out, const DiffReport& report) {
   write_states(out, diff.states);
   if (!diff.suspect.empty()) {
     write_table_head(out, "Suspect links", {"Requirement", "Stage", "Tag"});
-    for (const SuspectLink& link : diff.suspect) {
-      write_row(out, {markdown_text(link.id), markdown_text(link.stage),
+    for (const DiffSuspectLink& link : diff.suspect) {
+      write_row(out, {markdown_text(link.id), markdown_text(link_role(link)),
                       markdown_text(fmt::format("{}:{}", link.path, link.line))});
     }
   }

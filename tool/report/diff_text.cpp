@@ -128,8 +128,8 @@ void write_diff_text(std::ostream& out, const DiffReport& report) {
   write_states(out, diff.states);
   if (!diff.suspect.empty()) {
     out << "suspect:\n";
-    for (const SuspectLink& link : diff.suspect) {
-      out << fmt::format("  {} {}: {}:{}\n", terminal_text(link.id), link.stage,
+    for (const DiffSuspectLink& link : diff.suspect) {
+      out << fmt::format("  {} {}: {}:{}\n", terminal_text(link.id), terminal_text(link_role(link)),
                          terminal_text(link.path), link.line);
     }
   }

@@ -8,6 +8,7 @@
 
 #include "tool/report/html_model.h"
 #include "tool/report/html_page.h"
+#include "tool/report/html_review.h"
 #include "tool/report/html_text.h"
 #include "tool/report/path_uri.h"
 #include "tool/report/report.h"
@@ -82,6 +83,7 @@ void write_matrix(std::ostream& out, const Report& report) {
   if (model) {
     out << "<th scope=\"col\">In depth</th>";
   }
+  out << review_header_cells(report);
   const StageTable& stages = report.manifest.stages;
   for (Stage stage : stages.all()) {
     out << "<th scope=\"col\">" << html(stages.name(stage)) << "</th>";
@@ -102,14 +104,14 @@ void write_matrix(std::ostream& out, const Report& report) {
     out << fmt::format(
         "<tr data-id=\"{}\" data-type=\"{}\" data-groups=\"{}\" data-stages=\"{}\" "
         "data-state=\"{}\" data-covered=\"{}\"{}><th scope=\"row\">{}</th><td>{}</td>{}<td>{}</td>"
-        "<td>{}</td><td class=\"{}\">{} {}</td>{}",
+        "<td>{}</td><td class=\"{}\">{} {}</td>{}{}",
         html(declared.id), html(declared.type.value_or("")), html(joined(member_of, "\n")),
         joined(required, " "), word, counts_as_covered(state) ? "yes" : "no",
         model ? model_row_data(report, declared) : "", html(declared.id),
         html(declared.title.value_or("")), model ? model_row_cells(declared) : "",
         html(declared.type.value_or("")), html(joined(member_of, ", ")), word,
         counts_as_covered(state) ? "&#10003;" : "&#10007;", word,
-        model ? deep_state_cell(report, declared) : "");
+        model ? deep_state_cell(report, declared) : "", review_cells(report, declared));
     for (Stage stage : stages.all()) {
       write_stage_cell(out, report.request, requirement.stage(stage));
     }
@@ -188,6 +190,9 @@ std::string finding_scope(const Finding& finding) {
     case FindingCode::kUnverifiedStage:
     case FindingCode::kMissingParent:
     case FindingCode::kMissingChild:
+    case FindingCode::kSuspectLink:
+    case FindingCode::kUnstampedLink:
+    case FindingCode::kUnreviewed:
       return fmt::format(" data-requirement=\"{}\"", html(finding.requirement_id.value_or("")));
     case FindingCode::kUnknownRequirement:
       return " data-whole-project=\"\"";
@@ -335,6 +340,7 @@ void write_html_report(std::ostream& out, const Report& report) {
   if (model) {
     write_hierarchy(out, report);
   }
+  write_suspect_links(out, report);
   write_findings(out, report);
   write_skipped(out, report);
   out << "</main><script>";

@@ -37,6 +37,22 @@ Json evidence_json(const Evidence& entry, const Trace& trace) {
   return json;
 }
 
+// With the requirement model or stamps, "fingerprint" in full and "stamp", its short form;
+// once the project uses stamps or [review], "reviewed": the stamp of its review (null for
+// none) and whether that is its current version.
+void add_review_json(Json& json, const Requirement& requirement, const Trace& trace) {
+  const RequirementReview* review = trace.review ? trace.review->of(requirement.id) : nullptr;
+  if (review == nullptr) {
+    return;
+  }
+  json["fingerprint"] = review->fingerprint;
+  json["stamp"] = review->stamp;
+  if (trace.review->in_use) {
+    json["reviewed"] = {{"stamp", optional_text(review->reviewed)},
+                        {"current", review->reviewed_current}};
+  }
+}
+
 // With [[sources]], where each requirement is declared (an imported one in its file, at its
 // element's line) and an imported one's links that are not refinements.
 void add_source_members(Json& json, const Requirement& requirement) {
@@ -112,6 +128,7 @@ Json requirement_json(const RequirementTrace& requirement_trace, const Report& r
   if (judged) {
     json["state"] = stage_state_json(requirement_trace.state());
   }
+  add_review_json(json, requirement, trace);
   json["stages"] = std::move(stages);
   if (report.manifest.uses_model) {
     add_model_members(json, requirement, report);

@@ -73,6 +73,28 @@ constexpr std::array<Rule, 2> kResultRules = {{
      "Run the tests that carry the tags and pass their results, or tag a test that runs."},
 }};
 
+// The rules of the codes that stamps and [review] give; listed only when the project uses
+// them, for the same reason.
+constexpr std::array<Rule, 3> kReviewRules = {{
+    {FindingCode::kSuspectLink, "SuspectLink",
+     "A link was checked against another version of its requirement.",
+     "A tag or a refines entry carries a stamp that is not the current fingerprint of the "
+     "requirement it names: the requirement changed since the evidence or the child "
+     "requirement was checked against it.",
+     "Check the code, test or child requirement against the requirement as it now reads, then "
+     "run quillmark review with the requirement's id to write its current stamp."},
+    {FindingCode::kUnstampedLink, "UnstampedLink", "A link carries no stamp.",
+     "[review] stamps = \"required\": every tag and refines entry says which version of its "
+     "requirement it was checked against, and this one does not.",
+     "Check the link against the requirement, then run quillmark review with the requirement's "
+     "id (or quillmark review --init once for the whole project)."},
+    {FindingCode::kUnreviewed, "Unreviewed",
+     "A requirement is not reviewed at its current version.",
+     "[review] requirements = \"required\": the requirement's reviewed stamp is missing or is "
+     "not its current fingerprint, so its statement as it now reads was not reviewed.",
+     "Review the requirement's statement, then run quillmark review with its id."},
+}};
+
 // The rules of the links between levels that [types] asks for; listed only for a manifest
 // that uses the requirement model.
 constexpr std::array<Rule, 2> kHierarchyRules = {{
@@ -90,8 +112,9 @@ constexpr std::array<Rule, 2> kHierarchyRules = {{
      "refines of an existing requirement."},
 }};
 
-// The rules a run lists, in the order of their codes.
-std::vector<const Rule*> listed_rules(bool with_results, bool with_model) {
+// The rules a run lists, in the order of their codes: a result's ruleIndex is its rule's
+// place here.
+std::vector<const Rule*> listed_rules(bool with_results, bool with_model, bool with_review) {
   std::vector<const Rule*> rules;
   for (const Rule& rule : kRules) {
     rules.push_back(&rule);
@@ -103,6 +126,11 @@ std::vector<const Rule*> listed_rules(bool with_results, bool with_model) {
   }
   for (const Rule& rule : kHierarchyRules) {
     if (with_model) {
+      rules.push_back(&rule);
+    }
+  }
+  for (const Rule& rule : kReviewRules) {
+    if (with_review) {
       rules.push_back(&rule);
     }
   }
@@ -221,7 +249,8 @@ void write_document(std::ostream& out, const Json& json) {
 }  // namespace
 
 void write_sarif_report(std::ostream& out, const Report& report) {
-  const auto rules = listed_rules(report.trace.results.has_value(), report.manifest.uses_model);
+  const auto rules = listed_rules(report.trace.results.has_value(), report.manifest.uses_model,
+                                  report.trace.review && report.trace.review->in_use);
   Json results = Json::array();
   std::map<std::string, std::size_t> occurrences;
   const auto& findings = report.trace.findings;
@@ -266,9 +295,10 @@ void write_sarif_error(std::ostream& out, std::string_view kind, std::string_vie
   }
   Json invocation = {{"executionSuccessful", false},
                      {"toolExecutionNotifications", Json::array({std::move(notification)})}};
-  write_document(out, document({{"tool", {{"driver", driver_json(listed_rules(false, false))}}},
-                                {"invocations", Json::array({std::move(invocation)})},
-                                {"results", Json::array()}}));
+  write_document(out,
+                 document({{"tool", {{"driver", driver_json(listed_rules(false, false, false))}}},
+                           {"invocations", Json::array({std::move(invocation)})},
+                           {"results", Json::array()}}));
 }
 
 }  // namespace tool

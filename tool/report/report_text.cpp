@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "tool/report/report.h"
+#include "tool/report/review_text.h"
 #include "tool/report/terminal_text.h"
 #include "tool/report/text_style.h"
 #include "tool/trace/hierarchy.h"
@@ -82,9 +83,10 @@ void write_requirement_lines(std::ostream& out, const Report& report, const Text
   }
   for (const auto& requirement : trace.requirements) {
     out << fmt::format(
-        "{:<{}}  {}  {}{}\n", terminal_text(requirement.requirement->id), width,
+        "{:<{}}  {}  {}{}{}\n", terminal_text(requirement.requirement->id), width,
         verdict(requirement, report, style), stage_summary(requirement, report.manifest.stages),
-        deep_note(standing_of(trace, report.manifest, *requirement.requirement), style));
+        deep_note(standing_of(trace, report.manifest, *requirement.requirement), style),
+        review_note(*requirement.requirement, trace));
   }
 }
 
@@ -394,6 +396,7 @@ void write_text_report(std::ostream& out, const Report& report) {
   if (report.request.kind == ReportKind::kTrace) {
     for (const auto& requirement : report.trace.requirements) {
       write_requirement_detail(out, requirement, report, style);
+      write_review_detail(out, report.manifest, *requirement.requirement, report.trace);
     }
   } else {
     write_requirement_lines(out, report, style);

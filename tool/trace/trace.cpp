@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "tool/trace/hierarchy.h"
+#include "tool/trace/review_links.h"
 #include "tool/trace/suggest.h"
 
 namespace tool {
@@ -136,6 +137,12 @@ std::string_view finding_code_name(FindingCode code) {
       return "missing_parent";
     case FindingCode::kMissingChild:
       return "missing_child";
+    case FindingCode::kSuspectLink:
+      return "suspect_link";
+    case FindingCode::kUnstampedLink:
+      return "unstamped_link";
+    case FindingCode::kUnreviewed:
+      return "unreviewed";
   }
   return "unknown";
 }
@@ -185,7 +192,8 @@ std::string finding_place(const Finding& finding, bool with_column) {
   return place;
 }
 
-Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan) {
+Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan,
+                  const FingerprintHistory* history) {
   Trace trace;
   trace.files_scanned = scan.files_scanned;
   trace.not_scanned = scan.not_scanned;
@@ -225,6 +233,7 @@ Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult
          std::nullopt,
          fmt::format("cannot read: {} (its tags, if any, are not counted)", path.reason)});
   }
+  add_review_findings(manifest, scan, history, trace, file_findings);
   // Files come in path order already; this settles ties between the kinds of finding.
   std::stable_sort(file_findings.begin(), file_findings.end(),
                    [](const Finding& a, const Finding& b) {

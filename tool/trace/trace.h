@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "tool/base/stage.h"
+#include "tool/cache/fingerprint_history.h"
 #include "tool/manifest/manifest.h"
 #include "tool/results/test_results.h"
 #include "tool/scan/scan.h"
 #include "tool/trace/requirement_state.h"
+#include "tool/trace/review_state.h"
 #include "tool/trace/scope.h"
 
 namespace tool {
@@ -68,7 +70,8 @@ struct RequirementTrace {
 };
 
 // failed_evidence and unverified_stage arise only when test results are given,
-// missing_parent and missing_child only from the rules of a manifest's [types].
+// missing_parent and missing_child only from the rules of a manifest's [types], and the last
+// three only of stamps and [review].
 enum class FindingCode {
   kMissingStage,
   kMalformedTag,
@@ -78,16 +81,21 @@ enum class FindingCode {
   kUnverifiedStage,
   kMissingParent,
   kMissingChild,
+  kSuspectLink,
+  kUnstampedLink,
+  kUnreviewed,
 };
 
 // Every code, in the order above.
 inline constexpr std::array kFindingCodes = {
     FindingCode::kMissingStage,   FindingCode::kMalformedTag,   FindingCode::kUnknownRequirement,
     FindingCode::kUnreadablePath, FindingCode::kFailedEvidence, FindingCode::kUnverifiedStage,
-    FindingCode::kMissingParent,  FindingCode::kMissingChild};
+    FindingCode::kMissingParent,  FindingCode::kMissingChild,   FindingCode::kSuspectLink,
+    FindingCode::kUnstampedLink,  FindingCode::kUnreviewed};
 
 // "missing_stage", "malformed_tag", "unknown_requirement", "unreadable_path",
-// "failed_evidence", "unverified_stage", "missing_parent" or "missing_child".
+// "failed_evidence", "unverified_stage", "missing_parent", "missing_child", "suspect_link",
+// "unstamped_link" or "unreviewed".
 std::string_view finding_code_name(FindingCode code);
 
 // Something to fix.
@@ -194,9 +202,13 @@ struct Trace {
   // position in Manifest::requirements, in scope or not, so that a report can show the
   // parents and children of one in scope with their states; empty otherwise.
   std::vector<Standing> standings;
+  // With the requirement model or stamps (Manifest::uses_model, TraceReview::in_use): each
+  // requirement's fingerprint and review and the project's suspect links.
+  std::optional<TraceReview> review;
   // The findings about requirements first, by requirement in scope order: its missing stages
   // by stage, then its missing parent and missing child; then the findings about files, by
-  // path and line. None is about an obsolete requirement. unknown_requirement only when the whole
+  // path and line, those about links and reviews at quillmark.toml among them. None is about
+  // an obsolete requirement. unknown_requirement only when the whole
   // project is in scope; malformed_tag and unreadable_path always, since they may hide evidence of
   // any requirement.
   std::vector<Finding> findings;
@@ -213,8 +225,10 @@ struct Trace {
 };
 
 // Traces the requirements of `scope` and, with the hierarchy, every other one of the
-// manifest for Trace::standings.
-Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan);
+// manifest for Trace::standings. With `history` (the cache's), a suspect link names the
+// fields that changed.
+Trace build_trace(const Manifest& manifest, const Scope& scope, const ScanResult& scan,
+                  const FingerprintHistory* history = nullptr);
 
 // Keeps only the requirements that lack evidence for `stage` (list --missing); findings
 // stay as they are.

@@ -24,6 +24,7 @@ FileResult tagged_result() {
   result.scanned = true;
   result.bytes = 42;
   result.tags.tags.push_back({tool::Stage::kUnit, "REQ-A-001", 3, 5});
+  result.tags.tags.push_back({tool::Stage::kImpl, "REQ-B-001", 4, 1, "3f2a9c", 61});
   result.tags.malformed.push_back({7, 2, "[impl -> x]", "no blanks are allowed"});
   result.tags.malformed_unlisted.add(9);
   return result;
@@ -88,6 +89,8 @@ TEST(FileCacheFormat, RoundTripKeepsEveryField) {
   ASSERT_TRUE(rust);
   const FileResult expected = tagged_result();
   EXPECT_EQ(expected.tags.tags, rust->tags.tags);
+  ASSERT_EQ(2U, rust->tags.tags.size());
+  EXPECT_EQ(61U, rust->tags.tags[1].offset);
   ASSERT_EQ(1U, rust->tags.malformed.size());
   EXPECT_EQ("[impl -> x]", rust->tags.malformed[0].text);
   EXPECT_EQ("no blanks are allowed", rust->tags.malformed[0].reason);

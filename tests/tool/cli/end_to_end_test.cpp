@@ -534,13 +534,16 @@ TEST_F(EndToEnd, UsageErrorsAreInvalidArguments) {
   const Row kRows[] = {
       {{},
        "error: invalid argument: no command given (commands: check, trace ID, list, init, lsp, "
-       "merge FILE..., diff REV [REV2], export); run \"quillmark --help\" for usage\n"},
+       "merge FILE..., review ID..., diff REV [REV2], export); run \"quillmark --help\" for "
+       "usage\n"},
       {{"-C", ".", "--json"},
        "error: invalid argument: no command given (commands: check, trace ID, list, init, lsp, "
-       "merge FILE..., diff REV [REV2], export); run \"quillmark --help\" for usage\n"},
+       "merge FILE..., review ID..., diff REV [REV2], export); run \"quillmark --help\" for "
+       "usage\n"},
       {{"frobnicate"},
        "error: invalid argument: unknown command \"frobnicate\" (commands: check, trace ID, "
-       "list, init, lsp, merge FILE..., diff REV [REV2], export); run \"quillmark --help\" for usage\n"},
+       "list, init, lsp, merge FILE..., review ID..., diff REV [REV2], export); run \"quillmark "
+       "--help\" for usage\n"},
       {{"chek"}, "error: invalid argument: unknown command \"chek\"; did you mean \"check\"?\n"},
       {{"--color", "never", "mrege", "a.json"},
        "error: invalid argument: unknown command \"mrege\"; did you mean \"merge\"?\n"},

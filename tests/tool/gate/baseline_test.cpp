@@ -50,9 +50,10 @@ Finding about(FindingCode code, std::string path, std::size_t line) {
 }
 
 // A missing parent or child comes of the manifest alone: a change that leaves quillmark.toml
-// as it was cannot have made one, so --changed-since leaves it out. A missing stage, a failed
-// test and an unverified stage come of the whole tree (a change to the code fails a test in
-// a file it left alone), so they always stay.
+// as it was cannot have made one, so --changed-since leaves it out; a missing stamp or a
+// review not current comes of its own file. A missing stage, a failed test and an unverified
+// stage come of the whole tree (a change to the code fails a test in a file it left alone),
+// and a suspect link of a change to its requirement, so they always stay.
 TEST(Baseline, ChangedSinceLeavesOutOnlyWhatAChangeToItsFileBrings) {
   struct Row {
     FindingCode code;
@@ -69,6 +70,9 @@ TEST(Baseline, ChangedSinceLeavesOutOnlyWhatAChangeToItsFileBrings) {
       {FindingCode::kUnverifiedStage, "quillmark.toml", true},
       {FindingCode::kMissingParent, "quillmark.toml", false},
       {FindingCode::kMissingChild, "quillmark.toml", false},
+      {FindingCode::kSuspectLink, "src/a.rs", true},
+      {FindingCode::kUnstampedLink, "src/a.rs", false},
+      {FindingCode::kUnreviewed, "quillmark.toml", false},
   };
   static_assert(std::size(kRows) == kFindingCodes.size());
   for (const Row& row : kRows) {

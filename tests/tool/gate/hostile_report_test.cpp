@@ -154,6 +154,19 @@ TEST_F(HostileReport, MergeNamesTheFileAndTheMemberOfEveryImpossibleValue) {
   }
 }
 
+// Every code a report may hold is one a baseline reads: those of test results and of stamps
+// too, which a check with results or stamps writes.
+TEST_F(HostileReport, ABaselineTakesEveryFindingCode) {
+  for (const std::string code :
+       {"failed_evidence", "unverified_stage", "suspect_link", "unstamped_link", "unreviewed"}) {
+    SCOPED_TRACE(code);
+    const std::string file = mutated({"check", "--json", "--no-cache"}, {"/findings/1/code", code});
+    const auto output = run({"check", "--baseline", file});
+    EXPECT_EQ(1, output.exit_code) << output.err;
+    EXPECT_EQ("", output.err);
+  }
+}
+
 TEST_F(HostileReport, TheUntouchedShardMergesIntoTheUnshardedReport) {
   // The table's messages come from its mutations alone: the shard as written merges.
   const std::string file = write(run({"check", "--json", "--no-cache", "--shard", "1/1"}).out);

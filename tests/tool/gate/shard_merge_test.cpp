@@ -88,6 +88,21 @@ TEST_F(ShardMerge, MergeOfOneToEightShardsIsTheUnshardedReport) {
   }
 }
 
+// A stamp in one shard's files alone: that shard's report says what is reviewed and the others'
+// do not, and the merge says it as the unsharded run does.
+TEST_F(ShardMerge, AStampInOneShardGivesTheReviewsOfTheUnshardedReport) {
+  project_.write("src/m0/stamped.rs", "// [impl->REQ-B-001@0123ab]\n");
+  const auto whole = run({"check", "--json", "--no-cache"});
+  ASSERT_NE(std::string::npos, whole.out.find("\"reviewed\"")) << whole.out;
+  ASSERT_NE(std::string::npos, whole.out.find("suspect_link")) << whole.out;
+  for (std::size_t count = 2; count <= 8; ++count) {
+    SCOPED_TRACE(fmt::format("{} shards", count));
+    const auto merged = sharded(count, {});
+    ASSERT_EQ(whole.out, merged.out) << merged.err;
+    ASSERT_EQ(whole.exit_code, merged.exit_code);
+  }
+}
+
 std::size_t files_scanned(const std::string& report) {
   const auto at = report.find("\"filesScanned\": ");
   return at == std::string::npos ? 0 : std::stoul(report.substr(at + 16));

@@ -38,6 +38,45 @@ TEST(Tags, ReadsStageIdAndLine) {
   EXPECT_TRUE(scan.malformed.empty());
 }
 
+TEST(Tags, StampIsReadAfterTheIdAndKnowsWhereItsBracketCloses) {
+  const std::string_view text = "// é [impl->REQ-A-001@3f2a9c] [unit->B]";
+  const auto scan = scan_all(text);
+  ASSERT_EQ(2U, scan.tags.size());
+  EXPECT_EQ((Tag{Stage::kImpl, "REQ-A-001", 1, 6, "3f2a9c"}), scan.tags[0]);
+  EXPECT_EQ("]", text.substr(scan.tags[0].close_offset(kBuiltIns), 1));
+  EXPECT_EQ("@3f2a9c]", text.substr(scan.tags[0].close_offset(kBuiltIns) - 7, 8));
+  EXPECT_EQ(std::nullopt, scan.tags[1].stamp);
+  EXPECT_EQ("]", text.substr(scan.tags[1].close_offset(kBuiltIns), 1));
+  EXPECT_TRUE(scan.malformed.empty());
+}
+
+TEST(Tags, MalformedStampSaysWhatIsWrong) {
+  constexpr std::string_view kDigits =
+      "the stamp after \"@\" must be 6 to 32 lowercase hex digits, as \"@3f2a9c\" (quillmark "
+      "review writes it)";
+
+  struct Row {
+    std::string_view text, reason;
+  };
+
+  constexpr Row kRows[] = {
+      {"[impl->A@3f2a9]", kDigits},
+      {"[impl->A@3F2A9C]", kDigits},
+      {"[impl->A@3f2a9g]", kDigits},
+      {"[impl->A@]", kDigits},
+      {"[impl->A@0123456789abcdef0123456789abcdef0]", kDigits},
+      {"[impl->A@3f2a9c ]", "the closing \"]\" must follow the stamp"},
+      {"[impl->A@3f2a9c-x]", "the closing \"]\" must follow the stamp"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.text);
+    const auto scan = scan_all(row.text);
+    EXPECT_TRUE(scan.tags.empty());
+    ASSERT_EQ(1U, scan.malformed.size());
+    EXPECT_EQ(row.reason, scan.malformed[0].reason);
+  }
+}
+
 TEST(Tags, MalformedTagSaysWhatIsWrong) {
   struct Row {
     std::string_view text, shown, reason;

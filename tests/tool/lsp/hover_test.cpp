@@ -100,7 +100,8 @@ TEST(Hover, TheModelShowsStatementAttributesParentsAndChildrenWithTheirStates) {
           "| doc | no | 0 |\n"
           "| impl | yes | 0 (missing) |\n"
           "| unit | no | 0 |\n"
-          "| int | no | 0 |\n",
+          "| int | no | 0 |\n"
+          "\nfingerprint: `1:6eab3da16e3d4418b461f27de42096b7` (stamp `6eab3d`)\n",
       reply["contents"]["value"].get<std::string>());
 }
 

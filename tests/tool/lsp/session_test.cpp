@@ -14,6 +14,7 @@
 
 #include "tests/tool/scratch.h"
 #include "tool/lsp/file_uri.h"
+#include "tool/manifest/fingerprint.h"
 
 namespace tool::lsp {
 namespace {
@@ -168,6 +169,84 @@ TEST_F(SessionStream, AnEditorsSessionFromInitializeToExit) {
   ASSERT_TRUE(shutdown.contains("result")) << shutdown;
   EXPECT_EQ(nullptr, shutdown["result"]);
   EXPECT_EQ(0, session_.exit_status());
+}
+
+// A tag stamped with an old version of its requirement: a diagnostic, a fix that writes the
+// current stamp over the old one, and a hover that shows the fingerprint.
+TEST_F(SessionStream, ASuspectStampIsADiagnosticWithAFix) {
+  const std::string manifest =
+      "[review]\nstamps = \"required\"\n"
+      "[[requirements]]\nid = \"REQ-A-001\"\ntext = \"It works.\"\n"
+      "required_stages = [\"impl\"]\n";
+  project_.write("quillmark.toml", manifest);
+  project_.write("src/a.rs", "fn main() {}\n// [impl->REQ-A-001@0123ab] [doc->REQ-A-001]\n");
+  const std::string current = ProjectFingerprints(parse_manifest(manifest)).stamp(0);
+  const std::string root = uri_of_path(project_.path());
+  const std::string file = root + "/src/a.rs";
+  feed(request(1, "initialize", {{"processId", nullptr}, {"rootUri", root}, {"capabilities", {}}}) +
+       notification("initialized"));
+  session_.handle(queue_->take());
+  nlohmann::json published;
+  for (const auto& message : written()) {
+    if (message.value("method", "") == "textDocument/publishDiagnostics" &&
+        message["params"]["uri"] == file) {
+      published = message["params"]["diagnostics"];
+    }
+  }
+  ASSERT_EQ(2U, published.size()) << published;
+  EXPECT_EQ("suspect_link", published[0]["code"]);
+  EXPECT_EQ(current, published[0]["data"]["stamp"]);
+  EXPECT_EQ("unstamped_link", published[1]["code"]);
+
+  feed(
+      request(
+          2, "textDocument/codeAction",
+          {{"textDocument", {{"uri", file}}},
+           {"range",
+            {{"start", {{"line", 1}, {"character", 0}}}, {"end", {{"line", 1}, {"character", 0}}}}},
+           {"context", {{"diagnostics", published}}}}) +
+      request(3, "textDocument/hover",
+              {{"textDocument", {{"uri", file}}}, {"position", {{"line", 1}, {"character", 12}}}}));
+  const auto messages = written();
+  const nlohmann::json actions = answer_to(messages, 2)["result"];
+  ASSERT_EQ(2U, actions.size()) << actions;
+  EXPECT_EQ("Stamp [impl->REQ-A-001] with its current version " + current, actions[0]["title"]);
+  EXPECT_EQ((nlohmann::json::array({{{"range",
+                                      {{"start", {{"line", 1}, {"character", 20}}},
+                                       {"end", {{"line", 1}, {"character", 26}}}}},
+                                     {"newText", current}}})),
+            actions[0]["edit"]["changes"][file]);
+  EXPECT_EQ((nlohmann::json::array({{{"range",
+                                      {{"start", {{"line", 1}, {"character", 43}}},
+                                       {"end", {{"line", 1}, {"character", 43}}}}},
+                                     {"newText", "@" + current}}})),
+            actions[1]["edit"]["changes"][file]);
+  EXPECT_EQ(1U, actions[1]["diagnostics"].size());
+  const std::string hover = answer_to(messages, 3)["result"]["contents"]["value"];
+  EXPECT_NE(std::string::npos, hover.find("(stamp `" + current + "`)")) << hover;
+}
+
+TEST_F(SessionStream, ARefinesEntryWithAnOldStampIsADiagnostic) {
+  project_.write("quillmark.toml",
+                 "[[requirements]]\nid = \"SYS-1\"\ntext = \"It stops.\"\nrequired_stages = []\n"
+                 "[[requirements]]\nid = \"SW-1\"\nrefines = [\"SYS-1@0123ab\"]\n"
+                 "required_stages = []\n");
+  const std::string root = uri_of_path(project_.path());
+  feed(request(1, "initialize", {{"processId", nullptr}, {"rootUri", root}, {"capabilities", {}}}) +
+       notification("initialized"));
+  session_.handle(queue_->take());
+  nlohmann::json published;
+  for (const auto& message : written()) {
+    if (message.value("method", "") == "textDocument/publishDiagnostics" &&
+        message["params"]["uri"] == root + "/quillmark.toml") {
+      published = message["params"]["diagnostics"];
+    }
+  }
+  ASSERT_EQ(1U, published.size()) << published;
+  EXPECT_EQ("suspect_link", published[0]["code"]);
+  EXPECT_EQ((nlohmann::json{{"start", {{"line", 6}, {"character", 11}}},
+                            {"end", {{"line", 6}, {"character", 25}}}}),
+            published[0]["range"]);
 }
 
 // An id a [[sources]] file declares leads to that file, at its element's line.

@@ -243,7 +243,7 @@ TEST(Manifest, EachFaultIsNamedWithItsPlace) {
       {"[[requirements]]\nid = \"R-1\"\nrequired_stage = [\"impl\"]\n",
        "quillmark.toml:3:1: unknown key \"required_stage\" in a [[requirements]] entry; did "
        "you mean \"required_stages\"? (known keys: id, title, type, required_stages, text, "
-       "rationale, refines, derived, status)"},
+       "rationale, refines, derived, reviewed, status)"},
       {"[types]\nFR = {}\n[[requirements]]\nid = \"R-1\"\ntype = \"NFR\"\nrequired_stages = []\n",
        "quillmark.toml:5:8: requirement \"R-1\" has undeclared type \"NFR\" (declared types: "
        "FR)"},
@@ -270,14 +270,34 @@ TEST(Manifest, EachFaultOfTheModelIsNamedWithItsPlace) {
   const std::string kRows[][2] = {
       {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasil = \"B\"\n",
        "quillmark.toml:4:1: unknown key \"asil\" in a [[requirements]] entry (known keys: id, "
-       "title, type, required_stages, text, rationale, refines, derived, status)"},
+       "title, type, required_stages, text, rationale, refines, derived, reviewed, status)"},
       {with_asil("[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasl = \"B\"\n"),
        "quillmark.toml:6:1: unknown key \"asl\" in a [[requirements]] entry; did you mean "
        "\"asil\"? (known keys: id, title, type, required_stages, text, rationale, refines, "
-       "derived, status, asil)"},
+       "derived, reviewed, status, asil)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nfingerprint = \"1:ab\"\n",
+       "quillmark.toml:4:1: key \"fingerprint\" of a [[requirements]] entry is kept for a "
+       "later version of quillmark (remove it)"},
       {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nreviewed = true\n",
-       "quillmark.toml:4:1: key \"reviewed\" of a [[requirements]] entry is kept for a later "
-       "version of quillmark (remove it)"},
+       "quillmark.toml:4:12: \"reviewed\" must be a string, not a boolean"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nreviewed = \"3F2A9C\"\n",
+       "quillmark.toml:4:12: \"reviewed\" of requirement \"R-1\" is \"3F2A9C\"; it must be 6 "
+       "to 32 lowercase hex digits (run quillmark review R-1 to write it)"},
+      {"[[requirements]]\nid = \"P\"\nrequired_stages = []\n[[requirements]]\nid = \"R-1\"\n"
+       "required_stages = []\nrefines = [\"P@3f2a\"]\n",
+       "quillmark.toml:7:12: the stamp \"3f2a\" of refines entry \"P@3f2a\" must be 6 to 32 "
+       "lowercase hex digits (run quillmark review to write it)"},
+      {"[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nrefines = [\"P@3f2a9c\"]\n",
+       "quillmark.toml:4:12: requirement \"R-1\" refines undeclared requirement \"P\""},
+      {"[review]\nstamps = \"always\"\n",
+       "quillmark.toml:2:10: \"stamps\" of [review] is \"always\"; write \"optional\" or "
+       "\"required\""},
+      {"[review]\nstamp = \"required\"\n",
+       "quillmark.toml:2:1: unknown key \"stamp\" in [review] (known keys: stamps, "
+       "requirements)"},
+      {"[attributes]\nowner = { fingerprint = \"no\" }\n",
+       "quillmark.toml:2:25: \"fingerprint\" of attribute \"owner\" in [attributes] must be a "
+       "boolean (true or false), not a string"},
       {with_asil("[[requirements]]\nid = \"R-1\"\nrequired_stages = []\nasil = \"qm\"\n"),
        "quillmark.toml:6:8: requirement \"R-1\" sets \"asil\" to \"qm\", which it does not "
        "allow; did you mean \"QM\"? (allowed values: QM, A, B)"},
@@ -345,7 +365,7 @@ TEST(Manifest, EachFaultOfTheModelIsNamedWithItsPlace) {
        "string, not an integer"},
       {"[attributes]\nasil = { value = [] }\n",
        "quillmark.toml:2:10: unknown key \"value\" in attribute \"asil\" in [attributes] (known "
-       "keys: description, values)"},
+       "keys: description, values, fingerprint)"},
       {"[attributes]\nasil = { values = \"B\" }\n",
        "quillmark.toml:2:19: \"values\" of attribute \"asil\" must be an array, not a string"},
       {"[attributes]\nasil = { values = [1] }\n",

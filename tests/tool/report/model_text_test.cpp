@@ -81,6 +81,7 @@ TEST(ModelText, TraceShowsTheTreeOfChildrenWithEachReachedTwiceInFullOnce) {
       "    SW-2  covered  (in depth: missing)\n"
       "      T-1 (see above)\n"
       "      T-3  obsolete\n"
+      "  fingerprint  1:2cccbbb5efea0c7c045e990505da10c5 (stamp 2cccbb)\n"
       "SYS-1: covered (in depth: missing), 0 findings, 1 file scanned\n",
       text_report(manifest, ReportKind::kTrace, {"SYS-1"}));
   EXPECT_EQ(
@@ -94,6 +95,7 @@ TEST(ModelText, TraceShowsTheTreeOfChildrenWithEachReachedTwiceInFullOnce) {
       "    SW-2  covered  (in depth: missing)\n"
       "  children:\n"
       "    T-2  missing\n"
+      "  fingerprint  1:ff946f6c5ca893886d30f8781987df1e (stamp ff946f)\n"
       "T-1: covered (in depth: missing), 0 findings, 1 file scanned\n",
       text_report(manifest, ReportKind::kTrace, {"T-1"}));
 }
