@@ -344,10 +344,23 @@ def check_lobster(tool, root):
         traces[form] = json.loads(export(tool, root, form, "--results", "results.xml"))
         for error in jsonschema.Draft7Validator(schema).iter_errors(traces[form]):
             fault(f"{form}: not of LOBSTER's form: {error.message} at {list(error.path)}")
-    requirements = {item["tag"]: item for item in traces["lobster-req"]["data"]}
+    # Every tag and reference to a requirement carries its fingerprint as the version:
+    # "req SW-001@<32 hex digits>".
+    versioned = re.compile(r"^(req [^@]+)@[0-9a-f]{32}$")
+    for form in LOBSTER:
+        for item in traces[form]["data"]:
+            for tag in ([item["tag"]] if form == "lobster-req" else []) + item["refs"]:
+                if not versioned.match(tag):
+                    fault(f"{form}: {tag!r} names no requirement with its fingerprint")
+
+    def bare(tag):
+        return tag.split("@", 1)[0]
+
+    requirements = {bare(item["tag"]): item for item in traces["lobster-req"]["data"]}
+    tags = {item["tag"] for item in traces["lobster-req"]["data"]}
     if list(requirements) != ["req SYS-001", "req SYS-002", "req SW-001", "req SW-002"]:
         fault(f"lobster-req: tags {list(requirements)}")
-    if requirements["req SW-001"]["refs"] != ["req SYS-001", "req SYS-002"]:
+    if [bare(ref) for ref in requirements["req SW-001"]["refs"]] != ["req SYS-001", "req SYS-002"]:
         fault(f"lobster-req: SW-001 refs {requirements['req SW-001']['refs']}")
     if requirements["req SYS-001"]["location"] != {"kind": "file", "file": "quillmark.toml",
                                                    "line": 13, "column": 6}:
@@ -355,9 +368,9 @@ def check_lobster(tool, root):
     for form in ("lobster-imp", "lobster-act"):
         for item in traces[form]["data"]:
             for ref in item["refs"]:
-                if ref not in requirements:
+                if ref not in tags:
                     fault(f"{form}: {item['tag']} refers to {ref}, no requirement of lobster-req")
-    implementation = {item["tag"]: (item["refs"], item["location"]["column"])
+    implementation = {item["tag"]: ([bare(ref) for ref in item["refs"]], item["location"]["column"])
                       for item in traces["lobster-imp"]["data"]}
     wanted = {"impl src/pedal.c:1": (["req SW-001"], 4),
               "impl src/pedal.c:3": (["req SW-001", "req SW-002"], 6)}

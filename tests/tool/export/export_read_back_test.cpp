@@ -300,7 +300,9 @@ TEST(ExportCommand, LobsterCarriesAPathOfAnyBytesAsValidJson) {
   // '@' would start a version and '%' an escape in a tag: both are escaped there.
   EXPECT_EQ("impl src/bad\xEF\xBF\xBD%40%25.c:1", json["data"][0]["tag"]);
   EXPECT_EQ("src/bad\xEF\xBF\xBD@%.c", json["data"][0]["location"]["file"]);
-  EXPECT_EQ((nlohmann::json{"req REQ-A"}), json["data"][0]["refs"]);
+  ASSERT_EQ(1U, json["data"][0]["refs"].size());
+  EXPECT_TRUE(json["data"][0]["refs"][0].get<std::string>().starts_with("req REQ-A@"))
+      << json["data"][0]["refs"];
 }
 
 TEST(XmlSafeText, ReplacesWhatXmlCannotCarry) {

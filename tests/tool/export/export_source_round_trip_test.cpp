@@ -47,9 +47,9 @@ required_stages = []
 )";
 
 // What the JSON report says of a requirement that an export carries: its id, title,
-// statement and parents and, from ReqIF, its type, rationale and every attribute, exactly:
-// the verdict the export writes (quillmark.state and the rest) is the first project's, not
-// the requirement's, and is not read back. A needs.json source gives no attributes, its
+// statement and parents and, from ReqIF, its type, rationale, every attribute and so its
+// fingerprint, exactly: the verdict the export writes (quillmark.state and the rest) is the
+// first project's, not the requirement's, and is not read back. A needs.json source gives no attributes, its
 // reader taking a need's own fields alone.
 json carried(const json& requirement, bool from_reqif) {
   json kept{{"id", requirement.at("id")},
@@ -60,6 +60,7 @@ json carried(const json& requirement, bool from_reqif) {
     kept["type"] = requirement.at("type");
     kept["rationale"] = requirement.at("rationale");
     kept["attributes"] = requirement.at("attributes");
+    kept["fingerprint"] = requirement.at("fingerprint");
   }
   return kept;
 }
