@@ -49,8 +49,8 @@ required_stages = []
 // What the JSON report says of a requirement that an export carries: its id, title,
 // statement and parents and, from ReqIF, its type, rationale, every attribute and so its
 // fingerprint, exactly: the verdict the export writes (quillmark.state and the rest) is the
-// first project's, not the requirement's, and is not read back. A needs.json source gives no attributes, its
-// reader taking a need's own fields alone.
+// first project's, not the requirement's, and is not read back. A needs.json source gives no
+// attributes, its reader taking a need's own fields alone.
 json carried(const json& requirement, bool from_reqif) {
   json kept{{"id", requirement.at("id")},
             {"title", requirement.at("title")},
