@@ -7,14 +7,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/tool/golden_files.h"
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
 
@@ -85,23 +83,6 @@ constexpr Form kForms[] = {{"reqif", "demo.reqif"},
                            {"lobster-imp", "demo.lobster-imp"},
                            {"lobster-act", "demo.lobster-act"}};
 
-std::string golden_path(std::string_view name) {
-  return std::string(EXPORT_GOLDEN_DIR) + "/" + std::string(name);
-}
-
-std::string read_golden(std::string_view name) {
-  std::ifstream file(golden_path(name), std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read golden file " << name << " (UPDATE_GOLDEN=1 writes it)";
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool updating_golden() {
-  const char* update = std::getenv("UPDATE_GOLDEN");
-  return update != nullptr && std::string_view(update) == "1";
-}
-
 TEST(ExportForms, EachFormIsItsGoldenFileByteForByte) {
   tool_test::ScratchDir scratch;
   // The identifiers derive from the project's directory name.
@@ -122,11 +103,7 @@ TEST(ExportForms, EachFormIsItsGoldenFileByteForByte) {
               ::pread(out, output.out.data(), output.out.size(), 0));
     ::close(out);
     ASSERT_EQ(0, output.exit_code) << output.err;
-    if (updating_golden()) {
-      std::ofstream(golden_path(form.golden), std::ios::binary) << output.out;
-      continue;
-    }
-    EXPECT_EQ(read_golden(form.golden), output.out);
+    tool_test::expect_golden(EXPORT_GOLDEN_DIR, form.golden, output.out);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tool/report/golden_files.h"
+#include "tests/tool/golden_files.h"
 #include "tool/report/diff_report.h"
 
 namespace {
@@ -61,7 +61,7 @@ TEST(DiffForms, EachFormIsItsGoldenFileByteForByte) {
     SCOPED_TRACE(form.golden);
     std::ostringstream out;
     tool::write_diff_report(out, report, form.format);
-    tool_test::expect_golden(form.golden, out.str());
+    tool_test::expect_golden(REPORT_GOLDEN_DIR, form.golden, out.str());
   }
 }
 

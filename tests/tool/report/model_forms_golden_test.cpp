@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tool/report/golden_files.h"
+#include "tests/tool/golden_files.h"
 
 #include "tests/tool/model_links.h"
 #include "tests/tool/scratch.h"
@@ -168,7 +168,7 @@ TEST_F(ModelForms, EachFormIsItsGoldenFileByteForByte) {
   };
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.golden);
-    tool_test::expect_golden(form.golden, report(form));
+    tool_test::expect_golden(REPORT_GOLDEN_DIR, form.golden, report(form));
   }
 }
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tool/report/golden_files.h"
+#include "tests/tool/golden_files.h"
 
 #include "tests/tool/scratch.h"
 #include "tests/tool/spawn.h"
@@ -110,7 +110,7 @@ class ReportForms : public testing::Test {
 TEST_F(ReportForms, EachFormIsItsGoldenFileByteForByte) {
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.golden);
-    tool_test::expect_golden(form.golden, report(form.format));
+    tool_test::expect_golden(REPORT_GOLDEN_DIR, form.golden, report(form.format));
   }
 }
 

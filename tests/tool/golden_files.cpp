@@ -1,4 +1,4 @@
-#include "tests/tool/report/golden_files.h"
+#include "tests/tool/golden_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,8 +10,8 @@ namespace tool_test {
 
 namespace {
 
-std::string golden_path(std::string_view name) {
-  return std::string(REPORT_GOLDEN_DIR) + "/" + std::string(name);
+std::string golden_path(std::string_view directory, std::string_view name) {
+  return std::string(directory) + "/" + std::string(name);
 }
 
 bool updating_golden() {
@@ -21,12 +21,12 @@ bool updating_golden() {
 
 }  // namespace
 
-void expect_golden(std::string_view name, const std::string& actual) {
+void expect_golden(std::string_view directory, std::string_view name, const std::string& actual) {
   if (updating_golden()) {
-    std::ofstream(golden_path(name), std::ios::binary) << actual;
+    std::ofstream(golden_path(directory, name), std::ios::binary) << actual;
     return;
   }
-  std::ifstream file(golden_path(name), std::ios::binary);
+  std::ifstream file(golden_path(directory, name), std::ios::binary);
   ASSERT_TRUE(file) << "cannot read golden file " << name << " (UPDATE_GOLDEN=1 writes it)";
   std::ostringstream expected;
   expected << file.rdbuf();
