@@ -96,4 +96,26 @@ std::vector<WordPiece> word_diff(std::string_view before, std::string_view after
   return pieces;
 }
 
+std::string marked_words(const std::vector<WordPiece>& pieces, const WordMarks& marks) {
+  std::string marked;
+  for (const WordPiece& piece : pieces) {
+    if (!marked.empty()) {
+      marked += ' ';
+    }
+    const std::string text = marks.escape(piece.text);
+    switch (piece.edit) {
+      case WordEdit::kSame:
+        marked += text;
+        break;
+      case WordEdit::kRemoved:
+        marked.append(marks.removed_open).append(text).append(marks.removed_close);
+        break;
+      case WordEdit::kAdded:
+        marked.append(marks.added_open).append(text).append(marks.added_close);
+        break;
+    }
+  }
+  return marked;
+}
+
 }  // namespace tool

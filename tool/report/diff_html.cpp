@@ -22,22 +22,7 @@ std::string value_cell(const std::optional<std::string>& value) {
 }
 
 std::string words_html(const std::vector<WordPiece>& pieces) {
-  std::vector<std::string> parts;
-  for (const WordPiece& piece : pieces) {
-    const std::string text = html(piece.text);
-    switch (piece.edit) {
-      case WordEdit::kSame:
-        parts.push_back(text);
-        break;
-      case WordEdit::kRemoved:
-        parts.push_back("<del>" + text + "</del>");
-        break;
-      case WordEdit::kAdded:
-        parts.push_back("<ins>" + text + "</ins>");
-        break;
-    }
-  }
-  return fmt::format("{}", fmt::join(parts, " "));
+  return marked_words(pieces, {html, "<del>", "</del>", "<ins>", "</ins>"});
 }
 
 std::string list_html(const ListChange& change) {

@@ -12,22 +12,7 @@ std::string value_cell(const std::optional<std::string>& value) {
 }
 
 std::string words_cell(const std::vector<WordPiece>& pieces) {
-  std::vector<std::string> parts;
-  for (const WordPiece& piece : pieces) {
-    const std::string text = markdown_text(piece.text);
-    switch (piece.edit) {
-      case WordEdit::kSame:
-        parts.push_back(text);
-        break;
-      case WordEdit::kRemoved:
-        parts.push_back("~~" + text + "~~");
-        break;
-      case WordEdit::kAdded:
-        parts.push_back("**" + text + "**");
-        break;
-    }
-  }
-  return fmt::format("{}", fmt::join(parts, " "));
+  return marked_words(pieces, {markdown_text, "~~", "~~", "**", "**"});
 }
 
 std::string list_cell(const ListChange& change) {
