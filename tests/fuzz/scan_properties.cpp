@@ -12,6 +12,7 @@
 #include <fmt/ranges.h>
 
 #include "tests/fuzz/violated.h"
+#include "tool/base/stamp_text.h"
 #include "tool/lex/comment_spans.h"
 #include "tool/lex/tags.h"
 #include "tool/base/requirement_id.h"
@@ -112,7 +113,16 @@ std::vector<tool::Tag> expected_tags(std::string_view text, const std::vector<Sp
           while (id_end < inside.size() && tool::is_id_char(inside[id_end])) {
             ++id_end;
           }
-          if (id_end > id_begin && id_end < inside.size() && inside[id_end] == ']') {
+          // "@" and a stamp may follow the id: "[impl->REQ-A@3f2a9c]".
+          std::size_t close = id_end;
+          if (close < inside.size() && inside[close] == '@') {
+            const std::size_t stamp_end = inside.find(']', close + 1);
+            if (stamp_end != std::string_view::npos &&
+                tool::is_stamp_text(inside.substr(close + 1, stamp_end - close - 1))) {
+              close = stamp_end;
+            }
+          }
+          if (id_end > id_begin && close < inside.size() && inside[close] == ']') {
             tool::Tag tag{stage, std::string(inside.substr(id_begin, id_end - id_begin)),
                           line_of(lines, at)};
             // The scanner keeps a tag repeated anywhere on its line once.

@@ -272,7 +272,17 @@ ImportedSource import_reqif(const SourceDeclaration& source, const std::string& 
 ImportedSource import_needs(const SourceDeclaration& source, const std::string& file,
                             const NeedsFile& needs) {
   ImportedSource imported{source.where, file, {}, {}, needs.warnings};
+  // A need's tags, as free text, once any need of the file has some.
+  const bool tagged =
+      std::ranges::any_of(needs.needs, [](const Need& need) { return !need.tags.empty(); });
+  if (tagged) {
+    imported.attributes.push_back({"tags", fmt::format("the tags of the needs of {}", file), {}});
+  }
   for (const Need& need : needs.needs) {
+    if (source.object_types &&
+        std::ranges::find(*source.object_types, need.type) == source.object_types->end()) {
+      continue;
+    }
     if (!is_requirement_id(need.id)) {
       imported.warnings.push_back(
           {file, need.line, need.id,
@@ -287,12 +297,21 @@ ImportedSource import_needs(const SourceDeclaration& source, const std::string& 
     if (!need.content.empty()) {
       requirement.text = need.content;
     }
+    // The source's type and status win over the need's own.
     requirement.type = source.type;
+    if (!requirement.type && !need.type.empty()) {
+      requirement.type = need.type;
+    }
     requirement.required_stages = source.required_stages;
     requirement.file = file;
     requirement.line = need.line;
     if (source.status) {
       requirement.attributes.push_back({"status", *source.status});
+    } else if (!need.status.empty()) {
+      requirement.attributes.push_back({"status", need.status});
+    }
+    if (!need.tags.empty()) {
+      requirement.attributes.push_back({"tags", fmt::format("{}", fmt::join(need.tags, ", "))});
     }
     for (const std::string& link : need.links) {
       if (link != need.id && std::ranges::find(requirement.refines, link, &ParentLink::id) ==

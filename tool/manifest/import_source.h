@@ -24,7 +24,9 @@ std::optional<std::string> imported_attribute_name(std::string_view long_name);
 ImportedSource import_reqif(const SourceDeclaration& source, const std::string& file,
                             const ReqifDocument& document, const std::string& shown);
 
-// The requirements of a needs.json: each need's id, title and content, its links as parents.
+// The requirements of a needs.json: each need's id, title, content, type and status (the
+// source's type and status win), its tags as the free-text attribute `tags`, its links as
+// parents; with `object_types`, only the needs of those types.
 ImportedSource import_needs(const SourceDeclaration& source, const std::string& file,
                             const NeedsFile& needs);
 

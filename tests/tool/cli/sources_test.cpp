@@ -506,4 +506,44 @@ TEST_F(Sources, NeedsLinkToTheirParents) {
       manifest_error());
 }
 
+// A need's type, status and tags are the requirement's unless the source gives a type or a
+// status of its own; `object_types` keeps the needs of those types.
+TEST_F(Sources, ANeedsTypeStatusAndTagsAreKept) {
+  const std::string needs = R"({"current_version": "1.0", "versions": {"1.0": {"needs": {
+"G_1": {"id": "G_1", "title": "Guideline", "type": "guideline", "status": "draft",
+        "tags": ["safety", "memory"], "links": []},
+"E_1": {"id": "E_1", "title": "Example", "type": "example", "status": "approved",
+        "links": ["G_1"]}}}}})";
+  project_.write("docs/needs.json", needs);
+  struct Row {
+    std::string keys;
+    std::string wanted;
+  };
+  const Row kRows[] = {
+      {"",
+       R"([{"id": "E_1", "type": "example", "attributes": {"status": "approved"}},
+           {"id": "G_1", "type": "guideline",
+            "attributes": {"status": "draft", "tags": "safety, memory"}}])"},
+      {"type = \"GL\"\nstatus = \"obsolete\"\nobject_types = [\"guideline\"]\n",
+       R"([{"id": "G_1", "type": "GL",
+            "attributes": {"status": "obsolete", "tags": "safety, memory"}}])"},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.keys);
+    project_.write("quillmark.toml",
+                   "[[sources]]\npath = \"docs/needs.json\"\nformat = \"needs-json\"\n" +
+                       row.keys);
+    const auto output = run({"list", "--json"});
+    ASSERT_EQ(0, output.exit_code) << output.err;
+    const json report = json::parse(output.out);
+    json kept = json::array();
+    for (const json& entry : report.at("requirements")) {
+      kept.push_back({{"id", entry.at("id")},
+                      {"type", entry.at("type")},
+                      {"attributes", entry.at("attributes")}});
+    }
+    EXPECT_EQ(json::parse(row.wanted), kept);
+  }
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ required_stages = []
 [[requirements]]
 id = "SYS-002"
 title = "Stop lamps"
+type = "SYS"
 refines = ["SYS-001"]
 asil = "B"
 required_stages = []
@@ -47,20 +48,23 @@ required_stages = []
 )";
 
 // What the JSON report says of a requirement that an export carries: its id, title,
-// statement and parents and, from ReqIF, its type, rationale, every attribute and so its
+// statement, type and parents and, from ReqIF, its rationale, every attribute and so its
 // fingerprint, exactly: the verdict the export writes (quillmark.state and the rest) is the
-// first project's, not the requirement's, and is not read back. A needs.json source gives no
-// attributes, its reader taking a need's own fields alone.
+// first project's, not the requirement's, and is not read back. From a needs.json only the
+// status among the attributes: its reader takes a need's own fields alone. (Every need has a
+// type: a requirement without one is exported as a "req".)
 json carried(const json& requirement, bool from_reqif) {
   json kept{{"id", requirement.at("id")},
             {"title", requirement.at("title")},
             {"text", requirement.at("text")},
+            {"type", requirement.at("type")},
             {"refines", requirement.at("refines")}};
   if (from_reqif) {
-    kept["type"] = requirement.at("type");
     kept["rationale"] = requirement.at("rationale");
     kept["attributes"] = requirement.at("attributes");
     kept["fingerprint"] = requirement.at("fingerprint");
+  } else {
+    kept["status"] = requirement.at("attributes").value("status", "");
   }
   return kept;
 }
