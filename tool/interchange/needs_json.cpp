@@ -110,6 +110,11 @@ struct NeedReading {
     need.status = text(object, "status", need);
     need.links = texts(object, "links", need);
     need.tags = texts(object, "tags", need);
+    for (const auto& [name, value] : object.items()) {
+      if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
+        need.fields.emplace(name, value.get<std::string>());
+      }
+    }
     const std::string docname = text(object, "docname", need);
     if (!docname.empty()) {
       need.source_file = docname + text(object, "doctype", need);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct Need {
   // The ids it links to through the plain `links` option, and its tags, in the file's order.
   std::vector<std::string> links;
   std::vector<std::string> tags;
+  // Every other member whose value is a string, by name: the extra options a project
+  // declares ("asil") among sphinx-needs' own.
+  std::map<std::string, std::string, std::less<>> fields;
   // The 1-based line of the need's entry in the needs.json (1 for all in a file of one line,
   // as sphinx-needs writes it); 0 when not cheaply known.
   std::size_t line = 0;

@@ -34,11 +34,6 @@ bool means_refines(const SourceDeclaration& source, std::string_view long_name) 
          lower.find("parent") != std::string::npos;
 }
 
-bool is_own_key(std::string_view name) {
-  return std::ranges::any_of(kRequirementKeys,
-                             [&](const RequirementKey& key) { return key.name == name; });
-}
-
 template <class Element>
 std::string long_name_of(const std::vector<Element>& elements, const std::string& identifier) {
   const auto found = std::ranges::find(elements, identifier, &Element::identifier);
@@ -278,6 +273,9 @@ ImportedSource import_needs(const SourceDeclaration& source, const std::string& 
   if (tagged) {
     imported.attributes.push_back({"tags", fmt::format("the tags of the needs of {}", file), {}});
   }
+  for (const std::string& field : source.fields) {
+    imported.attributes.push_back({field, fmt::format("the field of the needs of {}", file), {}});
+  }
   for (const Need& need : needs.needs) {
     if (source.object_types &&
         std::ranges::find(*source.object_types, need.type) == source.object_types->end()) {
@@ -312,6 +310,11 @@ ImportedSource import_needs(const SourceDeclaration& source, const std::string& 
     }
     if (!need.tags.empty()) {
       requirement.attributes.push_back({"tags", fmt::format("{}", fmt::join(need.tags, ", "))});
+    }
+    for (const std::string& field : source.fields) {
+      if (const auto found = need.fields.find(field); found != need.fields.end()) {
+        requirement.attributes.push_back({field, found->second});
+      }
     }
     for (const std::string& link : need.links) {
       if (link != need.id && std::ranges::find(requirement.refines, link, &ParentLink::id) ==

@@ -10,16 +10,6 @@ namespace tool {
 
 namespace {
 
-// Letters, digits, '_' or '-', starting with a letter: a name that reads the same as a TOML
-// key, on the command line (--where asil=B) and in every report.
-bool is_attribute_name(std::string_view name) {
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  return !name.empty() && letter(name.front()) &&
-         std::all_of(name.begin(), name.end(), [&](char c) {
-           return letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
-         });
-}
-
 std::vector<std::string> read_values(const ManifestNodes& nodes, const toml::node& node,
                                      std::string_view name) {
   const std::string what = fmt::format("\"values\" of attribute \"{}\"", name);
@@ -52,9 +42,7 @@ AttributeDefinition read_attribute(const ManifestNodes& nodes, const toml::key& 
                                          "'_' and '-', and starts with a letter",
                                          name));
   }
-  const auto own = std::find_if(kRequirementKeys.begin(), kRequirementKeys.end(),
-                                [&](const RequirementKey& k) { return k.name == name; });
-  if (own != kRequirementKeys.end()) {
+  if (is_own_key(name)) {
     nodes.fail(key.source(), fmt::format("attribute \"{}\" in [attributes] takes the name of a "
                                          "requirement's own key: give it another name",
                                          name));

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "tool/manifest/manifest_tables.h"
+#include "tool/manifest/requirement_keys.h"
 
 namespace tool {
 
@@ -35,7 +36,7 @@ SourceDeclaration read_source(const ManifestNodes& nodes, const toml::table& tab
                               const StageTable& stages) {
   nodes.check_keys(table,
                    {"path", "format", "id", "title", "text", "refines_relations", "object_types",
-                    "type", "required_stages", "status"},
+                    "type", "required_stages", "status", "fields"},
                    "a [[sources]] entry");
   SourceDeclaration source;
   const toml::node* path = table.get("path");
@@ -77,6 +78,22 @@ SourceDeclaration read_source(const ManifestNodes& nodes, const toml::table& tab
   }
   if (const toml::node* status = table.get("status")) {
     source.status = nodes.string_at(*status, "\"status\" of a [[sources]] entry");
+  }
+  if (const toml::node* fields = table.get("fields")) {
+    source.fields = read_names(nodes, *fields, "fields");
+    for (const toml::node& field : *fields->as_array()) {
+      const std::string field_name = field.value<std::string>().value_or("");
+      if (!is_attribute_name(field_name) || is_own_key(field_name)) {
+        nodes.fail(
+            field.source(),
+            fmt::format("\"fields\" of a [[sources]] entry names \"{}\", which cannot be an "
+                        "attribute ({})",
+                        field_name,
+                        is_own_key(field_name) ? "it is a requirement's own key"
+                                               : "an attribute name holds letters, digits, '_' "
+                                                 "and '-', and starts with a letter"));
+      }
+    }
   }
   return source;
 }

@@ -37,6 +37,10 @@ struct SourceDeclaration {
   std::optional<std::string> type;
   std::vector<Stage> required_stages;
   std::optional<std::string> status;
+  // needs-json: the fields of a need read as attributes of the same name (sphinx-needs'
+  // extra options, "asil"); a need has no other way to say which of its fields are the
+  // requirement's.
+  std::vector<std::string> fields;
 };
 
 }  // namespace tool

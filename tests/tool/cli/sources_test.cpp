@@ -313,6 +313,10 @@ TEST_F(Sources, ManifestErrorsNameTheFileAndLine) {
       {"an unknown format", "[[sources]]\npath = \"reqs/system.reqif\"\nformat = \"doors\"\n", one,
        "error: manifest_error: quillmark.toml:3:10: unknown source format \"doors\" (formats: "
        "reqif, needs-json)\n"},
+      {"a field named like a requirement's own key", source + "fields = [\"asil\", \"title\"]\n",
+       one,
+       "error: manifest_error: quillmark.toml:4:19: \"fields\" of a [[sources]] entry names "
+       "\"title\", which cannot be an attribute (it is a requirement's own key)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -507,11 +511,12 @@ TEST_F(Sources, NeedsLinkToTheirParents) {
 }
 
 // A need's type, status and tags are the requirement's unless the source gives a type or a
-// status of its own; `object_types` keeps the needs of those types.
+// status of its own; `object_types` keeps the needs of those types, and `fields` names the
+// need's fields that are attributes.
 TEST_F(Sources, ANeedsTypeStatusAndTagsAreKept) {
   const std::string needs = R"({"current_version": "1.0", "versions": {"1.0": {"needs": {
 "G_1": {"id": "G_1", "title": "Guideline", "type": "guideline", "status": "draft",
-        "tags": ["safety", "memory"], "links": []},
+        "tags": ["safety", "memory"], "asil": "D", "links": []},
 "E_1": {"id": "E_1", "title": "Example", "type": "example", "status": "approved",
         "links": ["G_1"]}}}}})";
   project_.write("docs/needs.json", needs);
@@ -524,9 +529,10 @@ TEST_F(Sources, ANeedsTypeStatusAndTagsAreKept) {
        R"([{"id": "E_1", "type": "example", "attributes": {"status": "approved"}},
            {"id": "G_1", "type": "guideline",
             "attributes": {"status": "draft", "tags": "safety, memory"}}])"},
-      {"type = \"GL\"\nstatus = \"obsolete\"\nobject_types = [\"guideline\"]\n",
+      {"type = \"GL\"\nstatus = \"obsolete\"\nobject_types = [\"guideline\"]\n"
+       "fields = [\"asil\"]\n",
        R"([{"id": "G_1", "type": "GL",
-            "attributes": {"status": "obsolete", "tags": "safety, memory"}}])"},
+            "attributes": {"status": "obsolete", "tags": "safety, memory", "asil": "D"}}])"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.keys);

@@ -48,23 +48,21 @@ required_stages = []
 )";
 
 // What the JSON report says of a requirement that an export carries: its id, title,
-// statement, type and parents and, from ReqIF, its rationale, every attribute and so its
-// fingerprint, exactly: the verdict the export writes (quillmark.state and the rest) is the
-// first project's, not the requirement's, and is not read back. From a needs.json only the
-// status among the attributes: its reader takes a need's own fields alone. (Every need has a
-// type: a requirement without one is exported as a "req".)
+// statement, type, parents, attributes and so its fingerprint and, from ReqIF, its rationale,
+// exactly: the verdict the export writes (quillmark.state and the rest) is the
+// first project's, not the requirement's, and is not read back. A needs.json gives the
+// attributes its source names in `fields`. (Every need has a type: a requirement without
+// one is exported as a "req".)
 json carried(const json& requirement, bool from_reqif) {
   json kept{{"id", requirement.at("id")},
             {"title", requirement.at("title")},
             {"text", requirement.at("text")},
             {"type", requirement.at("type")},
-            {"refines", requirement.at("refines")}};
+            {"refines", requirement.at("refines")},
+            {"attributes", requirement.at("attributes")},
+            {"fingerprint", requirement.at("fingerprint")}};
   if (from_reqif) {
     kept["rationale"] = requirement.at("rationale");
-    kept["attributes"] = requirement.at("attributes");
-    kept["fingerprint"] = requirement.at("fingerprint");
-  } else {
-    kept["status"] = requirement.at("attributes").value("status", "");
   }
   return kept;
 }
@@ -76,7 +74,10 @@ TEST(ExportRoundTrip, AnExportReadsBackAsASourceOfAnotherProject) {
     scratch.write("system/quillmark.toml", kSystem);
     scratch.write("consumer/quillmark.toml", std::string(kConsumer) +
                                                  "[[sources]]\npath = \"reqs/system." + format +
-                                                 "\"\nformat = \"" + format + "\"\n");
+                                                 "\"\nformat = \"" + format + "\"\n" +
+                                                 (format == "needs-json"
+                                                      ? "fields = [\"asil\", \"owner\"]\n"
+                                                      : ""));
     scratch.make_dir("consumer/reqs");
     const auto exported = tool_test::run_child(
         QUILLMARK_PATH,
