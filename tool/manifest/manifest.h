@@ -194,6 +194,12 @@ struct Manifest {
   bool uses_review = false;
   // [[sources]], in manifest order.
   std::vector<SourceDeclaration> sources;
+  // A merge's manifest, rebuilt from shard reports that give each requirement's file and
+  // line: it has no [[sources]] of its own, and its report must give them as well.
+  bool places_from_reports = false;
+
+  // The reports give each requirement's file and line (JSON `path`, `line`, `related`).
+  bool reports_places() const { return !sources.empty() || places_from_reports; }
   // The project-relative files [[sources]] named and the scan read, in that order: inputs of
   // the manifest, never evidence.
   std::vector<std::string> source_files;

@@ -163,6 +163,16 @@ std::unique_ptr<Manifest> requirements_of(const ShardReport& report) {
     if (manifest->uses_model) {
       read_model_members(json, requirement);
     }
+    // With [[sources]]: where the requirement is declared, an imported one in its file.
+    if (json.json().contains("path")) {
+      manifest->places_from_reports = true;
+      const std::string path = json.at("path").text();
+      requirement.file = path == kManifestName ? std::string() : path;
+      requirement.line = json.at("line").whole_number(0, "a line number");
+      for (const ReportValue& link : json.at("related").elements()) {
+        requirement.related.push_back({link.at("relation").text(), link.at("id").text()});
+      }
+    }
     manifest->requirements.push_back(std::move(requirement));
   }
   for (std::size_t i = 0; i < manifest->requirements.size(); ++i) {

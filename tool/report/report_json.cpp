@@ -92,7 +92,7 @@ void add_model_members(Json& json, const Requirement& requirement, const Report&
   json["deep"] = {{"covered", deep.deep_covered},
                   {"status", requirement_state_name(deep.deep_state)}};
   json["level"] = deep.level;
-  if (!report.manifest.sources.empty()) {
+  if (report.manifest.reports_places()) {
     add_source_members(json, requirement);
   }
 }

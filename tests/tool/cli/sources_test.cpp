@@ -197,6 +197,26 @@ TEST_F(Sources, ImportedRequirementsAreTracedInDepthAtTheirLinesOfTheReqifFile) 
   EXPECT_EQ(json::parse(R"(["SYS-001"])"), sw.at("refines"));
 }
 
+// Shards of a check of imported requirements merge into the report of one run: the places
+// of the requirements among it.
+TEST_F(Sources, ShardsMergeIntoTheReportOfOneRun) {
+  write_levels();
+  const tool_test::ScratchDir reports;
+  std::vector<std::string> merge = {"merge", "--json"};
+  for (int shard = 1; shard <= 2; ++shard) {
+    const fs::path report = reports.path() / fmt::format("{}.json", shard);
+    std::ofstream(report) << run({"check", "--json", "--no-cache", "--shard",
+                                  fmt::format("{}/2", shard)})
+                                 .out;
+    merge.push_back(report.string());
+  }
+  const auto merged = run(merge);
+  const auto whole = run({"check", "--json", "--no-cache"});
+  EXPECT_EQ(whole.exit_code, merged.exit_code) << merged.err;
+  EXPECT_EQ(whole.out, merged.out);
+  EXPECT_EQ("reqs/system.reqif", requirement(json::parse(merged.out), "SYS-001").at("path"));
+}
+
 TEST_F(Sources, SarifPointsAtTheReqifFile) {
   write_levels();
   const auto output = run({"check", "--format", "sarif"});
@@ -358,6 +378,18 @@ TEST_F(Sources, ASourceOutsideTheProjectIsRefused) {
       climbing.starts_with("error: manifest_error: quillmark.toml:2:8: [[sources]] path "
                            "\"../*.reqif\""))
       << climbing;
+}
+
+// A source of 1 GiB (sparse: it takes no room) is refused by its size before any of it is
+// read, as every file of the project is.
+TEST_F(Sources, ASourceLargerThanTheLimitIsRefusedUnread) {
+  project_.write("quillmark.toml", "[[sources]]\npath = \"big.reqif\"\nformat = \"reqif\"\n");
+  project_.write("big.reqif", "");
+  fs::resize_file(project_.path() / "big.reqif", std::uintmax_t{1} << 30);
+  EXPECT_EQ(
+      "error: manifest_error: big.reqif: cannot read source file: larger than the limit of 256 "
+      "MiB (--max-file-size sets it)\n",
+      manifest_error());
 }
 
 std::string read_bytes(const fs::path& path) {
