@@ -205,9 +205,8 @@ TEST_F(Sources, ShardsMergeIntoTheReportOfOneRun) {
   std::vector<std::string> merge = {"merge", "--json"};
   for (int shard = 1; shard <= 2; ++shard) {
     const fs::path report = reports.path() / fmt::format("{}.json", shard);
-    std::ofstream(report) << run({"check", "--json", "--no-cache", "--shard",
-                                  fmt::format("{}/2", shard)})
-                                 .out;
+    std::ofstream(report)
+        << run({"check", "--json", "--no-cache", "--shard", fmt::format("{}/2", shard)}).out;
     merge.push_back(report.string());
   }
   const auto merged = run(merge);
